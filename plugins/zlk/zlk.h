@@ -139,6 +139,7 @@ private:
     bool loadIndex();
     void scan();
     bool headerAt(uint64_t offset, RecordHeader& rh, uint64_t end);
+    bool indexAt(uint64_t offset);
     bool resync(uint64_t from, uint64_t end, uint64_t& found);
     void report(Damage::Kind kind, uint64_t offset, uint64_t length);
 

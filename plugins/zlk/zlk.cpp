@@ -1,0 +1,532 @@
+// The zlk reader and writer. The byte layout is documented in docs/zlk-format.md; the
+// constants below are the only other place it is written down.
+#include "zlk.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zlk {
+
+namespace {
+
+constexpr std::array<uint8_t, 8> kMagic = {0x89, 'Z', 'L', 'K', '\r', '\n', 0x1A, '\n'};
+constexpr size_t kHeaderFixed = 42; // file header bytes before the channel name
+constexpr size_t kRecordHeader = 28;
+constexpr size_t kIndexFixed = 20; // index block without its entries
+constexpr size_t kIndexEntry = 16;
+constexpr size_t kTrailer = 24;
+constexpr uint32_t kRecordSync = 0x524B4C5A;   // "ZLKR"
+constexpr uint32_t kIndexMagic = 0x494B4C5A;   // "ZLKI"
+constexpr uint32_t kTrailerMagic = 0x544B4C5A; // "ZLKT"
+constexpr uint32_t kTrailerEnd = 0x5A4C4B54;   // "TKLZ"
+
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+void put64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+uint16_t get16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint64_t get64(const uint8_t* p) {
+    return uint64_t(get32(p)) | (uint64_t(get32(p + 4)) << 32);
+}
+
+const std::array<uint32_t, 256>& crcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool knownType(uint8_t t) {
+    return t >= 1 && t <= 3;
+}
+
+int64_t framePeriodUs(const FileHeader& h) {
+    if (h.frameRateNum == 0)
+        return 0;
+    return int64_t((1000000ull * h.frameRateDen + h.frameRateNum / 2) / h.frameRateNum);
+}
+
+// The length rule shared by the writer (stored in the index) and the scanning reader, so
+// that both ways of opening a file agree.
+struct DurationTracker {
+    int64_t lastVideo = std::numeric_limits<int64_t>::min();
+    int64_t audioEnd = 0;
+    bool video = false;
+    void add(const FileHeader& h, RecordType type, int64_t ts, uint32_t size) {
+        if (type == RecordType::Audio) {
+            const uint64_t perSecond = uint64_t(h.audioSampleRate) * h.audioChannels;
+            const int64_t len = perSecond ? int64_t(size * 1000000ull / perSecond) : 0;
+            if (ts > std::numeric_limits<int64_t>::max() - len)
+                audioEnd = std::numeric_limits<int64_t>::max();
+            else if (ts + len > audioEnd)
+                audioEnd = ts + len;
+        } else {
+            video = true;
+            if (ts > lastVideo)
+                lastVideo = ts;
+        }
+    }
+    int64_t duration(const FileHeader& h) const {
+        if (!video)
+            return audioEnd;
+        const int64_t period = framePeriodUs(h);
+        if (lastVideo > std::numeric_limits<int64_t>::max() - period)
+            return std::numeric_limits<int64_t>::max();
+        return std::max<int64_t>(0, lastVideo + period);
+    }
+};
+
+class FileSource final : public Reader {
+public:
+    explicit FileSource(int fd) : m_fd(fd) {}
+    ~FileSource() override { ::close(m_fd); }
+
+protected:
+    bool readAt(uint64_t offset, void* dst, size_t n) override {
+        auto* p = static_cast<uint8_t*>(dst);
+        while (n > 0) {
+            const ssize_t got = ::pread(m_fd, p, n, off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            p += got;
+            n -= size_t(got);
+            offset += uint64_t(got);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
+
+class MemorySource final : public Reader {
+public:
+    explicit MemorySource(std::span<const uint8_t> data) : m_data(data) {}
+
+protected:
+    bool readAt(uint64_t offset, void* dst, size_t n) override {
+        if (offset > m_data.size() || n > m_data.size() - offset)
+            return false;
+        if (n)
+            std::memcpy(dst, m_data.data() + offset, n);
+        return true;
+    }
+
+private:
+    std::span<const uint8_t> m_data;
+};
+
+} // namespace
+
+uint32_t crc32(std::span<const uint8_t> data, uint32_t crc) {
+    const auto& t = crcTable();
+    crc = ~crc;
+    for (uint8_t b : data)
+        crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+struct RecordHeader {
+    uint8_t type = 0;
+    int64_t timestampUs = 0;
+    uint32_t size = 0;
+    uint32_t payloadCrc = 0;
+};
+
+// ---------------------------------------------------------------- Reader
+
+Reader::~Reader() = default;
+
+std::unique_ptr<Reader> Reader::open(const std::string& path, OpenError& err) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = (errno == ENOENT || errno == ENOTDIR) ? OpenError::NotFound : OpenError::Unreadable;
+        return nullptr;
+    }
+    std::unique_ptr<FileSource> r(new FileSource(fd));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        err = OpenError::Unreadable;
+        return nullptr;
+    }
+    r->m_fileSize = uint64_t(st.st_size);
+    err = r->init();
+    if (err != OpenError::None)
+        return nullptr;
+    return r;
+}
+
+std::unique_ptr<Reader> Reader::openMemory(std::span<const uint8_t> data, OpenError& err) {
+    std::unique_ptr<MemorySource> r(new MemorySource(data));
+    r->m_fileSize = data.size();
+    err = r->init();
+    if (err != OpenError::None)
+        return nullptr;
+    return r;
+}
+
+OpenError Reader::init() {
+    std::array<uint8_t, kHeaderFixed> fixed{};
+    if (m_fileSize < kMagic.size() || !readAt(0, fixed.data(), kMagic.size()))
+        return OpenError::NotZlk;
+    if (std::memcmp(fixed.data(), kMagic.data(), kMagic.size()) != 0)
+        return OpenError::NotZlk;
+    if (m_fileSize < kHeaderFixed || !readAt(0, fixed.data(), kHeaderFixed))
+        return OpenError::Damaged;
+    const uint16_t version = get16(&fixed[8]);
+    if (version > kVersion)
+        return OpenError::UnsupportedVersion;
+    const uint16_t headerSize = get16(&fixed[10]);
+    const uint16_t nameLen = get16(&fixed[40]);
+    if (version == 0 || nameLen > kMaxChannelName || headerSize != kHeaderFixed + nameLen + 4)
+        return OpenError::Damaged;
+    std::vector<uint8_t> rest(nameLen + 4u);
+    if (!readAt(kHeaderFixed, rest.data(), rest.size()))
+        return OpenError::Damaged;
+    uint32_t crc = crc32(fixed);
+    crc = crc32(std::span(rest.data(), nameLen), crc);
+    if (crc != get32(&rest[nameLen]))
+        return OpenError::Damaged;
+
+    FileHeader& h = m_header;
+    h.version = version;
+    h.startTimeUnixMs = int64_t(get64(&fixed[12]));
+    h.videoCodec = VideoCodec(fixed[20]);
+    h.audioCodec = AudioCodec(fixed[21]);
+    h.audioChannels = fixed[22];
+    h.width = get16(&fixed[24]);
+    h.height = get16(&fixed[26]);
+    h.frameRateNum = get32(&fixed[28]);
+    h.frameRateDen = get32(&fixed[32]);
+    h.audioSampleRate = get32(&fixed[36]);
+    h.channelName.assign(reinterpret_cast<const char*>(rest.data()), nameLen);
+    if (h.frameRateNum == 0 || h.frameRateDen == 0)
+        return OpenError::Damaged;
+
+    m_dataStart = headerSize;
+    m_pos = m_dataStart;
+    if (!loadIndex())
+        scan();
+    return OpenError::None;
+}
+
+bool Reader::loadIndex() {
+    if (m_fileSize < m_dataStart + kIndexFixed + kTrailer)
+        return false;
+    std::array<uint8_t, kTrailer> t{};
+    if (!readAt(m_fileSize - kTrailer, t.data(), t.size()))
+        return false;
+    if (get32(&t[0]) != kTrailerMagic || get32(&t[20]) != kTrailerEnd ||
+        crc32(std::span(t.data(), 16)) != get32(&t[16]))
+        return false;
+    const uint64_t indexSize = get32(&t[4]);
+    const uint64_t indexOffset = get64(&t[8]);
+    const uint64_t room = m_fileSize - kTrailer - m_dataStart;
+    if (indexSize < kIndexFixed || indexSize > room ||
+        indexOffset != m_fileSize - kTrailer - indexSize)
+        return false;
+    std::vector<uint8_t> idx(indexSize);
+    if (!readAt(indexOffset, idx.data(), idx.size()))
+        return false;
+    const uint32_t count = get32(&idx[4]);
+    if (get32(&idx[0]) != kIndexMagic || indexSize != kIndexFixed + uint64_t(count) * kIndexEntry ||
+        crc32(std::span(idx.data(), indexSize - 4)) != get32(&idx[indexSize - 4]))
+        return false;
+    std::vector<IndexEntry> keys(count);
+    uint64_t prev = m_dataStart;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = &idx[16 + size_t(i) * kIndexEntry];
+        keys[i].timestampUs = int64_t(get64(e));
+        keys[i].fileOffset = get64(e + 8);
+        if (keys[i].fileOffset < prev || keys[i].fileOffset > indexOffset - kRecordHeader)
+            return false;
+        prev = keys[i].fileOffset;
+    }
+    m_keyFrames = std::move(keys);
+    m_durationUs = int64_t(get64(&idx[8]));
+    m_dataEnd = indexOffset;
+    m_indexFromFile = true;
+    return true;
+}
+
+void Reader::scan() {
+    m_dataEnd = m_fileSize;
+    m_keyFrames.clear();
+    DurationTracker dur;
+    uint64_t pos = m_dataStart;
+    RecordHeader rh;
+    for (;;) {
+        if (m_dataEnd - pos < kRecordHeader)
+            break;
+        if (!headerAt(pos, rh, m_dataEnd)) {
+            if (indexAt(pos))
+                break;
+            uint64_t found = 0;
+            if (!resync(pos + 1, m_dataEnd, found))
+                break;
+            pos = found;
+            continue;
+        }
+        if (rh.size > m_dataEnd - pos - kRecordHeader)
+            break; // cut inside the payload
+        if (knownType(rh.type)) {
+            const auto type = RecordType(rh.type);
+            if (type == RecordType::VideoKey)
+                m_keyFrames.push_back({rh.timestampUs, pos});
+            dur.add(m_header, type, rh.timestampUs, rh.size);
+        }
+        pos += kRecordHeader + rh.size;
+    }
+    m_durationUs = dur.duration(m_header);
+    m_indexFromFile = false;
+}
+
+// True when a record header with a valid checksum starts at offset and fits before end
+// (its payload may still run past end: the caller checks rh.size).
+bool Reader::headerAt(uint64_t offset, RecordHeader& rh, uint64_t end) {
+    std::array<uint8_t, kRecordHeader> b{};
+    if (offset > end || end - offset < kRecordHeader || !readAt(offset, b.data(), b.size()))
+        return false;
+    if (get32(&b[0]) != kRecordSync || crc32(std::span(b.data(), 24)) != get32(&b[24]))
+        return false;
+    rh.type = b[4];
+    rh.timestampUs = int64_t(get64(&b[8]));
+    rh.size = get32(&b[16]);
+    rh.payloadCrc = get32(&b[20]);
+    return rh.size <= kMaxPayload;
+}
+
+// True at the start of an index block: where records end in a file whose trailer is
+// missing or damaged.
+bool Reader::indexAt(uint64_t offset) {
+    std::array<uint8_t, 4> b{};
+    return readAt(offset, b.data(), b.size()) && get32(b.data()) == kIndexMagic;
+}
+
+// Finds the next offset in [from, end) where a valid record header starts.
+bool Reader::resync(uint64_t from, uint64_t end, uint64_t& found) {
+    constexpr size_t kChunk = 64 * 1024;
+    std::vector<uint8_t> buf(kChunk + 3);
+    RecordHeader rh;
+    uint64_t pos = from;
+    while (pos < end && end - pos >= kRecordHeader) {
+        const size_t n = size_t(std::min<uint64_t>(kChunk + 3, end - pos));
+        if (!readAt(pos, buf.data(), n))
+            return false;
+        for (size_t i = 0; i + 4 <= n; ++i) {
+            if (buf[i] == 'Z' && get32(&buf[i]) == kRecordSync && headerAt(pos + i, rh, end)) {
+                found = pos + i;
+                return true;
+            }
+        }
+        if (n < 4)
+            break;
+        pos += n - 3; // a marker may straddle two chunks
+    }
+    return false;
+}
+
+void Reader::report(Damage::Kind kind, uint64_t offset, uint64_t length) {
+    if (m_onDamage)
+        m_onDamage(Damage{kind, offset, length});
+}
+
+bool Reader::next(Record& out) {
+    RecordHeader rh;
+    while (!m_atEnd) {
+        if (m_dataEnd - m_pos < kRecordHeader) {
+            if (m_pos < m_dataEnd)
+                report(Damage::Kind::Cut, m_pos, m_dataEnd - m_pos);
+            m_atEnd = true;
+            break;
+        }
+        if (!headerAt(m_pos, rh, m_dataEnd)) {
+            if (indexAt(m_pos)) {
+                m_atEnd = true;
+                break;
+            }
+            uint64_t found = 0;
+            if (!resync(m_pos + 1, m_dataEnd, found)) {
+                report(Damage::Kind::BadRecordHeader, m_pos, m_dataEnd - m_pos);
+                m_atEnd = true;
+                break;
+            }
+            report(Damage::Kind::BadRecordHeader, m_pos, found - m_pos);
+            m_pos = found;
+            continue;
+        }
+        const uint64_t body = m_pos + kRecordHeader;
+        if (rh.size > m_dataEnd - body) {
+            report(Damage::Kind::Cut, m_pos, m_dataEnd - m_pos);
+            m_atEnd = true;
+            break;
+        }
+        out.payload.resize(rh.size);
+        if (!readAt(body, out.payload.data(), rh.size)) {
+            m_atEnd = true;
+            break;
+        }
+        const uint64_t start = m_pos;
+        m_pos = body + rh.size;
+        if (crc32(out.payload) != rh.payloadCrc) {
+            report(Damage::Kind::BadPayload, start, kRecordHeader + rh.size);
+            continue;
+        }
+        if (!knownType(rh.type))
+            continue; // a later writer's record kind: not ours to play
+        out.type = RecordType(rh.type);
+        out.timestampUs = rh.timestampUs;
+        out.fileOffset = start;
+        return true;
+    }
+    out.payload.clear();
+    return false;
+}
+
+bool Reader::seekTo(uint64_t fileOffset) {
+    if (fileOffset < m_dataStart || fileOffset > m_dataEnd)
+        return false;
+    m_pos = fileOffset;
+    m_atEnd = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- Writer
+
+struct Writer::Impl {
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file;
+    FileHeader header;
+    uint64_t offset = 0;
+    std::vector<IndexEntry> keys;
+    DurationTracker duration;
+    bool failed = false;
+
+    bool put(const void* p, size_t n) {
+        if (failed || std::fwrite(p, 1, n, file.get()) != n)
+            failed = true;
+        else
+            offset += n;
+        return !failed;
+    }
+};
+
+Writer::~Writer() = default;
+
+std::unique_ptr<Writer> Writer::create(const std::string& path, const FileHeader& header) {
+    if (header.width == 0 || header.height == 0 || header.frameRateNum == 0 ||
+        header.frameRateDen == 0)
+        return nullptr;
+    std::unique_ptr<Writer> w(new Writer());
+    w->m_impl = std::make_unique<Impl>();
+    Impl& m = *w->m_impl;
+    m.file.reset(std::fopen(path.c_str(), "wb"));
+    if (!m.file)
+        return nullptr;
+    std::setvbuf(m.file.get(), nullptr, _IOFBF, 1 << 20);
+    m.header = header;
+    m.header.version = kVersion;
+    if (m.header.channelName.size() > kMaxChannelName)
+        m.header.channelName.resize(kMaxChannelName);
+    const FileHeader& h = m.header;
+    const size_t nameLen = h.channelName.size();
+    std::vector<uint8_t> b(kHeaderFixed + nameLen + 4);
+    std::memcpy(b.data(), kMagic.data(), kMagic.size());
+    put16(&b[8], kVersion);
+    put16(&b[10], uint16_t(b.size()));
+    put64(&b[12], uint64_t(h.startTimeUnixMs));
+    b[20] = uint8_t(h.videoCodec);
+    b[21] = uint8_t(h.audioCodec);
+    b[22] = h.audioChannels;
+    put16(&b[24], h.width);
+    put16(&b[26], h.height);
+    put32(&b[28], h.frameRateNum);
+    put32(&b[32], h.frameRateDen);
+    put32(&b[36], h.audioSampleRate);
+    put16(&b[40], uint16_t(nameLen));
+    std::memcpy(&b[kHeaderFixed], h.channelName.data(), nameLen);
+    put32(&b[kHeaderFixed + nameLen], crc32(std::span(b.data(), kHeaderFixed + nameLen)));
+    if (!m.put(b.data(), b.size()))
+        return nullptr;
+    return w;
+}
+
+bool Writer::write(RecordType type, int64_t timestampUs, std::span<const uint8_t> payload) {
+    Impl& m = *m_impl;
+    if (!m.file || m.failed || payload.size() > kMaxPayload || !knownType(uint8_t(type)))
+        return false;
+    std::array<uint8_t, kRecordHeader> b{};
+    put32(&b[0], kRecordSync);
+    b[4] = uint8_t(type);
+    put64(&b[8], uint64_t(timestampUs));
+    put32(&b[16], uint32_t(payload.size()));
+    put32(&b[20], crc32(payload));
+    put32(&b[24], crc32(std::span(b.data(), 24)));
+    const uint64_t start = m.offset;
+    if (!m.put(b.data(), b.size()) || !m.put(payload.data(), payload.size()))
+        return false;
+    if (type == RecordType::VideoKey)
+        m.keys.push_back({timestampUs, start});
+    m.duration.add(m.header, type, timestampUs, uint32_t(payload.size()));
+    return true;
+}
+
+bool Writer::finish() {
+    Impl& m = *m_impl;
+    if (!m.file)
+        return false;
+    const uint64_t indexOffset = m.offset;
+    const size_t indexSize = kIndexFixed + m.keys.size() * kIndexEntry;
+    std::vector<uint8_t> idx(indexSize);
+    put32(&idx[0], kIndexMagic);
+    put32(&idx[4], uint32_t(m.keys.size()));
+    put64(&idx[8], uint64_t(m.duration.duration(m.header)));
+    for (size_t i = 0; i < m.keys.size(); ++i) {
+        put64(&idx[16 + i * kIndexEntry], uint64_t(m.keys[i].timestampUs));
+        put64(&idx[24 + i * kIndexEntry], m.keys[i].fileOffset);
+    }
+    put32(&idx[indexSize - 4], crc32(std::span(idx.data(), indexSize - 4)));
+    std::array<uint8_t, kTrailer> t{};
+    put32(&t[0], kTrailerMagic);
+    put32(&t[4], uint32_t(indexSize));
+    put64(&t[8], indexOffset);
+    put32(&t[16], crc32(std::span(t.data(), 16)));
+    put32(&t[20], kTrailerEnd);
+    bool ok = m.put(idx.data(), idx.size()) && m.put(t.data(), t.size());
+    ok = ok && std::fflush(m.file.get()) == 0 && ::fsync(::fileno(m.file.get())) == 0;
+    ok = (std::fclose(m.file.release()) == 0) && ok;
+    return ok;
+}
+
+} // namespace zlk

@@ -1,0 +1,319 @@
+// The zlk reader and writer: round trip, the index against a scan, and files that are
+// cut off or damaged.
+#include "zlk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Written {
+    zlk::RecordType type;
+    int64_t ts;
+    std::vector<uint8_t> payload;
+    uint64_t offset = 0; // filled from the reader of the intact file
+    uint64_t end = 0;
+};
+
+std::vector<uint8_t> readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void writeAll(const fs::path& p, std::span<const uint8_t> b) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+std::vector<zlk::Record> readRecords(zlk::Reader& r) {
+    std::vector<zlk::Record> out;
+    zlk::Record rec;
+    while (r.next(rec))
+        out.push_back(rec);
+    return out;
+}
+
+class ZlkFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zlk_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        header.channelName = "Камера 3";
+        header.startTimeUnixMs = 1767225600123;
+        header.width = 704;
+        header.height = 576;
+        header.frameRateNum = 25;
+        header.frameRateDen = 1;
+        header.audioCodec = zlk::AudioCodec::PcmMulaw;
+        header.audioSampleRate = 8000;
+        header.audioChannels = 1;
+
+        // Three GOPs of four frames with audio between them; one payload carries a
+        // false record marker and one is empty, to keep the resynchronisation honest.
+        std::mt19937 rng(7);
+        for (int f = 0; f < 12; ++f) {
+            std::vector<uint8_t> p(20 + rng() % 200);
+            for (auto& b : p)
+                b = uint8_t(rng());
+            if (f == 5)
+                std::memcpy(p.data() + 4, "ZLKR", 4);
+            if (f == 6)
+                p.clear();
+            written.push_back(
+                {f % 4 == 0 ? zlk::RecordType::VideoKey : zlk::RecordType::Video, f * 40000, p});
+            if (f % 2 == 1)
+                written.push_back({zlk::RecordType::Audio, f * 40000,
+                                   std::vector<uint8_t>(640, uint8_t(0x7F + f))});
+        }
+        path = dir / "a.zlk";
+        auto w = zlk::Writer::create(path.string(), header);
+        ASSERT_TRUE(w);
+        for (auto& r : written)
+            ASSERT_TRUE(w->write(r.type, r.ts, r.payload));
+        ASSERT_TRUE(w->finish());
+        bytes = readAll(path);
+
+        zlk::OpenError err{};
+        auto r = zlk::Reader::openMemory(bytes, err);
+        ASSERT_TRUE(r);
+        auto recs = readRecords(*r);
+        ASSERT_EQ(recs.size(), written.size());
+        for (size_t i = 0; i < recs.size(); ++i) {
+            written[i].offset = recs[i].fileOffset;
+            written[i].end = recs[i].fileOffset + 28 + recs[i].payload.size();
+        }
+        headerSize = r->dataStart();
+        dataEnd = r->dataEnd();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The records that lie wholly inside the first `cut` bytes, minus the one damaged.
+    void expectRecords(const std::vector<zlk::Record>& got, uint64_t cut, int skipped = -1) const {
+        std::vector<const Written*> want;
+        for (size_t i = 0; i < written.size(); ++i)
+            if (written[i].end <= cut && int(i) != skipped)
+                want.push_back(&written[i]);
+        ASSERT_EQ(got.size(), want.size()) << "cut " << cut << " skipped " << skipped;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].type, want[i]->type);
+            EXPECT_EQ(got[i].timestampUs, want[i]->ts);
+            EXPECT_EQ(got[i].fileOffset, want[i]->offset);
+            EXPECT_EQ(got[i].payload, want[i]->payload);
+        }
+    }
+
+    fs::path dir, path;
+    zlk::FileHeader header;
+    std::vector<Written> written;
+    std::vector<uint8_t> bytes;
+    uint64_t headerSize = 0, dataEnd = 0;
+};
+
+TEST_F(ZlkFile, RoundTripKeepsHeaderRecordsAndKeyFrames) {
+    zlk::OpenError err{};
+    auto r = zlk::Reader::open(path.string(), err);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(err, zlk::OpenError::None);
+    const auto& h = r->header();
+    EXPECT_EQ(h.channelName, header.channelName);
+    EXPECT_EQ(h.startTimeUnixMs, header.startTimeUnixMs);
+    EXPECT_EQ(h.videoCodec, zlk::VideoCodec::H264);
+    EXPECT_EQ(h.width, 704);
+    EXPECT_EQ(h.height, 576);
+    EXPECT_EQ(h.frameRateNum, 25u);
+    EXPECT_EQ(h.frameRateDen, 1u);
+    EXPECT_EQ(h.audioCodec, zlk::AudioCodec::PcmMulaw);
+    EXPECT_EQ(h.audioSampleRate, 8000u);
+    EXPECT_EQ(h.audioChannels, 1);
+    EXPECT_TRUE(r->indexFromFile());
+    // Last frame at 440 ms plus one frame period.
+    EXPECT_EQ(r->durationUs(), 480000);
+    expectRecords(readRecords(*r), bytes.size());
+
+    ASSERT_EQ(r->keyFrames().size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(r->keyFrames()[k].timestampUs, int64_t(k) * 160000);
+        ASSERT_TRUE(r->seekTo(r->keyFrames()[k].fileOffset));
+        zlk::Record rec;
+        ASSERT_TRUE(r->next(rec));
+        EXPECT_EQ(rec.type, zlk::RecordType::VideoKey);
+        EXPECT_EQ(rec.timestampUs, r->keyFrames()[k].timestampUs);
+    }
+}
+
+TEST_F(ZlkFile, ChannelNameLongerThanTheLimitIsCut) {
+    header.channelName = std::string(300, 'x');
+    auto w = zlk::Writer::create((dir / "long.zlk").string(), header);
+    ASSERT_TRUE(w && w->finish());
+    zlk::OpenError err{};
+    auto r = zlk::Reader::open((dir / "long.zlk").string(), err);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->header().channelName, std::string(zlk::kMaxChannelName, 'x'));
+    EXPECT_EQ(r->durationUs(), 0);
+    zlk::Record rec;
+    EXPECT_FALSE(r->next(rec));
+}
+
+TEST_F(ZlkFile, WithoutTheIndexAScanFindsTheSameRecordsAndKeyFrames) {
+    zlk::OpenError err{};
+    auto indexed = zlk::Reader::openMemory(bytes, err);
+    std::vector<uint8_t> noIndex(bytes.begin(), bytes.begin() + long(dataEnd));
+    auto scanned = zlk::Reader::openMemory(noIndex, err);
+    ASSERT_TRUE(indexed && scanned);
+    EXPECT_TRUE(indexed->indexFromFile());
+    EXPECT_FALSE(scanned->indexFromFile());
+    ASSERT_EQ(scanned->keyFrames().size(), indexed->keyFrames().size());
+    for (size_t k = 0; k < indexed->keyFrames().size(); ++k) {
+        EXPECT_EQ(scanned->keyFrames()[k].timestampUs, indexed->keyFrames()[k].timestampUs);
+        EXPECT_EQ(scanned->keyFrames()[k].fileOffset, indexed->keyFrames()[k].fileOffset);
+    }
+    EXPECT_EQ(scanned->durationUs(), indexed->durationUs());
+    expectRecords(readRecords(*scanned), bytes.size());
+}
+
+TEST_F(ZlkFile, ACutFileReadsExactlyTheRecordsBeforeTheCut) {
+    // Every byte offset: the file is small enough, and each one lands somewhere new
+    // (magic, header fields, name, record header, payload, index, trailer).
+    for (uint64_t cut = 0; cut < bytes.size(); ++cut) {
+        std::span<const uint8_t> part(bytes.data(), cut);
+        zlk::OpenError err{};
+        auto r = zlk::Reader::openMemory(part, err);
+        if (cut < headerSize) {
+            ASSERT_FALSE(r) << cut;
+            EXPECT_EQ(err, cut < 8 ? zlk::OpenError::NotZlk : zlk::OpenError::Damaged) << cut;
+            continue;
+        }
+        ASSERT_TRUE(r) << cut;
+        EXPECT_FALSE(r->indexFromFile()) << cut;
+        expectRecords(readRecords(*r), cut);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST_F(ZlkFile, AFlippedByteLosesOnlyTheRecordItHits) {
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::vector<uint8_t> b = bytes;
+        b[at] ^= 0x5A;
+        zlk::OpenError err{};
+        auto r = zlk::Reader::openMemory(b, err);
+        if (at < headerSize) {
+            ASSERT_FALSE(r) << at;
+            EXPECT_NE(err, zlk::OpenError::None);
+            continue;
+        }
+        ASSERT_TRUE(r) << at;
+        int hit = -1;
+        for (size_t i = 0; i < written.size(); ++i)
+            if (at >= written[i].offset && at < written[i].end)
+                hit = int(i);
+        std::vector<zlk::Damage> damage;
+        r->setDamageHandler([&](const zlk::Damage& d) { damage.push_back(d); });
+        expectRecords(readRecords(*r), bytes.size(), hit);
+        if (hit >= 0) {
+            ASSERT_EQ(damage.size(), 1u) << at;
+            EXPECT_EQ(damage[0].fileOffset, written[size_t(hit)].offset);
+            EXPECT_EQ(damage[0].length, written[size_t(hit)].end - written[size_t(hit)].offset);
+        } else {
+            EXPECT_FALSE(r->indexFromFile()) << at; // the index or trailer was hit
+            for (const auto& d : damage)            // only the index itself may show as damage
+                EXPECT_GE(d.fileOffset, dataEnd) << at;
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST_F(ZlkFile, RandomDamageNeverBreaksTheReader) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> b = bytes;
+        const int flips = 1 + int(rng() % 8);
+        for (int i = 0; i < flips; ++i)
+            b[headerSize + rng() % (b.size() - headerSize)] = uint8_t(rng());
+        b.resize(headerSize + rng() % (b.size() - headerSize + 1));
+        zlk::OpenError err{};
+        auto r = zlk::Reader::openMemory(b, err);
+        ASSERT_TRUE(r);
+        // Whatever survives is an original record, in order.
+        size_t w = 0;
+        zlk::Record rec;
+        while (r->next(rec)) {
+            while (w < written.size() && written[w].offset != rec.fileOffset)
+                ++w;
+            ASSERT_LT(w, written.size());
+            EXPECT_EQ(rec.payload, written[w].payload);
+            ++w;
+        }
+    }
+}
+
+TEST_F(ZlkFile, AHeaderClaimingMoreThanTheFileHoldsIsACut) {
+    // A record header that is valid in itself but promises a payload past the file's end
+    // (a cut in the payload of a large frame) must not be read or allocated.
+    std::vector<uint8_t> b(bytes.begin(), bytes.begin() + long(written[2].offset) + 28);
+    auto* h = &b[written[2].offset];
+    const uint32_t size = zlk::kMaxPayload;
+    std::memcpy(h + 16, &size, 4);
+    const uint32_t crc = zlk::crc32(std::span<const uint8_t>(h, 24));
+    std::memcpy(h + 24, &crc, 4);
+    zlk::OpenError err{};
+    auto r = zlk::Reader::openMemory(b, err);
+    ASSERT_TRUE(r);
+    std::vector<zlk::Damage> damage;
+    r->setDamageHandler([&](const zlk::Damage& d) { damage.push_back(d); });
+    auto recs = readRecords(*r);
+    EXPECT_EQ(recs.size(), 2u);
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].kind, zlk::Damage::Kind::Cut);
+    EXPECT_EQ(damage[0].fileOffset, written[2].offset);
+}
+
+TEST_F(ZlkFile, SeekingIntoTheMiddleOfARecordResumesAtTheNextOne) {
+    zlk::OpenError err{};
+    auto r = zlk::Reader::openMemory(bytes, err);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->seekTo(written[3].offset + 5));
+    zlk::Record rec;
+    ASSERT_TRUE(r->next(rec));
+    EXPECT_EQ(rec.fileOffset, written[4].offset);
+    EXPECT_FALSE(r->seekTo(0));
+    EXPECT_FALSE(r->seekTo(dataEnd + 1));
+    EXPECT_EQ(r->position(), written[5].offset);
+}
+
+TEST_F(ZlkFile, OpenFailuresSayWhy) {
+    zlk::OpenError err{};
+    EXPECT_FALSE(zlk::Reader::open((dir / "missing.zlk").string(), err));
+    EXPECT_EQ(err, zlk::OpenError::NotFound);
+    EXPECT_FALSE(zlk::Reader::open(dir.string(), err));
+    EXPECT_EQ(err, zlk::OpenError::Unreadable);
+
+    const std::string text = "this is a text file that is long enough to hold a header.....";
+    writeAll(dir / "text.zlk",
+             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    EXPECT_FALSE(zlk::Reader::open((dir / "text.zlk").string(), err));
+    EXPECT_EQ(err, zlk::OpenError::NotZlk);
+
+    std::vector<uint8_t> later = bytes;
+    later[8] = 2; // version
+    EXPECT_FALSE(zlk::Reader::openMemory(later, err));
+    EXPECT_EQ(err, zlk::OpenError::UnsupportedVersion);
+
+    EXPECT_FALSE(zlk::Writer::create((dir / "no" / "such" / "dir.zlk").string(), header));
+    header.frameRateNum = 0;
+    EXPECT_FALSE(zlk::Writer::create((dir / "b.zlk").string(), header));
+}
+
+} // namespace
