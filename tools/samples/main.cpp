@@ -341,6 +341,9 @@ int main(int argc, char** argv) {
         }
         if (format.empty())
             return usage();
+        std::error_code ec;
+        if (std::filesystem::path(file).has_parent_path())
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
         return make(file, forFormat(o, format)) ? 0 : 1;
     }
     if (outDir.empty())
