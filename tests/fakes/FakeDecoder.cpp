@@ -48,7 +48,9 @@ void Log(const char* pszEntry, const char* pszFormat, ...) {
     }
 }
 
-unsigned long long H(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
+unsigned long long H(const void* p) {
+    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p));
+}
 
 // Paths are logged between quotes; a quote or backslash inside is escaped.
 std::string Quoted(const char* psz, size_t nMax) {
@@ -69,9 +71,10 @@ int32_t EnvInt(const char* pszName, int32_t iDefault) {
 // A 1x1 24-bit BMP, so that a caller that moves or prints the capture finds a real file.
 bool WriteBitmap(const char* pszPath) {
     static const unsigned char abBmp[58] = {
-        'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header
-        40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
-        0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // info header
+        'B',  'M',  58,   0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0, // file header
+        40,   0,    0,    0,    1,    0, 0, 0,    1,    0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0, 4,
+        0,    0,    0,    0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, // info
+                                                                                        // header
         0x80, 0x80, 0x80, 0, // one grey pixel, row padded to 4 bytes
     };
     FILE* pFile = std::fopen(pszPath, "wb");
@@ -102,9 +105,15 @@ int32_t TagOnly(const char* pszEntry, void* pBlock) {
 // Hidden by default; the variant's version script decides what the linker exports.
 extern "C" {
 
-int32_t StartView(void* pBlock) { return TagOnly("StartView", pBlock); }
-int32_t StopView(void* pBlock) { return TagOnly("StopView", pBlock); }
-int32_t Refresh(void* pBlock) { return TagOnly("Refresh", pBlock); }
+int32_t StartView(void* pBlock) {
+    return TagOnly("StartView", pBlock);
+}
+int32_t StopView(void* pBlock) {
+    return TagOnly("StopView", pBlock);
+}
+int32_t Refresh(void* pBlock) {
+    return TagOnly("Refresh", pBlock);
+}
 
 int32_t FileOpen(void* pBlock) {
     std::lock_guard lock(g_mutex);
@@ -146,8 +155,12 @@ int32_t Pause(void* pBlock) {
     return DECODER_OK;
 }
 
-int32_t StepBack(void* pBlock) { return TagOnly("StepBack", pBlock); }
-int32_t StepForward(void* pBlock) { return TagOnly("StepForward", pBlock); }
+int32_t StepBack(void* pBlock) {
+    return TagOnly("StepBack", pBlock);
+}
+int32_t StepForward(void* pBlock) {
+    return TagOnly("StepForward", pBlock);
+}
 
 int32_t EnableAudio(void* pBlock) {
     FAKE_NULL_GUARD(EnableAudio)
@@ -160,15 +173,18 @@ int32_t EnableAudio(void* pBlock) {
 int32_t CaptureBitmap(void* pBlock) {
     FAKE_NULL_GUARD(CaptureBitmap)
     auto* p = static_cast<const CaptureBitmapBlock*>(pBlock);
-    Log("CaptureBitmap", "path=%s zero=%d", Quoted(p->szPath, CAPTURE_PATH_SIZE).c_str(),
-        p->nZero);
+    Log("CaptureBitmap", "path=%s zero=%d", Quoted(p->szPath, CAPTURE_PATH_SIZE).c_str(), p->nZero);
     if (std::memchr(p->szPath, '\0', CAPTURE_PATH_SIZE) == nullptr)
         return DECODER_ERR_PARAM;
     return WriteBitmap(p->szPath) ? DECODER_OK : DECODER_ERR_UNREADABLE;
 }
 
-int32_t Speedup(void* pBlock) { return TagOnly("Speedup", pBlock); }
-int32_t Speeddown(void* pBlock) { return TagOnly("Speeddown", pBlock); }
+int32_t Speedup(void* pBlock) {
+    return TagOnly("Speedup", pBlock);
+}
+int32_t Speeddown(void* pBlock) {
+    return TagOnly("Speeddown", pBlock);
+}
 
 int32_t DLL_GetFilePosition(void* pBlock) {
     FAKE_NULL_GUARD(DLL_GetFilePosition)
@@ -186,7 +202,9 @@ int32_t DLL_SetFilePosition(void* pBlock) {
     return DECODER_OK;
 }
 
-int32_t Cleanup(void* pBlock) { return TagOnly("Cleanup", pBlock); }
+int32_t Cleanup(void* pBlock) {
+    return TagOnly("Cleanup", pBlock);
+}
 
 int32_t CheckState(void* pBlock) {
     TagOnly("CheckState", pBlock);
@@ -236,8 +254,8 @@ int32_t DLL_GetVideoPara(void* pBlock) {
 int32_t DLL_Zoom(void* pBlock) {
     FAKE_NULL_GUARD(DLL_Zoom)
     auto* p = static_cast<const ZoomBlock*>(pBlock);
-    Log("DLL_Zoom", "tag=%d,%d rect=%d,%d,%d,%d", p->tag.nPort, p->tag.nVersion,
-        p->rcSource.left, p->rcSource.top, p->rcSource.right, p->rcSource.bottom);
+    Log("DLL_Zoom", "tag=%d,%d rect=%d,%d,%d,%d", p->tag.nPort, p->tag.nVersion, p->rcSource.left,
+        p->rcSource.top, p->rcSource.right, p->rcSource.bottom);
     return DECODER_OK;
 }
 

@@ -1,0 +1,99 @@
+#include "app/VimbraDlg.h"
+
+namespace {
+
+// The status strip along the bottom of the client area, under the button bar.
+constexpr int kStatusStripHeight = 18;
+
+} // namespace
+
+CVimbraDlg::CVimbraDlg(CWnd* pParent)
+    : CDialog(IDD, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)), m_iFileLength(0),
+      m_iSpeed(0), m_nState(STATE_CLOSED), m_bSound(FALSE), m_pDecoder(nullptr),
+      m_PlayList(nullptr) {}
+
+// The records are normally freed when the window is destroyed; a window that was never
+// created (or whose destruction did not run) must not leak them either.
+CVimbraDlg::~CVimbraDlg() {
+    FreeDecoders();
+}
+
+BEGIN_MESSAGE_MAP(CVimbraDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_DESTROY()
+ON_COMMAND(ID_FILE_EXIT, &CVimbraDlg::OnFileExit)
+END_MESSAGE_MAP()
+
+void CVimbraDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SLIDER, m_Slider);
+    DDX_Control(pDX, IDC_VIDEO, m_Video);
+}
+
+BOOL CVimbraDlg::OnInitDialog() {
+    // The template's controls exist and are bound from here on.
+    CDialog::OnInitDialog();
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    SetWindowText("Vimbra");
+
+    // The picture is drawn by the decoder library: its repaints are asked of this window
+    // (WM_DRAWITEM), which hands them on.
+    m_Video.ModifyStyle(0, SS_OWNERDRAW);
+
+    // Then, in this order: the status labels, the playlist pane, the stored settings,
+    // the splitter and its panes, the button bar and the layout. They join with their
+    // subsystems; the decoders must come after them and before the command-line file.
+    LoadDecoders();
+
+    return TRUE;
+}
+
+void CVimbraDlg::OnPaint() {
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+
+        const int cxIcon = GetSystemMetrics(SM_CXICON);
+        const int cyIcon = GetSystemMetrics(SM_CYICON);
+        CRect rect;
+        GetClientRect(&rect);
+        const int x = (rect.Width() - cxIcon + 1) / 2;
+        const int y = (rect.Height() - cyIcon + 1) / 2;
+        dc.DrawIcon(x, y, m_hIcon);
+    } else {
+        CDialog::OnPaint();
+    }
+
+    CRect rcStrip;
+    GetClientRect(&rcStrip);
+    rcStrip.top = rcStrip.bottom - kStatusStripHeight;
+    CClientDC dc(this);
+    dc.FillSolidRect(&rcStrip, RGB(0, 0, 0));
+}
+
+HCURSOR CVimbraDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CVimbraDlg::OnDestroy() {
+    CDialog::OnDestroy();
+    // The open file is closed and the button bar's image list freed here first, once
+    // they exist; the settings are written last.
+    FreeDecoders();
+}
+
+void CVimbraDlg::OnFileExit() {
+    EndDialog(0);
+}
+
+// The libraries themselves stay loaded until the process ends: a library may still
+// have posted messages or threads winding down that refer to its code.
+void CVimbraDlg::FreeDecoders() {
+    for (INT_PTR i = 0; i < m_Decoders.GetSize(); ++i)
+        delete static_cast<DecoderLibrary*>(m_Decoders[i]);
+    m_Decoders.RemoveAll();
+    m_pDecoder = nullptr;
+}

@@ -1,0 +1,69 @@
+// The main window: one modal dialog (template 102) holding the picture, the playlist pane,
+// the slider, the button bar and the status texts. It owns every other object of the
+// program and the decoder library records. Run by CVimbraApp; its members are defined by
+// the folders of the subsystems (decoder/: binding, opening and closing; transport/: the
+// player's commands; video/, playlist/, splitter/: their windows).
+#pragma once
+
+#include "afx.h"
+#include "decoder/DecoderLibrary.h"
+#include "playlist/PlayListDlg.h"
+#include "res/resource.h"
+#include "splitter/XYSplitterWnd.h"
+#include "transport/TextLabel.h"
+#include "video/VideoStatic.h"
+
+// Playback state m_nState.
+enum {
+    STATE_CLOSED = 0, // no file open
+    STATE_PLAYING = 1,
+    STATE_PAUSED = 2,
+    STATE_STOPPED = 3, // also right after a file opens
+};
+
+class CVimbraDlg : public CDialog {
+public:
+    enum { IDD = IDD_VIMBRA_DIALOG };
+
+    explicit CVimbraDlg(CWnd* pParent = nullptr);
+    ~CVimbraDlg() override;
+
+    HICON m_hIcon;
+    int m_iFileLength;      // seconds
+    CString m_stFileLength; // "%.2d:%.2d:%.2d"
+    int m_iSpeed;           // -4..+4, 0 normal
+    CString m_stFilter;     // open-dialog filter, NULs counted in its length
+    CPtrArray m_Decoders;   // DecoderLibrary*, owned, in table order
+    int m_nState;
+    BOOL m_bSound;
+    DecoderLibrary* m_pDecoder; // record of the open file, one of m_Decoders
+    CPlayListDlg m_PlayList;
+    CToolBar m_ToolBar;
+    CToolTipCtrl m_ToolTip;
+    CSliderCtrl m_Slider;
+    CVideoStatic m_Video;
+    CTextLabel m_TimeLabel;
+    CTextLabel m_StateLabel;
+    CTextLabel m_SpeedLabel;
+    CXSplitterWnd m_XSplitter;
+
+    // Loads and binds the libraries of the decoder table and builds m_stFilter
+    // (decoder/DecoderLoading.cpp).
+    void LoadDecoders();
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    // Enter must not close the player.
+    void OnOK() override {}
+
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnDestroy();
+    afx_msg void OnFileExit();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void FreeDecoders();
+};

@@ -1,0 +1,44 @@
+#include "decoder/DecoderLibrary.h"
+
+namespace {
+
+// GetProcAddress answers with the generic function type; the library exports each name with
+// the entry-point signature. Passing through void (*)() marks the conversion as intended.
+DecoderEntryPoint Resolve(HMODULE hModule, LPCSTR pszName) {
+    const FARPROC pProc = GetProcAddress(hModule, pszName);
+    return reinterpret_cast<DecoderEntryPoint>(reinterpret_cast<void (*)()>(pProc));
+}
+
+} // namespace
+
+void BindEntryPoints(DecoderLibrary& lib) {
+    const CString stExtension = lib.stExtension;
+    const HMODULE hModule = lib.hModule;
+    lib = DecoderLibrary{};
+    lib.stExtension = stExtension;
+    lib.hModule = hModule;
+#define VIMBRA_BIND(name) lib.name = Resolve(hModule, #name);
+    DECODER_ENTRY_POINTS(VIMBRA_BIND)
+#undef VIMBRA_BIND
+}
+
+CString BuildDecoderFilter(const CPtrArray& decoders) {
+    CString stFilter = "Media files (";
+    CString stPatterns = " ";
+    for (INT_PTR i = 0; i < decoders.GetSize(); ++i) {
+        const auto* pLib = static_cast<const DecoderLibrary*>(decoders[i]);
+        if (i != 0)
+            stFilter += ", ";
+        stFilter += "*." + pLib->stExtension;
+        stPatterns += "*." + pLib->stExtension + ";";
+    }
+    stFilter += ")";
+    const int nA = stFilter.GetLength();
+    const int nB = stPatterns.GetLength();
+    stFilter += stPatterns;
+    // The leading blank and the trailing ";" of the pattern list become the separators.
+    // With no library the list is the blank alone and both indices name it.
+    stFilter.SetAt(nA, '\0');
+    stFilter.SetAt(nA + nB - 1, '\0');
+    return stFilter;
+}

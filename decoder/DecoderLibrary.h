@@ -1,0 +1,59 @@
+// Decoder libraries as the program sees them: the fixed table of libraries to load, the
+// record of one loaded library with its 25 bound entry points, and the open-dialog filter
+// built from the records. The main window (app/VimbraDlg) loads the table at start-up
+// (LoadDecoders, DecoderLoading.cpp) and owns the records; opening a file and the
+// playlist pick a record by extension.
+#pragma once
+
+#include "afx.h"
+#include "decoder/DecoderBlocks.h"
+
+// One loaded decoder library. A plain record on the heap, owned by CVimbraDlg; an entry
+// point the library does not export stays null and its callers skip it.
+struct DecoderLibrary {
+    CString stExtension; // lower case, no dot: "mpg"
+    DecoderEntryPoint StartView = nullptr;
+    DecoderEntryPoint StopView = nullptr;
+    DecoderEntryPoint Refresh = nullptr;
+    DecoderEntryPoint FileOpen = nullptr;
+    DecoderEntryPoint FileClose = nullptr;
+    DecoderEntryPoint Play = nullptr;
+    DecoderEntryPoint Stop = nullptr;
+    DecoderEntryPoint Pause = nullptr;
+    DecoderEntryPoint StepBack = nullptr;
+    DecoderEntryPoint StepForward = nullptr;
+    DecoderEntryPoint EnableAudio = nullptr;
+    DecoderEntryPoint CaptureBitmap = nullptr;
+    DecoderEntryPoint Speedup = nullptr;
+    DecoderEntryPoint Speeddown = nullptr;
+    DecoderEntryPoint DLL_GetFilePosition = nullptr;
+    DecoderEntryPoint DLL_SetFilePosition = nullptr;
+    DecoderEntryPoint Cleanup = nullptr;
+    DecoderEntryPoint CheckState = nullptr;
+    DecoderEntryPoint DLL_SetPlayedFileTime = nullptr;
+    DecoderEntryPoint DLL_GetPlayedFileTime = nullptr;
+    DecoderEntryPoint DLL_GetFileLengthSec = nullptr;
+    DecoderEntryPoint DLL_SetVideoPara = nullptr;
+    DecoderEntryPoint DLL_GetVideoPara = nullptr;
+    DecoderEntryPoint DLL_Zoom = nullptr;
+    DecoderEntryPoint DLL_Refresh_Rec = nullptr;
+    HMODULE hModule = nullptr;
+};
+
+// The libraries to load, in this order; each one's files carry its extension.
+struct DecoderTableRow {
+    const char* pszLibrary;
+    const char* pszExtension;
+};
+inline constexpr DecoderTableRow g_DecoderTable[] = {
+    {"Tarnwell.dll", "mpg"},
+    {"zelkor.dll", "zlk"},
+};
+
+// Fills the 25 entry points of lib from lib.hModule, each null when not exported.
+void BindEntryPoints(DecoderLibrary& lib);
+
+// The open-dialog filter for the records of decoders (DecoderLibrary*, in order): one
+// description and one pattern list, each ended by a NUL that the length counts, e.g.
+// "Media files (*.mpg, *.zlk)\0*.mpg;*.zlk\0" followed by the string's own NUL.
+CString BuildDecoderFilter(const CPtrArray& decoders);

@@ -1,0 +1,21 @@
+// The main window's loading of the decoder table.
+#include "app/VimbraDlg.h"
+#include "decoder/DecoderLibrary.h"
+
+#include <memory>
+
+void CVimbraDlg::LoadDecoders() {
+    for (const DecoderTableRow& row : g_DecoderTable) {
+        // A library that is missing or does not load is left out without a word: its
+        // files are refused by the playlist and fail to open.
+        const HMODULE hModule = LoadLibraryA(row.pszLibrary);
+        if (hModule == nullptr)
+            continue;
+        auto pLib = std::make_unique<DecoderLibrary>();
+        pLib->hModule = hModule;
+        pLib->stExtension = row.pszExtension;
+        BindEntryPoints(*pLib);
+        m_Decoders.Add(pLib.release());
+    }
+    m_stFilter = BuildDecoderFilter(m_Decoders);
+}

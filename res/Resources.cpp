@@ -1,0 +1,63 @@
+// The program's resources: the main window's dialog template, its menu and the version
+// block, registered with the platform layer at start-up. The icon (vimbra.ico, icon 128)
+// and the splitter's grey pixel (grey.bmp, bitmap 132) are files embedded by the build;
+// draw_icons.py draws them. The common-controls manifest has no counterpart here: the
+// layer always draws controls in the current widget style (see resources.h).
+#include "res/resource.h"
+
+#include <resources.h>
+
+namespace {
+
+const VP_DLGITEM kMainItems[] = {
+    {TRACKBAR_CLASS, "", IDC_SLIDER, 6, 175, 340, 12,
+     WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 0},
+    // The picture: the decoder library draws into it; files may be dropped onto it.
+    {"Static", "", IDC_VIDEO, 19, 12, 307, 145, WS_CHILD | WS_VISIBLE,
+     WS_EX_STATICEDGE | WS_EX_ACCEPTFILES},
+    // Taken over by the splitter, which sizes it into the bar between picture and playlist.
+    {"Static", "#132", IDC_SPLITTER, 1, 0, 1, 1, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0},
+};
+
+const VP_DLGTEMPLATE kDialogs[] = {
+    {IDD_VIMBRA_DIALOG,
+     DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+         WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+     WS_EX_APPWINDOW, 0, 0, 350, 199, IDR_MAIN_MENU, "Vimbra", "MS Shell Dlg", 8, kMainItems,
+     VP_COUNT(kMainItems)},
+};
+
+const VP_MENUITEM kMainMenu[] = {
+    {0, "&Файл", 0, MF_POPUP},
+    {1, "&Открыть...", ID_FILE_OPEN_MEDIA, 0},
+    {1, "&Закрыть", ID_FILE_CLOSE_MEDIA, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "&Выход", ID_FILE_EXIT, 0},
+    {0, "&Вид", 0, MF_POPUP},
+    {1, "&Плэйлист", ID_VIEW_PLAYLIST, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "Пропорция &3x4", ID_VIEW_3X4, 0},
+};
+
+const VP_MENUTEMPLATE kMenus[] = {
+    {IDR_MAIN_MENU, kMainMenu, VP_COUNT(kMainMenu)},
+};
+
+const VP_VERSIONSTRING kVersionStrings[] = {
+    {"CompanyName", "Vimbra"},
+    {"FileDescription", "Vimbra: player for digital video recorder recordings"},
+    {"FileVersion", "1.0.0.1"},
+    {"InternalName", "Vimbra"},
+    {"OriginalFilename", "Vimbra.exe"},
+    {"ProductName", "Vimbra"},
+    {"ProductVersion", "1.0.0.1"},
+};
+
+const VP_VERSIONINFO kVersion = {
+    {1, 0, 0, 1}, {1, 0, 0, 1}, kVersionStrings, VP_COUNT(kVersionStrings)};
+
+const VP_RESOURCES kResources = {kDialogs, VP_COUNT(kDialogs), kMenus, VP_COUNT(kMenus), &kVersion};
+
+} // namespace
+
+VP_REGISTER_RESOURCES(kResources);
