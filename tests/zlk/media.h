@@ -3,6 +3,9 @@
 
 #include "framecode.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +72,29 @@ inline int64_t readScaled(const AVFrame* f, int w, int h) {
     sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
     sws_freeContext(sws);
     return framecode::read({bgra.data(), w, h, w * 4, framecode::PixelFormat::Bgra32});
+}
+
+inline int16_t muLawToLinear(uint8_t u) {
+    u = uint8_t(~u);
+    const int t = (((u & 0x0F) << 3) + 0x84) << ((u >> 4) & 7);
+    return int16_t((u & 0x80) ? 0x84 - t : t - 0x84);
+}
+
+// Checks the tone: loud in the first 100 ms of each second, silent from 200 to 900 ms.
+inline void expectTone(const std::vector<float>& s, int rate) {
+    const size_t seconds = s.size() / size_t(rate);
+    ASSERT_GE(seconds, 2u);
+    for (size_t k = 0; k < seconds; ++k) {
+        auto rms = [&](double from, double to) {
+            double sum = 0;
+            const size_t a = size_t((double(k) + from) * rate), b = size_t((double(k) + to) * rate);
+            for (size_t i = a; i < b; ++i)
+                sum += double(s[i]) * s[i];
+            return std::sqrt(sum / double(b - a));
+        };
+        EXPECT_GT(rms(0.01, 0.09), 0.2) << "second " << k;
+        EXPECT_LT(rms(0.2, 0.9), 0.01) << "second " << k;
+    }
 }
 
 } // namespace testmedia

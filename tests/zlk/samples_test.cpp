@@ -9,29 +9,6 @@
 
 namespace {
 
-int16_t muLawToLinear(uint8_t u) {
-    u = uint8_t(~u);
-    const int t = (((u & 0x0F) << 3) + 0x84) << ((u >> 4) & 7);
-    return int16_t((u & 0x80) ? 0x84 - t : t - 0x84);
-}
-
-// Checks the tone: loud in the first 100 ms of each second, silent from 200 to 900 ms.
-void expectTone(const std::vector<float>& s, int rate) {
-    const size_t seconds = s.size() / size_t(rate);
-    ASSERT_GE(seconds, 2u);
-    for (size_t k = 0; k < seconds; ++k) {
-        auto rms = [&](double from, double to) {
-            double sum = 0;
-            const size_t a = size_t((double(k) + from) * rate), b = size_t((double(k) + to) * rate);
-            for (size_t i = a; i < b; ++i)
-                sum += double(s[i]) * s[i];
-            return std::sqrt(sum / double(b - a));
-        };
-        EXPECT_GT(rms(0.01, 0.09), 0.2) << "second " << k;
-        EXPECT_LT(rms(0.2, 0.9), 0.01) << "second " << k;
-    }
-}
-
 TEST(Samples, ZlkSampleHasItsSettingsFrameNumbersKeyFramesAndTone) {
     zlk::OpenError err{};
     auto r = zlk::Reader::open(SHORT_ZLK, err);
@@ -57,7 +34,7 @@ TEST(Samples, ZlkSampleHasItsSettingsFrameNumbersKeyFramesAndTone) {
     while (r->next(rec)) {
         if (rec.type == zlk::RecordType::Audio) {
             for (uint8_t b : rec.payload)
-                sound.push_back(muLawToLinear(b) / 32768.0f);
+                sound.push_back(testmedia::muLawToLinear(b) / 32768.0f);
             continue;
         }
         EXPECT_EQ(rec.timestampUs, videoRecords * 40000);
@@ -82,7 +59,7 @@ TEST(Samples, ZlkSampleHasItsSettingsFrameNumbersKeyFramesAndTone) {
     for (size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(numbers[i], int64_t(i));
     EXPECT_EQ(sound.size(), 24000u);
-    expectTone(sound, 8000);
+    testmedia::expectTone(sound, 8000);
 }
 
 TEST(Samples, MpgSampleHasItsSettingsFrameNumbersGopsAndTone) {
@@ -131,7 +108,7 @@ TEST(Samples, MpgSampleHasItsSettingsFrameNumbersGopsAndTone) {
     for (size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(numbers[i], int64_t(i));
     EXPECT_EQ(keys, (std::vector<size_t>{0, 12, 24, 36, 48, 60, 72}));
-    expectTone(sound, 48000);
+    testmedia::expectTone(sound, 48000);
 }
 
 TEST(Samples, BundledSamplesHaveTheDefaultSettings) {

@@ -67,7 +67,7 @@ struct ZlkEncoder::Impl {
         size_t at = 0;
         while (audio.size() - at >= kAudioChunk || (all && at < audio.size())) {
             const size_t n = std::min(kAudioChunk, audio.size() - at);
-            const int64_t us = audioSamples * 1000000 / 8000;
+            const int64_t us = opt.audioStartUs + audioSamples * 1000000 / 8000;
             if (!writer->write(zlk::RecordType::Audio, us, {audio.data() + at, n}))
                 return false;
             audioSamples += int64_t(n);
@@ -80,20 +80,15 @@ struct ZlkEncoder::Impl {
 
 ZlkEncoder::~ZlkEncoder() = default;
 
-std::unique_ptr<ZlkEncoder> ZlkEncoder::create(const std::string& path, const ZlkEncoderOptions& o,
-                                               std::string& error) {
-    std::unique_ptr<ZlkEncoder> e(new ZlkEncoder());
-    e->m = std::make_unique<Impl>();
-    Impl& m = *e->m;
-    m.opt = o;
+bool ZlkEncoder::openEncoder(std::string& error) {
+    const ZlkEncoderOptions& o = m->opt;
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec) {
         error = "no libx264 encoder in this FFmpeg";
-        return nullptr;
+        return false;
     }
-    m.video.reset(avcodec_alloc_context3(codec));
-    m.packet.reset(av_packet_alloc());
-    AVCodecContext* c = m.video.get();
+    m->video.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = m->video.get();
     c->width = o.width;
     c->height = o.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -110,8 +105,20 @@ std::unique_ptr<ZlkEncoder> ZlkEncoder::create(const std::string& path, const Zl
     if (avcodec_open2(c, codec, nullptr) < 0) {
         error = "cannot open the H.264 encoder at " + std::to_string(o.width) + "x" +
                 std::to_string(o.height);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<ZlkEncoder> ZlkEncoder::create(const std::string& path, const ZlkEncoderOptions& o,
+                                               std::string& error) {
+    std::unique_ptr<ZlkEncoder> e(new ZlkEncoder());
+    e->m = std::make_unique<Impl>();
+    Impl& m = *e->m;
+    m.opt = o;
+    m.packet.reset(av_packet_alloc());
+    if (o.encodeVideo && !e->openEncoder(error))
+        return nullptr;
     zlk::FileHeader h;
     h.channelName = o.channelName;
     h.startTimeUnixMs = o.startTimeUnixMs;
@@ -132,8 +139,16 @@ std::unique_ptr<ZlkEncoder> ZlkEncoder::create(const std::string& path, const Zl
     return e;
 }
 
+bool ZlkEncoder::addH264(bool key, int64_t timestampUs, std::span<const uint8_t> data) {
+    if (!m->ok || m->video)
+        return false;
+    m->ok = m->writer->write(key ? zlk::RecordType::VideoKey : zlk::RecordType::Video, timestampUs,
+                             data);
+    return m->ok;
+}
+
 bool ZlkEncoder::addVideo(AVFrame* frame, int64_t pts) {
-    if (!m->ok)
+    if (!m->ok || !m->video)
         return false;
     frame->pts = pts;
     m->ok = avcodec_send_frame(m->video.get(), frame) >= 0 && m->drain();
@@ -150,9 +165,10 @@ bool ZlkEncoder::addAudio(const int16_t* samples, size_t count) {
 }
 
 bool ZlkEncoder::finish() {
+    if (m->ok && m->video)
+        m->ok = avcodec_send_frame(m->video.get(), nullptr) >= 0 && m->drain();
     if (m->ok)
-        m->ok =
-            avcodec_send_frame(m->video.get(), nullptr) >= 0 && m->drain() && m->flushAudio(true);
+        m->ok = m->flushAudio(true);
     return m->writer->finish() && m->ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 struct AVFrame;
@@ -19,6 +20,10 @@ struct ZlkEncoderOptions {
     int64_t startTimeUnixMs = 0;
     std::string preset = "veryfast"; // libx264 preset
     int crf = 23;
+    // False when the caller hands over H.264 access units itself (addH264): no encoder.
+    bool encodeVideo = true;
+    // Time of the first sound sample from the recording's start.
+    int64_t audioStartUs = 0;
 };
 
 class ZlkEncoder {
@@ -32,6 +37,8 @@ public:
 
     // A YUV420P picture of the set size; pts counts frames from the start.
     bool addVideo(AVFrame* frame, int64_t pts);
+    // An H.264 access unit in Annex B form, as it goes into the file (encodeVideo false).
+    bool addH264(bool key, int64_t timestampUs, std::span<const uint8_t> data);
     // Mono 16-bit samples at 8 kHz, continuing the sound so far.
     bool addAudio(const int16_t* samples, size_t count);
     // Drains the encoder and writes the index.
@@ -39,6 +46,7 @@ public:
 
 private:
     ZlkEncoder() = default;
+    bool openEncoder(std::string& error);
     struct Impl;
     std::unique_ptr<Impl> m;
 };

@@ -1,0 +1,219 @@
+// The zlk tool as a user runs it: verify and reindex on cut and damaged recordings, and
+// convert from what FFmpeg reads.
+#include "media.h"
+#include "zlk.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int code;
+    std::string output;
+};
+
+ToolRun zlkTool(const std::string& args) {
+    const std::string cmd = std::string("'") + ZLK_TOOL + "' " + args + " 2>&1";
+    ToolRun r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.output.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<uint8_t> bytesOf(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void writeBytes(const fs::path& p, std::span<const uint8_t> b) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+struct Rec {
+    zlk::RecordType type;
+    int64_t ts;
+    std::vector<uint8_t> payload;
+    bool operator==(const Rec&) const = default;
+};
+
+std::vector<Rec> recordsOf(const fs::path& p, bool* indexed = nullptr) {
+    zlk::OpenError err{};
+    auto r = zlk::Reader::open(p.string(), err);
+    std::vector<Rec> out;
+    if (!r)
+        return out;
+    if (indexed)
+        *indexed = r->indexFromFile();
+    zlk::Record rec;
+    while (r->next(rec))
+        out.push_back({rec.type, rec.timestampUs, rec.payload});
+    return out;
+}
+
+class ZlkTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zlk_tool_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        sample = bytesOf(SHORT_ZLK);
+        ASSERT_GT(sample.size(), 10000u);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    std::vector<uint8_t> sample;
+};
+
+TEST_F(ZlkTool, ReindexRepairsACutFileInPlace) {
+    // Cut in the middle of a record, and cut inside the index itself.
+    for (size_t cut : {sample.size() * 3 / 5, sample.size() - 10}) {
+        const fs::path f = dir / "cut.zlk";
+        writeBytes(f, std::span(sample.data(), cut));
+        ::chmod(f.c_str(), 0640);
+        const auto before = recordsOf(f);
+        ASSERT_FALSE(before.empty());
+
+        ToolRun v = zlkTool("verify '" + f.string() + "'");
+        EXPECT_EQ(v.code, 1) << v.output;
+        EXPECT_NE(v.output.find("index: missing"), std::string::npos) << v.output;
+        if (cut < sample.size() - 100) {
+            EXPECT_NE(v.output.find("file ends inside a record"), std::string::npos) << v.output;
+        }
+
+        ToolRun r = zlkTool("reindex '" + f.string() + "'");
+        EXPECT_EQ(r.code, 0) << r.output;
+        v = zlkTool("verify '" + f.string() + "'");
+        EXPECT_EQ(v.code, 0) << v.output;
+
+        bool indexed = false;
+        EXPECT_EQ(recordsOf(f, &indexed), before);
+        EXPECT_TRUE(indexed);
+        struct stat st {};
+        ::stat(f.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        // Nothing but the file itself is left in the folder.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        fs::remove(f);
+    }
+}
+
+TEST_F(ZlkTool, VerifyReportsADamagedRecordAndReindexDropsIt) {
+    const fs::path f = dir / "damaged.zlk";
+    std::vector<uint8_t> b = sample;
+    b[b.size() / 2] ^= 0xFF; // inside some payload
+    writeBytes(f, b);
+    const auto all = recordsOf(SHORT_ZLK);
+    ToolRun v = zlkTool("verify '" + f.string() + "'");
+    EXPECT_EQ(v.code, 1);
+    EXPECT_NE(v.output.find("payload fails its checksum"), std::string::npos) << v.output;
+    EXPECT_EQ(zlkTool("reindex '" + f.string() + "'").code, 0);
+    EXPECT_EQ(zlkTool("verify '" + f.string() + "'").code, 0);
+    EXPECT_EQ(recordsOf(f).size(), all.size() - 1);
+}
+
+TEST_F(ZlkTool, ReindexLeavesIntactAndForeignFilesAlone) {
+    const fs::path good = dir / "good.zlk", text = dir / "text.zlk";
+    writeBytes(good, sample);
+    const std::string words = "not a recording at all, just some words in a file\n";
+    writeBytes(text, std::span(reinterpret_cast<const uint8_t*>(words.data()), words.size()));
+    ToolRun r = zlkTool("reindex '" + good.string() + "'");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.output.find("nothing to do"), std::string::npos) << r.output;
+    EXPECT_EQ(bytesOf(good), sample);
+    for (const fs::path& p : {text, dir / "missing.zlk"}) {
+        EXPECT_EQ(zlkTool("reindex '" + p.string() + "'").code, 2);
+        EXPECT_EQ(zlkTool("verify '" + p.string() + "'").code, 2);
+        EXPECT_EQ(zlkTool("info '" + p.string() + "'").code, 2);
+    }
+    EXPECT_EQ(bytesOf(text).size(), words.size());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(ZlkTool, ConvertTranscodesMpegAndKeepsEveryFrame) {
+    const fs::path out = dir / "from_mpg.zlk";
+    ToolRun c = zlkTool(std::string("convert '") + SHORT_MPG + "' '" + out.string() + "'");
+    ASSERT_EQ(c.code, 0) << c.output;
+    zlk::OpenError err{};
+    auto r = zlk::Reader::open(out.string(), err);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->header().width, 720);
+    EXPECT_EQ(r->header().height, 576);
+    EXPECT_EQ(r->header().frameRateNum / r->header().frameRateDen, 25u);
+    EXPECT_EQ(r->header().audioCodec, zlk::AudioCodec::PcmMulaw);
+    EXPECT_EQ(r->durationUs(), 3000000);
+    ASSERT_EQ(r->keyFrames().size(), 2u);
+    EXPECT_EQ(r->keyFrames()[1].timestampUs, 2000000);
+
+    testmedia::Decoder dec(AV_CODEC_ID_H264);
+    std::vector<int64_t> numbers, times;
+    std::vector<float> sound;
+    auto sink = [&](AVFrame* f) { numbers.push_back(testmedia::readScaled(f, 360, 288)); };
+    zlk::Record rec;
+    while (r->next(rec)) {
+        if (rec.type == zlk::RecordType::Audio) {
+            for (uint8_t u : rec.payload)
+                sound.push_back(testmedia::muLawToLinear(u) / 32768.0f);
+            continue;
+        }
+        times.push_back(rec.timestampUs);
+        dec.decode(rec.payload.data(), rec.payload.size(), rec.timestampUs, sink);
+    }
+    dec.decode(nullptr, 0, 0, sink);
+    ASSERT_EQ(numbers.size(), 75u);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        EXPECT_EQ(numbers[i], int64_t(i));
+        EXPECT_EQ(times[i], int64_t(i) * 40000);
+    }
+    testmedia::expectTone(sound, 8000);
+}
+
+TEST_F(ZlkTool, ConvertCopiesH264AsItIs) {
+    // A raw Annex B stream made of the sample's own frames comes out byte for byte.
+    std::vector<Rec> src = recordsOf(SHORT_ZLK);
+    std::vector<uint8_t> raw;
+    std::vector<Rec> video;
+    for (const Rec& x : src)
+        if (x.type != zlk::RecordType::Audio) {
+            raw.insert(raw.end(), x.payload.begin(), x.payload.end());
+            video.push_back(x);
+        }
+    writeBytes(dir / "raw.h264", raw);
+    ToolRun c = zlkTool("convert '" + (dir / "raw.h264").string() + "' '" +
+                        (dir / "raw.zlk").string() + "'");
+    ASSERT_EQ(c.code, 0) << c.output;
+    EXPECT_EQ(recordsOf(dir / "raw.zlk"), video);
+}
+
+TEST_F(ZlkTool, ConvertOfSomethingUnplayableLeavesNoFile) {
+    const std::string words = "plain words, no pictures";
+    writeBytes(dir / "in.txt",
+               std::span(reinterpret_cast<const uint8_t*>(words.data()), words.size()));
+    ToolRun c =
+        zlkTool("convert '" + (dir / "in.txt").string() + "' '" + (dir / "out.zlk").string() + "'");
+    EXPECT_EQ(c.code, 2);
+    EXPECT_FALSE(fs::exists(dir / "out.zlk"));
+}
+
+} // namespace
