@@ -335,7 +335,7 @@ bool Reader::indexAt(uint64_t offset) {
 // Finds the next offset in [from, end) where a valid record header starts.
 bool Reader::resync(uint64_t from, uint64_t end, uint64_t& found) {
     constexpr size_t kChunk = 64 * 1024;
-    std::vector<uint8_t> buf(kChunk + 3);
+    std::vector<uint8_t> buf(size_t(std::min<uint64_t>(kChunk + 3, end - std::min(end, from))));
     RecordHeader rh;
     uint64_t pos = from;
     while (pos < end && end - pos >= kRecordHeader) {
@@ -434,6 +434,8 @@ struct Writer::Impl {
     bool failed = false;
 
     bool put(const void* p, size_t n) {
+        if (n == 0) // an empty payload may come as a null pointer
+            return !failed;
         if (failed || std::fwrite(p, 1, n, file.get()) != n)
             failed = true;
         else
