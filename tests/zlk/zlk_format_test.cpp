@@ -317,3 +317,12 @@ TEST_F(ZlkFile, OpenFailuresSayWhy) {
 }
 
 } // namespace
+
+namespace {
+TEST(ZlkChecksum, IsTheCrc32OfZlib) {
+    // Other tools must be able to check zlk files with any standard CRC-32.
+    const std::string check = "123456789";
+    EXPECT_EQ(zlk::crc32({reinterpret_cast<const uint8_t*>(check.data()), check.size()}),
+              0xCBF43926u);
+}
+} // namespace
