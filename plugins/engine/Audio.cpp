@@ -1,0 +1,196 @@
+#include "Audio.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace vimbra::engine {
+
+namespace {
+
+// The subsystem is shared with anything else in the process that uses SDL audio;
+// SDL counts the init and quit calls.
+bool initAudioSubsystem() {
+    // SDL must not take over SIGINT/SIGTERM from the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+constexpr int64_t kQueueUs = 300'000;
+
+} // namespace
+
+std::unique_ptr<AudioOutput> AudioOutput::open(int sampleRate, int channels, Clock& clock) {
+    if (sampleRate <= 0 || channels <= 0)
+        return nullptr;
+    channels = std::min(channels, 2);
+    std::unique_ptr<AudioOutput> out(new AudioOutput(clock));
+
+    SDL_AudioSpec want{};
+    want.freq = sampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = uint8_t(channels);
+    int samples = 256;
+    while (samples < sampleRate / 50)
+        samples *= 2;
+    want.samples = uint16_t(samples);
+    want.callback = &AudioOutput::callback;
+    want.userdata = out.get();
+
+    SDL_AudioSpec have{};
+    uint32_t dev = 0;
+    if (initAudioSubsystem()) {
+        dev =
+            SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (dev == 0)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (dev == 0) {
+        // No sound hardware or server: the dummy driver keeps real-time pacing.
+        const char* previous = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+        std::string saved = previous ? previous : "";
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (initAudioSubsystem()) {
+            dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                          SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+            if (dev == 0)
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, previous ? saved.c_str() : nullptr);
+    }
+    if (dev == 0)
+        return nullptr;
+    if (have.format != AUDIO_S16SYS || have.channels < 1 || have.channels > 2) {
+        SDL_CloseAudioDevice(dev);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    out->m_device = dev;
+    out->m_rate = have.freq;
+    out->m_channels = have.channels;
+    out->m_deviceBytes = have.size;
+    return out;
+}
+
+AudioOutput::~AudioOutput() {
+    abort();
+    if (m_device) {
+        SDL_CloseAudioDevice(m_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void AudioOutput::setActive(bool on, int64_t floorUs) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (on == m_active)
+            return;
+        m_active = on;
+        if (on)
+            m_floorUs = floorUs;
+        m_cv.notify_all();
+    }
+    // Pausing waits for a running callback, which takes m_mutex: never hold it here.
+    SDL_PauseAudioDevice(m_device, on ? 0 : 1);
+}
+
+void AudioOutput::setSerial(int serial) {
+    std::lock_guard lock(m_mutex);
+    m_serial = serial;
+    std::erase_if(m_chunks, [&](const AudioChunk& c) { return c.serial != serial; });
+    m_offset = 0;
+    m_queuedUs = 0;
+    for (auto& c : m_chunks)
+        m_queuedUs += bytesToUs(c.data.size());
+    m_cv.notify_all();
+}
+
+void AudioOutput::pruneLocked(int64_t beforeUs) {
+    while (!m_chunks.empty()) {
+        auto& c = m_chunks.front();
+        if (c.serial == m_serial && c.ptsUs + bytesToUs(c.data.size()) > beforeUs)
+            break;
+        m_queuedUs -= bytesToUs(c.data.size());
+        m_chunks.pop_front();
+        m_offset = 0;
+    }
+}
+
+bool AudioOutput::push(AudioChunk chunk) {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_abort)
+            return false;
+        if (chunk.serial != m_serial)
+            return true;
+        if (!m_active)
+            pruneLocked(m_clock.now());
+        if (m_queuedUs < kQueueUs)
+            break;
+        // Silent: the queue only drains by the pictures moving on, so look again soon.
+        m_cv.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    m_queuedUs += bytesToUs(chunk.data.size());
+    m_chunks.push_back(std::move(chunk));
+    return true;
+}
+
+void AudioOutput::abort() {
+    std::lock_guard lock(m_mutex);
+    m_abort = true;
+    m_cv.notify_all();
+}
+
+void AudioOutput::callback(void* self, uint8_t* stream, int len) {
+    static_cast<AudioOutput*>(self)->fill(stream, len);
+}
+
+void AudioOutput::fill(uint8_t* stream, int len) {
+    std::memset(stream, 0, size_t(len));
+    std::unique_lock lock(m_mutex);
+    if (!m_active || m_abort)
+        return;
+    size_t frameBytes = size_t(m_channels) * 2;
+    size_t want = size_t(len);
+    size_t written = 0;
+    int64_t endPts = INT64_MIN;
+    while (written < want && !m_chunks.empty()) {
+        auto& c = m_chunks.front();
+        if (c.serial != m_serial) {
+            m_queuedUs -= bytesToUs(c.data.size());
+            m_chunks.pop_front();
+            m_offset = 0;
+            continue;
+        }
+        // Skip what lies before the picture shown when the sound was switched on.
+        int64_t pos = c.ptsUs + bytesToUs(m_offset);
+        if (pos < m_floorUs) {
+            size_t skip = size_t((m_floorUs - pos) * m_rate / 1'000'000) * frameBytes;
+            m_offset = std::min(c.data.size(), m_offset + std::max(skip, frameBytes));
+        } else {
+            size_t n = std::min(want - written, c.data.size() - m_offset);
+            std::memcpy(stream + written, c.data.data() + m_offset, n);
+            written += n;
+            m_offset += n;
+            endPts = c.ptsUs + bytesToUs(m_offset);
+        }
+        if (m_offset >= c.data.size()) {
+            m_queuedUs -= bytesToUs(c.data.size());
+            m_chunks.pop_front();
+            m_offset = 0;
+        }
+    }
+    m_cv.notify_all();
+    lock.unlock();
+    if (endPts != INT64_MIN) {
+        // What is heard now lies this callback's buffer and the device's own buffer
+        // behind the last sample handed over.
+        m_clock.syncToAudio(endPts - bytesToUs(written + m_deviceBytes));
+    }
+}
+
+} // namespace vimbra::engine

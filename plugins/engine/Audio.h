@@ -1,0 +1,73 @@
+// Sound output through SDL2's audio subsystem (only that subsystem, reference-counted
+// with the other users in the process; SDL_Quit is never called). Decoded, resampled
+// sound waits in a short queue of chunks; the device callback plays them and keeps the
+// presentation clock on the sound heard. With no usable device SDL's dummy driver
+// consumes the sound in real time, so timing stays the same and the recording plays on.
+#pragma once
+
+#include "Clock.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vimbra::engine {
+
+struct AudioChunk {
+    int serial = 0;
+    int64_t ptsUs = 0;
+    std::vector<uint8_t> data; // interleaved signed 16-bit samples at the device format
+};
+
+class AudioOutput {
+public:
+    // Null when not even the dummy driver can be opened.
+    static std::unique_ptr<AudioOutput> open(int sampleRate, int channels, Clock& clock);
+    ~AudioOutput(); // closes the device, then releases the subsystem
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    int sampleRate() const { return m_rate; }
+    int channels() const { return m_channels; }
+
+    // Sound on or off; when switched on, sound from before floorUs is skipped so that it
+    // starts with the picture shown.
+    void setActive(bool on, int64_t floorUs);
+    // Only chunks of this serial are played.
+    void setSerial(int serial);
+    // Blocks while the queue holds enough sound; while silent, sound the pictures have
+    // passed is dropped meanwhile. False on abort.
+    bool push(AudioChunk chunk);
+    void abort();
+
+private:
+    AudioOutput(Clock& clock) : m_clock(clock) {}
+    static void callback(void* self, uint8_t* stream, int len);
+    void fill(uint8_t* stream, int len);
+    int64_t bytesToUs(size_t n) const {
+        return int64_t(n) * 1'000'000 / (int64_t(m_rate) * m_channels * 2);
+    }
+    void pruneLocked(int64_t beforeUs);
+
+    Clock& m_clock;
+    uint32_t m_device = 0;
+    int m_rate = 0;
+    int m_channels = 0;
+    size_t m_deviceBytes = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<AudioChunk> m_chunks;
+    size_t m_offset = 0; // bytes of the front chunk already played
+    int64_t m_queuedUs = 0;
+    int m_serial = 0;
+    int64_t m_floorUs = 0;
+    bool m_active = false;
+    bool m_abort = false;
+};
+
+} // namespace vimbra::engine

@@ -1,0 +1,81 @@
+// The presentation clock: media time in microseconds that runs at the playback speed.
+// The presentation thread anchors it at every start, seek and speed change; at normal
+// speed with sound the audio callback keeps it on the sound actually heard.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+namespace vimbra::engine {
+
+class Clock {
+public:
+    static int64_t wallUs() {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    int64_t now() const {
+        std::lock_guard lock(m_mutex);
+        return nowLocked(wallUs());
+    }
+    void set(int64_t mediaUs) {
+        std::lock_guard lock(m_mutex);
+        m_baseMedia = mediaUs;
+        m_baseWall = wallUs();
+    }
+    void setRunning(bool running) {
+        std::lock_guard lock(m_mutex);
+        int64_t w = wallUs();
+        m_baseMedia = nowLocked(w);
+        m_baseWall = w;
+        m_running = running;
+    }
+    void setSpeedStep(int step) {
+        std::lock_guard lock(m_mutex);
+        int64_t w = wallUs();
+        m_baseMedia = nowLocked(w);
+        m_baseWall = w;
+        m_step = step;
+    }
+    // Follows the audio position, ignoring readings far off (damaged timestamps, or sound
+    // from before a seek) so that they cannot drag the pictures away.
+    void syncToAudio(int64_t mediaUs) {
+        std::lock_guard lock(m_mutex);
+        int64_t w = wallUs();
+        if (!m_running || m_step != 0)
+            return;
+        int64_t d = mediaUs - nowLocked(w);
+        if (d > -kAudioTrustUs && d < kAudioTrustUs) {
+            m_baseMedia = mediaUs;
+            m_baseWall = w;
+        }
+    }
+    // Wall-clock microseconds until the clock reaches mediaUs at the current speed.
+    int64_t wallUntil(int64_t mediaUs) const {
+        std::lock_guard lock(m_mutex);
+        int64_t d = mediaUs - nowLocked(wallUs());
+        if (d <= 0)
+            return 0;
+        return m_step >= 0 ? d >> m_step : d << -m_step;
+    }
+
+    static constexpr int64_t kAudioTrustUs = 1'000'000;
+
+private:
+    int64_t nowLocked(int64_t w) const {
+        if (!m_running)
+            return m_baseMedia;
+        int64_t e = w - m_baseWall;
+        return m_baseMedia + (m_step >= 0 ? e << m_step : e >> -m_step);
+    }
+
+    mutable std::mutex m_mutex;
+    int64_t m_baseMedia = 0;
+    int64_t m_baseWall = 0;
+    int m_step = 0;
+    bool m_running = false;
+};
+
+} // namespace vimbra::engine

@@ -1,0 +1,143 @@
+// The playback engine shared by the decoder plug-ins (Tarnwell.so, zelkor.so).
+//
+// A plug-in supplies a Source (its container: packets with microsecond timestamps) and a
+// FrameSink (where pictures go: the video window, or a capturing sink in the tests); the
+// engine decodes with libavcodec, times the pictures against the audio clock or a system
+// clock, plays sound through SDL2 and draws scaled BGRA pictures into the sink.
+// Threads, queues, clocks and the step-back cache: docs/engine.md.
+//
+// Callers: plugins/engine/PluginHost (the 25 entry points) and the engine tests. All
+// public member functions may be called from any one thread at a time; none throws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+extern "C" {
+struct AVCodecParameters;
+struct AVPacket;
+}
+
+namespace vimbra::engine {
+
+enum class StreamKind { Video, Audio };
+
+// A container: what the demux thread reads. Timestamps are microseconds on the
+// container's own scale (not necessarily starting at 0); AV_NOPTS_VALUE when unknown.
+class Source {
+public:
+    virtual ~Source() = default;
+    // The video stream's codec parameters; never null for an opened source.
+    virtual const AVCodecParameters* videoParameters() const = 0;
+    // The audio stream's codec parameters; null when the recording has no sound.
+    virtual const AVCodecParameters* audioParameters() const = 0;
+    // Length of the recording in microseconds (0 when unknown).
+    virtual int64_t durationUs() const = 0;
+    // Nominal time between two pictures, microseconds (0 when unknown).
+    virtual int64_t framePeriodUs() const = 0;
+    // Fills pkt with the next packet (pts/dts in microseconds). False at the end.
+    virtual bool read(AVPacket& pkt, StreamKind& kind) = 0;
+    // Positions reading at a key frame at or before tUs (or at the start when there is
+    // none). False when the container cannot move at all.
+    virtual bool seek(int64_t tUs) = 0;
+    // Asks a blocking read to give up soon; called from another thread while closing.
+    virtual void interrupt() {}
+};
+
+// Where pictures go. Called from the engine's presentation thread only.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // The size to draw at now (the window's current client area); false to draw nothing.
+    virtual bool targetSize(int& width, int& height) = 0;
+    // A top-down 32-bit BGRA picture of exactly that size; stride is width * 4.
+    virtual void draw(const uint8_t* pixels, int width, int height) = 0;
+    // The last picture of the recording has been shown during playback.
+    virtual void playEnded() = 0;
+};
+
+struct EngineOptions {
+    // Decoder threads; 0 chooses by picture size (SD pictures decode best on two).
+    int videoThreads = 0;
+    // Open an audio device for recordings with sound.
+    bool audio = true;
+    // Memory for decoded pictures kept around the shown one (step back, short seeks).
+    size_t cacheBytes = size_t(160) << 20;
+    // Upper bound for a call that waits for the presentation thread (open, seek, step).
+    int commandTimeoutMs = 5000;
+};
+
+enum class PlayState { Playing, Paused, Stopped };
+
+// Picture adjustments, each -100..100, 0 neutral.
+struct VideoAdjust {
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+};
+
+// The part of the picture to show, in the recording's pixels; empty shows all of it.
+struct Crop {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+class Engine {
+public:
+    // Opens the source, starts the threads and shows the first picture. On failure
+    // returns null and sets error to a DecoderResult code; nothing is left running.
+    static std::unique_ptr<Engine> open(std::unique_ptr<Source> source,
+                                        std::unique_ptr<FrameSink> sink,
+                                        const EngineOptions& options, int& error);
+    // Stops and joins every thread; nothing is drawn afterwards.
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Starts or resumes at normal speed.
+    void play();
+    // Holds the picture.
+    void pause();
+    // Back to the first picture, held.
+    void stop();
+    // Shows the next picture, paused. False at the end.
+    bool stepForward();
+    // Shows the previous picture exactly, paused. False at the first picture.
+    bool stepBack();
+    // One power-of-two step faster or slower, -4..+4 (16 times either way).
+    void speedUp();
+    void speedDown();
+    int speedStep() const;
+    // Shows the picture at or just before ms from the start; playback continues if it
+    // was running.
+    void seek(int64_t ms);
+    // Milliseconds from the start to the picture shown.
+    int64_t positionMs() const;
+    int64_t durationMs() const;
+    void enableAudio(bool on);
+    bool audioEnabled() const;
+    bool hasAudio() const;
+    // Draws the shown picture again at the window's current size (asynchronous).
+    void redraw();
+    // Drawing on or off; decoding and timing go on either way.
+    void setDrawing(bool on);
+    void setAdjust(const VideoAdjust& adjust);
+    VideoAdjust adjust() const;
+    void setCrop(const Crop& crop);
+    // Writes the shown picture as a 24-bit BMP at the recording's own size; done when it
+    // returns. False when nothing is shown or the file cannot be written.
+    bool capture(const std::string& path) const;
+    PlayState state() const;
+    // Size of the recording's pictures.
+    int width() const;
+    int height() const;
+
+    struct Impl;
+
+private:
+    explicit Engine(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace vimbra::engine

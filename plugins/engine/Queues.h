@@ -1,0 +1,246 @@
+// The bounded hand-overs between the engine's threads. Every wait ends on abort; items
+// carry the seek serial they were read under, so work from before a seek is dropped.
+#pragma once
+
+#include "Av.h"
+#include "Engine.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace vimbra::engine {
+
+struct PacketItem {
+    PacketPtr packet; // null marks the end of the stream
+    int serial = 0;
+};
+
+// Demux thread -> the video and audio decode threads. The demuxer waits while both
+// queues hold enough (or too many bytes), never on one queue alone, so a stream that
+// is not being consumed cannot starve the other.
+class PacketQueues {
+public:
+    explicit PacketQueues(bool hasAudio) : m_hasAudio(hasAudio) {}
+
+    void push(StreamKind kind, PacketItem item) {
+        std::lock_guard lock(m_mutex);
+        if (item.packet)
+            m_bytes += size_t(item.packet->size);
+        (kind == StreamKind::Video ? m_video : m_audio).push_back(std::move(item));
+        (kind == StreamKind::Video ? m_videoCv : m_audioCv).notify_one();
+    }
+    // Blocks until an item is there; false on abort.
+    bool pop(StreamKind kind, PacketItem& out) {
+        std::unique_lock lock(m_mutex);
+        auto& q = kind == StreamKind::Video ? m_video : m_audio;
+        auto& cv = kind == StreamKind::Video ? m_videoCv : m_audioCv;
+        cv.wait(lock, [&] { return m_abort || !q.empty(); });
+        if (m_abort)
+            return false;
+        out = std::move(q.front());
+        q.pop_front();
+        if (out.packet)
+            m_bytes -= size_t(out.packet->size);
+        m_roomCv.notify_one();
+        return true;
+    }
+    void clear() {
+        std::lock_guard lock(m_mutex);
+        m_video.clear();
+        m_audio.clear();
+        m_bytes = 0;
+    }
+    // Waits while the queues are full; returns early when wake() is called or on abort.
+    void waitForRoom(const std::atomic<bool>& wakeFlag) {
+        std::unique_lock lock(m_mutex);
+        m_roomCv.wait(lock, [&] { return m_abort || wakeFlag.load() || !fullLocked(); });
+    }
+    void wake() {
+        std::lock_guard lock(m_mutex);
+        m_roomCv.notify_all();
+    }
+    void abort() {
+        std::lock_guard lock(m_mutex);
+        m_abort = true;
+        m_videoCv.notify_all();
+        m_audioCv.notify_all();
+        m_roomCv.notify_all();
+    }
+
+private:
+    bool fullLocked() const {
+        if (m_bytes > kMaxBytes)
+            return true;
+        return m_video.size() >= kEnough && (!m_hasAudio || m_audio.size() >= kEnough);
+    }
+    static constexpr size_t kMaxBytes = size_t(48) << 20;
+    static constexpr size_t kEnough = 48;
+
+    std::mutex m_mutex;
+    std::condition_variable m_videoCv, m_audioCv, m_roomCv;
+    std::deque<PacketItem> m_video, m_audio;
+    size_t m_bytes = 0;
+    bool m_hasAudio;
+    bool m_abort = false;
+};
+
+struct DecodedFrame {
+    FramePtr frame; // null marks the end of the stream
+    int64_t ptsUs = 0;
+    int serial = 0;
+    size_t bytes() const {
+        if (!frame)
+            return 0;
+        size_t n = 0;
+        for (int i = 0; i < AV_NUM_DATA_POINTERS && frame->buf[i]; ++i)
+            n += frame->buf[i]->size;
+        return n;
+    }
+};
+
+enum class CommandKind {
+    Play,
+    Pause,
+    Stop,
+    StepForward,
+    StepBack,
+    SpeedUp,
+    SpeedDown,
+    Seek,
+    Redraw,
+    Audio,
+};
+
+struct Command {
+    CommandKind kind;
+    int64_t value = 0;
+    uint64_t id = 0;
+};
+
+// Video decode thread and API callers -> the presentation thread: decoded frames (a
+// bounded queue) and commands share one lock, so the presentation thread sleeps on a
+// single condition until either arrives or a deadline passes.
+class Mailbox {
+public:
+    explicit Mailbox(size_t maxFrames) : m_maxFrames(maxFrames) {}
+
+    // Blocks while the queue is full. Frames of a stale serial are dropped rather than
+    // waited for. False on abort.
+    bool pushFrame(DecodedFrame f, const std::atomic<int>& serial) {
+        std::unique_lock lock(m_mutex);
+        m_roomCv.wait(lock, [&] {
+            return m_abort || f.serial != serial.load() || m_frames.size() < m_maxFrames;
+        });
+        if (m_abort)
+            return false;
+        if (f.serial != serial.load())
+            return true;
+        m_frames.push_back(std::move(f));
+        m_cv.notify_one();
+        return true;
+    }
+    // Drops every queued frame whose serial is not the current one.
+    void dropStale(int serial) {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_frames, [&](const DecodedFrame& f) { return f.serial != serial; });
+        m_roomCv.notify_all();
+    }
+    uint64_t post(CommandKind kind, int64_t value) {
+        std::lock_guard lock(m_mutex);
+        Command c{kind, value, ++m_lastId};
+        m_commands.push_back(c);
+        m_cv.notify_one();
+        return c.id;
+    }
+    void done(uint64_t id) {
+        std::lock_guard lock(m_mutex);
+        m_doneId = id;
+        m_doneCv.notify_all();
+    }
+    // Waits until command id has been carried out; false on timeout or abort.
+    bool waitDone(uint64_t id, int timeoutMs) {
+        std::unique_lock lock(m_mutex);
+        return m_doneCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            return m_abort || m_doneId >= id;
+        }) && !m_abort;
+    }
+
+    enum class Wake { Command, Frame, Timeout, Abort };
+    // Waits until a command is there (always), a frame is there (when wantFrame), the
+    // deadline passes (wall microseconds; 0 means none) or abort.
+    Wake wait(bool wantFrame, int64_t deadlineWallUs) {
+        std::unique_lock lock(m_mutex);
+        auto ready = [&] {
+            return m_abort || !m_commands.empty() || (wantFrame && !m_frames.empty());
+        };
+        if (deadlineWallUs == 0) {
+            m_cv.wait(lock, ready);
+        } else {
+            using namespace std::chrono;
+            auto deadline = steady_clock::time_point(microseconds(deadlineWallUs));
+            m_cv.wait_until(lock, deadline, ready);
+        }
+        if (m_abort)
+            return Wake::Abort;
+        if (!m_commands.empty())
+            return Wake::Command;
+        if (wantFrame && !m_frames.empty())
+            return Wake::Frame;
+        return Wake::Timeout;
+    }
+    bool takeCommand(Command& out) {
+        std::lock_guard lock(m_mutex);
+        if (m_commands.empty())
+            return false;
+        out = m_commands.front();
+        m_commands.pop_front();
+        return true;
+    }
+    bool hasCommand() {
+        std::lock_guard lock(m_mutex);
+        return !m_commands.empty();
+    }
+    // Takes the next frame if one is queued (no waiting).
+    bool takeFrame(DecodedFrame& out) {
+        std::lock_guard lock(m_mutex);
+        if (m_frames.empty())
+            return false;
+        out = std::move(m_frames.front());
+        m_frames.pop_front();
+        m_roomCv.notify_one();
+        return true;
+    }
+    // Waits up to timeoutMs for a frame, ignoring commands. False on timeout or abort.
+    bool waitFrame(DecodedFrame& out, int timeoutMs) {
+        std::unique_lock lock(m_mutex);
+        if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return m_abort || !m_frames.empty(); }) ||
+            m_abort)
+            return false;
+        out = std::move(m_frames.front());
+        m_frames.pop_front();
+        m_roomCv.notify_one();
+        return true;
+    }
+    void abort() {
+        std::lock_guard lock(m_mutex);
+        m_abort = true;
+        m_cv.notify_all();
+        m_roomCv.notify_all();
+        m_doneCv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv, m_roomCv, m_doneCv;
+    std::deque<DecodedFrame> m_frames;
+    std::deque<Command> m_commands;
+    size_t m_maxFrames;
+    uint64_t m_lastId = 0;
+    uint64_t m_doneId = 0;
+    bool m_abort = false;
+};
+
+} // namespace vimbra::engine

@@ -1,0 +1,57 @@
+#include "WindowSink.h"
+
+#include "DecoderBlocks.h"
+
+namespace vimbra::engine {
+
+namespace {
+
+class WindowSink final : public FrameSink {
+public:
+    WindowSink(HWND video, HWND main) : m_video(video), m_main(main) {}
+
+    bool targetSize(int& width, int& height) override {
+        RECT rc{};
+        // The window's size is read for every picture, so resizing takes effect at once.
+        if (!GetClientRect(m_video, &rc))
+            return false;
+        width = rc.right - rc.left;
+        height = rc.bottom - rc.top;
+        return width > 0 && height > 0;
+    }
+
+    void draw(const uint8_t* pixels, int width, int height) override {
+        HDC dc = GetDC(m_video);
+        if (!dc)
+            return;
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = width;
+        bmi.bmiHeader.biHeight = -height; // top-down rows
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, pixels, &bmi, DIB_RGB_COLORS,
+                      SRCCOPY);
+        ReleaseDC(m_video, dc);
+    }
+
+    void playEnded() override {
+        // Posted, never sent: the UI thread may be waiting on this library.
+        if (!PostMessageA(m_video, WM_PLAY_END, 0, 0) && m_main)
+            PostMessageA(m_main, WM_PLAY_END, 0, 0);
+    }
+
+private:
+    HWND m_video;
+    HWND m_main;
+};
+
+} // namespace
+
+std::unique_ptr<FrameSink> makeWindowSink(HWND video, HWND main, const RECT&) {
+    // The rectangle given at open is only a snapshot; the window's own is read per picture.
+    return std::make_unique<WindowSink>(video, main);
+}
+
+} // namespace vimbra::engine

@@ -1,0 +1,239 @@
+// The playback engine on both containers, judged by the frame number in the pixels drawn.
+#include "DecoderBlocks.h"
+#include "PluginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace plugintest;
+using vimbra::engine::Engine;
+using vimbra::engine::EngineOptions;
+using vimbra::engine::PlayState;
+
+namespace {
+
+class EngineTest : public ::testing::TestWithParam<Sample> {
+protected:
+    void SetUp() override {
+        int error = -1;
+        auto source = openSource(GetParam(), GetParam().path, error);
+        ASSERT_TRUE(source) << "error " << error;
+        engine = Engine::open(std::move(source), std::make_unique<CaptureSink>(screen),
+                              EngineOptions{}, error);
+        ASSERT_TRUE(engine) << "error " << error;
+    }
+
+    // The picture drawn and the position reported must name the same frame.
+    void expectShown(int64_t frame) {
+        EXPECT_EQ(screen->frame(), frame);
+        EXPECT_EQ(engine->positionMs(), frame * 40);
+    }
+
+    void waitPosition(int64_t ms, int timeoutMs = 20000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (engine->positionMs() < ms && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_P(EngineTest, OpensOnTheFirstPictureAtTheWindowSize) {
+    expectShown(0);
+    EXPECT_EQ(engine->durationMs() / 1000, 10);
+    EXPECT_EQ(engine->width(), GetParam().width);
+    EXPECT_EQ(engine->state(), PlayState::Stopped);
+    std::lock_guard lock(screen->mutex);
+    EXPECT_EQ(screen->width, 360);
+    EXPECT_EQ(screen->height, 288);
+}
+
+TEST_P(EngineTest, SeeksExactlyToThePictureAtOrBeforeTheTime) {
+    const int last = GetParam().frames - 1;
+    // Key frames, the pictures just before and after them, mid-GOP, near and past the end.
+    const int64_t targets[] = {1999, 40,   39,   0,    4020,  7777, 1000, 9960,
+                               1920, 2000, 4799, 9999, 20000, 120,  5000, 480};
+    for (int64_t t : targets) {
+        SCOPED_TRACE(t);
+        engine->seek(t);
+        expectShown(std::min<int64_t>(t / 40, last));
+    }
+}
+
+TEST_P(EngineTest, StepsForwardAndBackOnePictureAtATime) {
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_TRUE(engine->stepForward());
+        expectShown(i);
+    }
+    for (int i = 4; i >= 0; --i) {
+        EXPECT_TRUE(engine->stepBack());
+        expectShown(i);
+    }
+    EXPECT_FALSE(engine->stepBack());
+    expectShown(0);
+}
+
+TEST_P(EngineTest, StepsBackAcrossKeyFramesAfterASeek) {
+    // Right after a seek onto a key frame nothing before it is cached: the engine has to
+    // decode the previous GOP again, and keep stepping back exactly through it.
+    const int key = GetParam().gop * 3;
+    engine->seek(key * 40);
+    expectShown(key);
+    for (int i = key - 1; i >= key - GetParam().gop - 3; --i) {
+        ASSERT_TRUE(engine->stepBack());
+        expectShown(i);
+    }
+    // Forward again through what was stepped over, then on into undecoded pictures.
+    for (int i = key - GetParam().gop - 2; i <= key + 3; ++i) {
+        ASSERT_TRUE(engine->stepForward());
+        expectShown(i);
+    }
+}
+
+TEST_P(EngineTest, PlaysThenStopReturnsToTheFirstPicture) {
+    engine->play();
+    EXPECT_EQ(engine->state(), PlayState::Playing);
+    waitPosition(600);
+    engine->pause();
+    EXPECT_EQ(engine->state(), PlayState::Paused);
+    int64_t held = engine->positionMs();
+    EXPECT_GE(held, 600);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    expectShown(held / 40);
+
+    engine->stop();
+    EXPECT_EQ(engine->state(), PlayState::Stopped);
+    expectShown(0);
+    engine->play();
+    waitPosition(200);
+    engine->pause();
+    EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
+}
+
+TEST_P(EngineTest, ReportsTheEndOnceAfterTheLastPicture) {
+    const int last = GetParam().frames - 1;
+    engine->seek(9400);
+    engine->play();
+    ASSERT_TRUE(screen->waitFor([](Screen& s) { return s.ends > 0; }));
+    expectShown(last);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(screen->endCount(), 1);
+    EXPECT_EQ(engine->state(), PlayState::Paused);
+
+    // Every time playback reaches the end again it is reported again.
+    engine->seek(9800);
+    engine->play();
+    ASSERT_TRUE(screen->waitFor([](Screen& s) { return s.ends > 1; }));
+    EXPECT_EQ(screen->endCount(), 2);
+}
+
+TEST_P(EngineTest, SpeedStepsArePowersOfTwoClampedAtSixteen) {
+    for (int i = 0; i < 6; ++i)
+        engine->speedUp();
+    EXPECT_EQ(engine->speedStep(), 4);
+    for (int i = 0; i < 10; ++i)
+        engine->speedDown();
+    EXPECT_EQ(engine->speedStep(), -4);
+
+    // At a sixteenth of the speed a second and a bit moves the picture by a few frames.
+    engine->play();
+    EXPECT_EQ(engine->speedStep(), 0) << "play starts at normal speed";
+    engine->speedDown();
+    engine->speedDown();
+    engine->speedDown();
+    engine->speedDown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    engine->pause();
+    EXPECT_LT(engine->positionMs(), 1000);
+    EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
+
+    // Four times faster covers more than the wall time in the same second.
+    engine->seek(2000);
+    engine->play();
+    engine->speedUp();
+    engine->speedUp();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    engine->pause();
+    EXPECT_GT(engine->positionMs(), 2000 + 1200);
+    EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
+}
+
+TEST_P(EngineTest, SixteenTimesFasterPlaysToTheEnd) {
+    engine->play();
+    for (int i = 0; i < 4; ++i)
+        engine->speedUp();
+    ASSERT_TRUE(screen->waitFor([](Screen& s) { return s.ends > 0; }));
+    expectShown(GetParam().frames - 1);
+}
+
+TEST_P(EngineTest, CapturesTheShownPictureAtItsOwnSize) {
+    TempDir dir;
+    engine->seek(3000);
+    ASSERT_TRUE(engine->capture(dir.file("shot.bmp")));
+    framecode::Bitmap bmp;
+    ASSERT_TRUE(framecode::loadBmp(dir.file("shot.bmp"), bmp));
+    EXPECT_EQ(bmp.width, GetParam().width);
+    EXPECT_EQ(bmp.height, GetParam().height);
+    EXPECT_EQ(framecode::read(bmp.image()), 75);
+    EXPECT_FALSE(engine->capture(dir.file("no/such/folder/shot.bmp")));
+}
+
+TEST_P(EngineTest, RedrawsAtTheNewWindowSize) {
+    {
+        std::lock_guard lock(screen->mutex);
+        screen->targetWidth = 200;
+        screen->targetHeight = 150;
+    }
+    int before = screen->drawCount();
+    engine->redraw();
+    ASSERT_TRUE(screen->waitFor([&](Screen& s) { return s.draws > before; }));
+    EXPECT_EQ(screen->width, 200);
+    EXPECT_EQ(screen->frame(), 0);
+}
+
+TEST_P(EngineTest, PlaysWithSoundOn) {
+    engine->enableAudio(true);
+    EXPECT_TRUE(engine->hasAudio());
+    engine->play();
+    waitPosition(800);
+    engine->enableAudio(false);
+    waitPosition(1200);
+    engine->pause();
+    EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EngineTest, ::testing::Values(mpgSample(), zlkSample()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class EngineLifetimeTest : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(EngineLifetimeTest, ClosingDuringPlaybackJoinsEverythingAndDrawsNothingAfter) {
+    for (int round = 0; round < 12; ++round) {
+        auto screen = std::make_shared<Screen>();
+        int error = -1;
+        auto engine = Engine::open(openSource(GetParam(), GetParam().path, error),
+                                   std::make_unique<CaptureSink>(screen), EngineOptions{}, error);
+        ASSERT_TRUE(engine);
+        engine->enableAudio(true);
+        engine->play();
+        if (round % 3 == 1)
+            engine->speedUp();
+        if (round % 3 == 2)
+            engine->seek(5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 7));
+        engine.reset();
+        int draws = screen->drawCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(screen->drawCount(), draws);
+        EXPECT_EQ(screen.use_count(), 1) << "the sink outlived the engine";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EngineLifetimeTest, ::testing::Values(mpgSample(), zlkSample()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

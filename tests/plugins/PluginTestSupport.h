@@ -1,0 +1,118 @@
+// Shared pieces of the plug-in tests: a sink that keeps what the engine draws, the
+// sample recordings made at build time, and reading the burned-in frame number.
+#pragma once
+
+#include "Engine.h"
+#include "framecode.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plugintest {
+
+struct Sample {
+    const char* name;
+    std::string path;
+    int width, height;
+    int frames; // pictures in the recording
+    int gop;    // pictures per key frame
+    bool zlk;
+};
+
+inline void PrintTo(const Sample& s, std::ostream* os) {
+    *os << s.name;
+}
+
+// The recordings made for these tests (see CMakeLists.txt): 10 s at 25 fps.
+inline Sample mpgSample() {
+    return {"mpg", VIMBRA_TEST_MPG, 720, 576, 250, 12, false};
+}
+inline Sample zlkSample() {
+    return {"zlk", VIMBRA_TEST_ZLK, 704, 576, 250, 50, true};
+}
+
+// What the engine drew, shared between a test and the sink the engine owns.
+struct Screen {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    int draws = 0;
+    int ends = 0;
+    int targetWidth = 360, targetHeight = 288;
+
+    // The frame number in the last picture drawn, -1 when none can be read.
+    int64_t frame() {
+        std::lock_guard lock(mutex);
+        if (pixels.empty())
+            return -1;
+        return framecode::read(
+            {pixels.data(), width, height, width * 4, framecode::PixelFormat::Bgra32});
+    }
+    int drawCount() {
+        std::lock_guard lock(mutex);
+        return draws;
+    }
+    int endCount() {
+        std::lock_guard lock(mutex);
+        return ends;
+    }
+    // Waits until pred() holds (under the lock) or the timeout passes.
+    template <typename P> bool waitFor(P pred, int timeoutMs = 20000) {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(*this); });
+    }
+};
+
+class CaptureSink final : public vimbra::engine::FrameSink {
+public:
+    explicit CaptureSink(std::shared_ptr<Screen> screen) : m_screen(std::move(screen)) {}
+    bool targetSize(int& w, int& h) override {
+        std::lock_guard lock(m_screen->mutex);
+        w = m_screen->targetWidth;
+        h = m_screen->targetHeight;
+        return true;
+    }
+    void draw(const uint8_t* pixels, int w, int h) override {
+        std::lock_guard lock(m_screen->mutex);
+        m_screen->pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+        m_screen->width = w;
+        m_screen->height = h;
+        ++m_screen->draws;
+        m_screen->cv.notify_all();
+    }
+    void playEnded() override {
+        std::lock_guard lock(m_screen->mutex);
+        ++m_screen->ends;
+        m_screen->cv.notify_all();
+    }
+
+private:
+    std::shared_ptr<Screen> m_screen;
+};
+
+std::unique_ptr<vimbra::engine::Source> openSource(const Sample& s, const std::string& path,
+                                                   int& error);
+
+// A temporary folder removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::vector<uint8_t> readFile(const std::string& path);
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+} // namespace plugintest
