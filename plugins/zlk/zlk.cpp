@@ -16,6 +16,14 @@ namespace zlk {
 
 namespace {
 
+// One fuzz build turns the checksums off, so that mutated sizes, offsets and counts reach
+// the bounds checks behind them instead of stopping at a checksum.
+#ifdef ZLK_FUZZ_WITHOUT_CHECKSUMS
+constexpr bool kChecksums = false;
+#else
+constexpr bool kChecksums = true;
+#endif
+
 constexpr std::array<uint8_t, 8> kMagic = {0x89, 'Z', 'L', 'K', '\r', '\n', 0x1A, '\n'};
 constexpr size_t kHeaderFixed = 42; // file header bytes before the channel name
 constexpr size_t kRecordHeader = 28;
@@ -155,6 +163,13 @@ uint32_t crc32(std::span<const uint8_t> data, uint32_t crc) {
     return ~crc;
 }
 
+namespace {
+// True when a stored checksum does not match the data.
+bool badCrc(std::span<const uint8_t> data, uint32_t stored, uint32_t seed = 0) {
+    return kChecksums && crc32(data, seed) != stored;
+}
+} // namespace
+
 struct RecordHeader {
     uint8_t type = 0;
     int64_t timestampUs = 0;
@@ -212,9 +227,7 @@ OpenError Reader::init() {
     std::vector<uint8_t> rest(nameLen + 4u);
     if (!readAt(kHeaderFixed, rest.data(), rest.size()))
         return OpenError::Damaged;
-    uint32_t crc = crc32(fixed);
-    crc = crc32(std::span(rest.data(), nameLen), crc);
-    if (crc != get32(&rest[nameLen]))
+    if (badCrc(std::span(rest.data(), nameLen), get32(&rest[nameLen]), crc32(fixed)))
         return OpenError::Damaged;
 
     FileHeader& h = m_header;
@@ -246,7 +259,7 @@ bool Reader::loadIndex() {
     if (!readAt(m_fileSize - kTrailer, t.data(), t.size()))
         return false;
     if (get32(&t[0]) != kTrailerMagic || get32(&t[20]) != kTrailerEnd ||
-        crc32(std::span(t.data(), 16)) != get32(&t[16]))
+        badCrc(std::span(t.data(), 16), get32(&t[16])))
         return false;
     const uint64_t indexSize = get32(&t[4]);
     const uint64_t indexOffset = get64(&t[8]);
@@ -259,7 +272,7 @@ bool Reader::loadIndex() {
         return false;
     const uint32_t count = get32(&idx[4]);
     if (get32(&idx[0]) != kIndexMagic || indexSize != kIndexFixed + uint64_t(count) * kIndexEntry ||
-        crc32(std::span(idx.data(), indexSize - 4)) != get32(&idx[indexSize - 4]))
+        badCrc(std::span(idx.data(), indexSize - 4), get32(&idx[indexSize - 4])))
         return false;
     std::vector<IndexEntry> keys(count);
     uint64_t prev = m_dataStart;
@@ -316,7 +329,7 @@ bool Reader::headerAt(uint64_t offset, RecordHeader& rh, uint64_t end) {
     std::array<uint8_t, kRecordHeader> b{};
     if (offset > end || end - offset < kRecordHeader || !readAt(offset, b.data(), b.size()))
         return false;
-    if (get32(&b[0]) != kRecordSync || crc32(std::span(b.data(), 24)) != get32(&b[24]))
+    if (get32(&b[0]) != kRecordSync || badCrc(std::span(b.data(), 24), get32(&b[24])))
         return false;
     rh.type = b[4];
     rh.timestampUs = int64_t(get64(&b[8]));
@@ -397,7 +410,7 @@ bool Reader::next(Record& out) {
         }
         const uint64_t start = m_pos;
         m_pos = body + rh.size;
-        if (crc32(out.payload) != rh.payloadCrc) {
+        if (badCrc(out.payload, rh.payloadCrc)) {
             report(Damage::Kind::BadPayload, start, kRecordHeader + rh.size);
             continue;
         }
