@@ -285,7 +285,7 @@ bool Reader::loadIndex() {
         prev = keys[i].fileOffset;
     }
     m_keyFrames = std::move(keys);
-    m_durationUs = int64_t(get64(&idx[8]));
+    m_durationUs = std::max<int64_t>(0, int64_t(get64(&idx[8])));
     m_dataEnd = indexOffset;
     m_indexFromFile = true;
     return true;
@@ -472,8 +472,14 @@ std::unique_ptr<Writer> Writer::create(const std::string& path, const FileHeader
     std::setvbuf(m.file.get(), nullptr, _IOFBF, 1 << 20);
     m.header = header;
     m.header.version = kVersion;
-    if (m.header.channelName.size() > kMaxChannelName)
-        m.header.channelName.resize(kMaxChannelName);
+    std::string& name = m.header.channelName;
+    if (name.size() > kMaxChannelName) {
+        // Cut before a whole character, so the name stays valid UTF-8.
+        size_t n = kMaxChannelName;
+        while (n > 0 && (uint8_t(name[n]) & 0xC0) == 0x80)
+            --n;
+        name.resize(n);
+    }
     const FileHeader& h = m.header;
     const size_t nameLen = h.channelName.size();
     std::vector<uint8_t> b(kHeaderFixed + nameLen + 4);

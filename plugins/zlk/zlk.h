@@ -21,7 +21,8 @@
 namespace zlk {
 
 inline constexpr uint16_t kVersion = 1;
-// Longest channel name kept in a file header; longer names are cut (at a byte boundary).
+// Longest channel name (in bytes) kept in a file header; longer names are cut before the
+// character that would not fit.
 inline constexpr size_t kMaxChannelName = 255;
 // Largest payload of one record; a writer refuses more, a reader treats more as damage.
 inline constexpr uint32_t kMaxPayload = 64u << 20;

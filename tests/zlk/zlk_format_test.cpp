@@ -152,17 +152,26 @@ TEST_F(ZlkFile, RoundTripKeepsHeaderRecordsAndKeyFrames) {
     }
 }
 
-TEST_F(ZlkFile, ChannelNameLongerThanTheLimitIsCut) {
-    header.channelName = std::string(300, 'x');
-    auto w = zlk::Writer::create((dir / "long.zlk").string(), header);
-    ASSERT_TRUE(w && w->finish());
-    zlk::OpenError err{};
-    auto r = zlk::Reader::open((dir / "long.zlk").string(), err);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->header().channelName, std::string(zlk::kMaxChannelName, 'x'));
-    EXPECT_EQ(r->durationUs(), 0);
-    zlk::Record rec;
-    EXPECT_FALSE(r->next(rec));
+TEST_F(ZlkFile, ChannelNameLongerThanTheLimitIsCutBeforeAWholeCharacter) {
+    std::string cyrillic;
+    for (int i = 0; i < 200; ++i)
+        cyrillic += "Ж"; // two bytes each: 255 would split one
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(300, 'x'), std::string(zlk::kMaxChannelName, 'x')},
+        {cyrillic, cyrillic.substr(0, 254)},
+    };
+    for (const auto& [name, kept] : cases) {
+        header.channelName = name;
+        auto w = zlk::Writer::create((dir / "long.zlk").string(), header);
+        ASSERT_TRUE(w && w->finish());
+        zlk::OpenError err{};
+        auto r = zlk::Reader::open((dir / "long.zlk").string(), err);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->header().channelName, kept);
+        EXPECT_EQ(r->durationUs(), 0);
+        zlk::Record rec;
+        EXPECT_FALSE(r->next(rec));
+    }
 }
 
 TEST_F(ZlkFile, WithoutTheIndexAScanFindsTheSameRecordsAndKeyFrames) {
