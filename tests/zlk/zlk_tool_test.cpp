@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -116,6 +117,31 @@ TEST_F(ZlkTool, ReindexRepairsACutFileInPlace) {
         // Nothing but the file itself is left in the folder.
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
         fs::remove(f);
+    }
+}
+
+TEST_F(ZlkTool, ARecordingCutAnywhereReadsUpToTheCutFromDisk) {
+    // Real frames are large, so most cuts land inside a payload.
+    zlk::OpenError err{};
+    auto full = zlk::Reader::open(SHORT_ZLK, err);
+    ASSERT_TRUE(full);
+    std::vector<std::pair<uint64_t, Rec>> all; // end offset, record
+    zlk::Record rec;
+    while (full->next(rec))
+        all.push_back(
+            {rec.fileOffset + 28 + rec.payload.size(), {rec.type, rec.timestampUs, rec.payload}});
+    std::mt19937 rng(17);
+    for (int i = 0; i < 8; ++i) {
+        const size_t cut = full->dataStart() + rng() % (sample.size() - full->dataStart());
+        const fs::path f = dir / "cut.zlk";
+        writeBytes(f, std::span(sample.data(), cut));
+        std::vector<Rec> want;
+        for (const auto& [end, r] : all)
+            if (end <= cut)
+                want.push_back(r);
+        bool indexed = true;
+        EXPECT_EQ(recordsOf(f, &indexed), want) << "cut at " << cut;
+        EXPECT_FALSE(indexed);
     }
 }
 
