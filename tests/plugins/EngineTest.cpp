@@ -22,7 +22,7 @@ protected:
         auto source = openSource(GetParam(), GetParam().path, error);
         ASSERT_TRUE(source) << "error " << error;
         engine = Engine::open(std::move(source), std::make_unique<CaptureSink>(screen),
-                              EngineOptions{}, error);
+                              testOptions(), error);
         ASSERT_TRUE(engine) << "error " << error;
     }
 
@@ -216,7 +216,7 @@ TEST_P(EngineLifetimeTest, ClosingDuringPlaybackJoinsEverythingAndDrawsNothingAf
         auto screen = std::make_shared<Screen>();
         int error = -1;
         auto engine = Engine::open(openSource(GetParam(), GetParam().path, error),
-                                   std::make_unique<CaptureSink>(screen), EngineOptions{}, error);
+                                   std::make_unique<CaptureSink>(screen), testOptions(), error);
         ASSERT_TRUE(engine);
         engine->enableAudio(true);
         engine->play();

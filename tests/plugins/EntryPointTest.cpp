@@ -21,7 +21,8 @@ protected:
     EntryPointTest()
         : host([this](const std::string& path,
                       int& error) { return openSource(GetParam(), path, error); },
-               [this](HWND, HWND, const RECT&) { return std::make_unique<CaptureSink>(screen); }) {}
+               [this](HWND, HWND, const RECT&) { return std::make_unique<CaptureSink>(screen); },
+               testOptions()) {}
 
     int32_t open(const std::string& path) {
         FileOpenBlock b{};

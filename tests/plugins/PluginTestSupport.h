@@ -98,6 +98,17 @@ private:
     std::shared_ptr<Screen> m_screen;
 };
 
+// The engine's options for the tests. Under ThreadSanitizer the decoders run without
+// FFmpeg's own worker threads: FFmpeg is not instrumented, so its hand-overs (atomics) are
+// invisible and would be reported as races; the engine's own threads are all still there.
+inline vimbra::engine::EngineOptions testOptions() {
+    vimbra::engine::EngineOptions o;
+#if defined(__SANITIZE_THREAD__)
+    o.videoThreads = 1;
+#endif
+    return o;
+}
+
 std::unique_ptr<vimbra::engine::Source> openSource(const Sample& s, const std::string& path,
                                                    int& error);
 
