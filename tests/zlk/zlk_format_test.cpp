@@ -328,10 +328,29 @@ TEST_F(ZlkFile, OpenFailuresSayWhy) {
 } // namespace
 
 namespace {
-TEST(ZlkChecksum, IsTheCrc32OfZlib) {
+TEST(ZlkChecksum, IsTheStandardCrc32AtEveryLengthAndSplit) {
     // Other tools must be able to check zlk files with any standard CRC-32.
     const std::string check = "123456789";
     EXPECT_EQ(zlk::crc32({reinterpret_cast<const uint8_t*>(check.data()), check.size()}),
               0xCBF43926u);
+    auto bitwise = [](std::span<const uint8_t> d) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (uint8_t b : d) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    std::mt19937 rng(1);
+    std::vector<uint8_t> data(1000);
+    for (auto& b : data)
+        b = uint8_t(rng());
+    for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 63, 1000}) {
+        const std::span<const uint8_t> d(data.data(), n);
+        EXPECT_EQ(zlk::crc32(d), bitwise(d)) << n;
+        // Continued over two pieces, as the file header's checksum is computed.
+        EXPECT_EQ(zlk::crc32(d.subspan(n / 3), zlk::crc32(d.first(n / 3))), bitwise(d)) << n;
+    }
 }
 } // namespace
