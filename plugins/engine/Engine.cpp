@@ -320,6 +320,9 @@ struct Engine::Impl {
         cur = std::move(f);
         haveCur = true;
         positionUs = cur.ptsUs;
+        // Held, the clock stays on the picture, so silent sound behind it is dropped.
+        if (!playing)
+            clock.set(cur.ptsUs);
         std::lock_guard lock(viewMutex);
         shown = cloneFrame(cur.frame.get());
     }
