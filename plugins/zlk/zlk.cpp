@@ -195,7 +195,8 @@ struct RecordHeader {
 Reader::~Reader() = default;
 
 std::unique_ptr<Reader> Reader::open(const std::string& path, OpenError& err) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO given as a recording must not block the open (it is refused below).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         err = (errno == ENOENT || errno == ENOTDIR) ? OpenError::NotFound : OpenError::Unreadable;
         return nullptr;

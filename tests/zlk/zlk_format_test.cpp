@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -307,6 +308,9 @@ TEST_F(ZlkFile, OpenFailuresSayWhy) {
     EXPECT_FALSE(zlk::Reader::open((dir / "missing.zlk").string(), err));
     EXPECT_EQ(err, zlk::OpenError::NotFound);
     EXPECT_FALSE(zlk::Reader::open(dir.string(), err));
+    EXPECT_EQ(err, zlk::OpenError::Unreadable);
+    ASSERT_EQ(::mkfifo((dir / "pipe.zlk").c_str(), 0600), 0);
+    EXPECT_FALSE(zlk::Reader::open((dir / "pipe.zlk").string(), err)); // and does not block
     EXPECT_EQ(err, zlk::OpenError::Unreadable);
 
     const std::string text = "this is a text file that is long enough to hold a header.....";
