@@ -72,6 +72,11 @@ struct Engine::Impl {
     int64_t seekTarget = 0;
     int seekSerial = 0;
 
+    // Containers that position by timestamp search (MPEG program streams) land after the
+    // key frame the target needs; once seen, seeks start one GOP earlier.
+    std::atomic<int64_t> keySpacing{0};
+    bool inexactSeeks = false;
+
     std::atomic<bool> aborting{false};
     std::thread demuxThread, videoThread, audioThread, presentThread;
     std::promise<int> opened;
@@ -186,7 +191,7 @@ struct Engine::Impl {
         int cur = -1;
         bool needKey = true;
         int sinceFlush = 0, sinceKey = 0;
-        int64_t keyPts = kNoPts, lastPts = kNoPts;
+        int64_t keyPts = kNoPts, lastPts = kNoPts, lastKeyPts = kNoPts;
 
         auto receive = [&]() -> bool {
             while (avcodec_receive_frame(video.get(), frame.get()) == 0) {
@@ -206,6 +211,10 @@ struct Engine::Impl {
                     needKey = false;
                     keyPts = pts;
                     sinceKey = 0;
+                    lastKeyPts = pts;
+                } else if (frame->key_frame && pts > lastKeyPts) {
+                    keySpacing = std::min<int64_t>(pts - lastKeyPts, 20'000'000);
+                    lastKeyPts = pts;
                 }
                 // Leading pictures of an open GOP refer to the GOP before the seek.
                 if (sinceKey++ < 16 && pts < keyPts) {
@@ -427,7 +436,7 @@ struct Engine::Impl {
     bool seekCollect(int64_t targetUs, bool keepAhead) {
         if (!keepAhead && haveCur && servedFromCache(targetUs))
             return true;
-        int64_t pos = targetUs;
+        int64_t pos = inexactSeeks ? targetUs - keySpacing - framePeriod : targetUs;
         int attempts = 0;
         newSerial(pos);
         eofReached = false;
@@ -450,7 +459,9 @@ struct Engine::Impl {
             bool earlierExists = pos > originUs || (f.frame && f.ptsUs > originUs);
             if (got.empty() && (!f.frame || f.ptsUs > targetUs) && attempts < 6 && earlierExists) {
                 ++attempts;
-                pos = targetUs - (int64_t(500'000) << attempts);
+                inexactSeeks = true;
+                pos = std::min(pos, targetUs) - std::max(keySpacing.load() + framePeriod,
+                                                         int64_t(500'000) << attempts);
                 newSerial(pos);
                 continue;
             }
