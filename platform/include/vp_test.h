@@ -34,6 +34,8 @@ VP_API BOOL VpMouseDoubleClick(HWND hWnd, int x, int y, UINT button);
 // A key press and release (virtual key code) to the window that has the focus in hWnd's
 // top-level window.
 VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
+// A key press to the modal box or dialog the layer shows with Qt (a message box).
+VP_API BOOL VpKeyPressToModal(UINT vk);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,

@@ -154,7 +154,9 @@ typedef BYTE BOOLEAN;
 typedef char TCHAR;
 typedef const char* LPCTSTR;
 typedef char* LPTSTR;
-typedef intptr_t (*FARPROC)(void);
+// void (*)(void), the generic function pointer type, so that casting it to an entry point's own
+// type is not a -Wcast-function-type warning.
+typedef void (*FARPROC)(void);
 
 #define CONST const
 #define NULL_HANDLE 0

@@ -1,0 +1,227 @@
+// The Qt backend's shared state: window records, GDI objects, device contexts, the message
+// queue. Internal to libvimbra-platform; the only place besides platform/qt/*.cpp that sees Qt.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include "handles.h"
+#include "internal.h"
+#include "winapi.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vp {
+
+class VpWidget;
+class VpFrame;
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int cbWndExtra = 0;
+    HBRUSH background = nullptr;
+    HCURSOR cursor = nullptr;
+    HICON icon = nullptr;
+};
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+struct Window : Object {
+    Window() : Object(Kind::Window) {}
+    ~Window() override;
+    HWND hwnd = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT id = 0;
+    HWND parent = nullptr; // children only
+    HWND owner = nullptr;  // top-level windows: the window it belongs to
+    std::vector<HWND> children; // z-order: topmost first
+    std::string text;
+    HMENU menu = nullptr; // top-level: the menu bar
+    LONG_PTR userData = 0;
+    std::vector<LONG_PTR> extra; // class extra bytes, as LONG_PTR slots
+    HFONT font = nullptr;
+    HICON iconBig = nullptr;
+    HICON iconSmall = nullptr;
+
+    // Geometry, UI thread. rcWindow: in the parent's client coordinates (top-level: screen).
+    // rcClient: the client area in the window's own coordinates.
+    RECT rcWindow{};
+    RECT rcClient{};
+    ShowState showState = ShowState::Normal;
+    RECT rcNormal{}; // top-level: the restored rectangle (screen)
+
+    // Painting, UI thread: the invalid area (client coordinates, bounding box).
+    RECT invalid{};
+    bool erasePending = false;
+    bool ncPaintPending = false;
+
+    // Dialogs
+    bool isDialog = false;
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+    DLGPROC dlgProc = nullptr;
+    LRESULT msgResult = 0;
+    LONG_PTR dlgUser = 0;
+
+    bool created = false; // WM_CREATE has been handled: geometry changes are notified
+    bool destroying = false;
+    std::atomic<bool> alive{true};
+
+    // Qt side, UI thread. A top-level window has a frame (the Qt top-level widget with the
+    // menu bar) and its widget is the client area; a child's widget covers its window rect.
+    QPointer<VpWidget> widget;
+    QPointer<VpFrame> frame;
+
+    // Shared with other threads, under `lock`: the backing surface (window rect; for a
+    // top-level window the client area), the client rectangle as other threads read it, the
+    // client area's origin in the surface, and the overlay (top-level windows).
+    std::mutex lock;
+    QImage surface;
+    RECT clientCache{};
+    QPoint clientOrigin;
+    QImage overlay;
+    bool overlayUsed = false;
+
+    bool isTopLevel() const { return !(style & WS_CHILD); }
+    QRect clientInSurface() const {
+        return QRect(clientOrigin.x(), clientOrigin.y(), rcClient.right - rcClient.left,
+                     rcClient.bottom - rcClient.top);
+    }
+};
+
+struct Brush : Object {
+    Brush() : Object(Kind::Brush) {}
+    COLORREF color = 0;
+    bool hollow = false;
+    int sysColor = -1;
+};
+struct Pen : Object {
+    Pen() : Object(Kind::Pen) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+};
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONTA lf{};
+    QFont qfont;
+};
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::Bitmap) {}
+    QImage image; // Format_RGB32
+    int selectedIn = 0;
+};
+struct Icon : Object {
+    explicit Icon(Kind k = Kind::Icon) : Object(k) {}
+    QImage image; // ARGB32 premultiplied
+    int cursorShape = -1; // cursors: a Qt::CursorShape
+    bool shared = false;  // loaded from resources: DestroyIcon keeps it
+};
+struct Menu : Object {
+    Menu() : Object(Kind::Menu) {}
+    struct Item {
+        UINT id = 0;
+        std::string text;
+        UINT flags = 0; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+        HMENU sub = nullptr;
+    };
+    std::vector<Item> items;
+    bool popup = false;
+    HWND barOf = nullptr; // the window whose menu bar this is
+};
+struct Drop : Object {
+    Drop() : Object(Kind::Drop) {}
+    std::vector<std::string> files;
+    POINT pt{};
+};
+
+struct DC : Object {
+    DC() : Object(Kind::DC) {}
+    std::shared_ptr<Window> window; // a window's context; null for a memory context
+    bool overlay = false;           // draws over the children (top-level overlay)
+    bool wholeWindow = false;       // GetWindowDC: the non-client area too
+    bool paint = false;             // from BeginPaint
+    QRect paintClip;                // client coordinates; null: no restriction
+    std::shared_ptr<Bitmap> bitmap; // memory contexts: the selected bitmap
+    HBITMAP hBitmap = nullptr;
+    HBITMAP defaultBitmap = nullptr;
+    HBRUSH brush = nullptr;
+    HPEN pen = nullptr;
+    HFONT font = nullptr;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0xffffff;
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    POINT pos{};
+};
+
+// The target of a drawing operation: the image, the origin of the DC's coordinates in it, and
+// the clip rectangle in image coordinates. Runs f under the window's lock.
+bool withTarget(DC& dc, const std::function<void(QImage&, QPoint, QRect)>& f);
+
+// ---- state ----
+struct Task {
+    std::function<void()> fn;
+    std::mutex m;
+    std::condition_variable_any* cv = nullptr;
+    bool done = false;
+};
+
+bool isUiThread();
+void ensureInitialized();
+std::shared_ptr<Window> wnd(HWND h);             // null for stale/other handles
+std::shared_ptr<Window> uiWindow(HWND h);        // same, and only on the UI thread
+void postToQueue(const MSG& msg);                // input and posted messages
+void wake();                                     // wakes the loop (coalesced)
+void requestFlush(HWND h);                       // the surface changed: show it
+void runOnUiThread(const std::function<void()>& fn); // waits for it
+void sendNcPaintIfNeeded(Window& w);
+void updateSurfaceSize(Window& w);
+void syncWidgetGeometry(Window& w);
+void invalidateWindow(Window& w, const RECT* rc, bool erase);
+void notifyTopLevelGeometry(Window& w, bool notify = true); // the Qt frame moved or resized
+void clientOriginInScreen(const Window& w, POINT& pt);
+HWND topLevelOf(HWND h);
+std::vector<HWND> allWindows();
+void destroyWindowsOnExit();
+QColor toQColor(COLORREF c);
+COLORREF sysColor(int index);
+std::shared_ptr<Font> fontObject(HFONT h);
+QFont resolveFont(const LOGFONTA& lf);
+HFONT defaultGuiFont();
+void buildMenuBar(Window& w);
+void syncMenuBar(HWND hwnd);
+void setQtCursor(HCURSOR c, QWidget* w);
+LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
+void registerBuiltinClasses();
+void registerBuiltinClassesLocked();
+HWND& focusWindow();
+HWND& captureWindow();
+int& dispatchDepth();
+void onIdleOutermost();
+void purgeWindowFromQueue(HWND h);
+LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
+LRESULT defWindowPosChanged(HWND h, LPARAM lp);
+UINT vkFromQtKey(int key);
+int qtKeyFromVk(UINT vk);
+
+
+} // namespace vp

@@ -1,0 +1,273 @@
+// Test support (vp_test.h): input through Qt's event path, what a window shows, live handles.
+#include "backend.h"
+#include "vp_test.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstring>
+
+using namespace vp;
+
+namespace {
+// The Qt widget under a point of the window's client area, and the point in its coordinates.
+QWidget* widgetAt(HWND h, int x, int y, QPoint& local, QPoint& global) {
+    auto w = uiWindow(h);
+    if (!w)
+        return nullptr;
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    global = QPoint(p.x, p.y);
+    HWND top = topLevelOf(h);
+    auto tw = wnd(top);
+    if (!tw || !tw->frame)
+        return nullptr;
+    QWidget* frame = tw->frame;
+    QPoint inFrame = frame->mapFromGlobal(global);
+    QWidget* target = frame->childAt(inFrame);
+    if (!target || target == tw->frame->overlay())
+        target = tw->widget ? static_cast<QWidget*>(tw->widget) : frame;
+    local = target->mapFromGlobal(global);
+    return target;
+}
+
+Qt::MouseButton qtButton(UINT b) { return b == VP_BUTTON_RIGHT ? Qt::RightButton : Qt::LeftButton; }
+
+BOOL sendMouse(HWND h, int x, int y, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    QPoint local, global;
+    QWidget* target = widgetAt(h, x, y, local, global);
+    if (!target)
+        return FALSE;
+    // A window holding the capture gets the events wherever they are (Qt's grab).
+    if (QWidget* grabber = QWidget::mouseGrabber()) {
+        target = grabber;
+        local = target->mapFromGlobal(global);
+    }
+    QMouseEvent e(type, QPointF(local), QPointF(local), QPointF(global), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+    return TRUE;
+}
+} // namespace
+
+VP_API BOOL VpMouseMove(HWND h, int x, int y, UINT held) {
+    Qt::MouseButtons b;
+    if (held & VP_BUTTON_LEFT)
+        b |= Qt::LeftButton;
+    if (held & VP_BUTTON_RIGHT)
+        b |= Qt::RightButton;
+    return sendMouse(h, x, y, QEvent::MouseMove, Qt::NoButton, b);
+}
+VP_API BOOL VpMouseDown(HWND h, int x, int y, UINT button) {
+    return sendMouse(h, x, y, QEvent::MouseButtonPress, qtButton(button), qtButton(button));
+}
+VP_API BOOL VpMouseUp(HWND h, int x, int y, UINT button) {
+    return sendMouse(h, x, y, QEvent::MouseButtonRelease, qtButton(button), Qt::NoButton);
+}
+VP_API BOOL VpMouseClick(HWND h, int x, int y, UINT button) {
+    return VpMouseDown(h, x, y, button) && VpMouseUp(h, x, y, button);
+}
+VP_API BOOL VpMouseDoubleClick(HWND h, int x, int y, UINT button) {
+    return VpMouseClick(h, x, y, button) &&
+           sendMouse(h, x, y, QEvent::MouseButtonDblClick, qtButton(button), qtButton(button)) &&
+           VpMouseUp(h, x, y, button);
+}
+
+VP_API BOOL VpKeyPress(HWND h, UINT vk) {
+    HWND top = topLevelOf(h);
+    auto tw = uiWindow(top);
+    if (!tw || !tw->frame)
+        return FALSE;
+    int key = qtKeyFromVk(vk);
+    if (!key)
+        return FALSE;
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != tw->frame)
+        target = tw->frame;
+    QString text = (vk >= 'A' && vk <= 'Z') ? QString(QChar((char)(vk - 'A' + 'a')))
+                   : (vk >= '0' && vk <= '9') ? QString(QChar((char)vk))
+                   : vk == VK_RETURN          ? QString("\r")
+                   : vk == VK_ESCAPE          ? QString(QChar(0x1b))
+                   : vk == VK_SPACE           ? QString(" ")
+                                              : QString();
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &up);
+    return TRUE;
+}
+
+VP_API BOOL VpKeyPressToModal(UINT vk) {
+    QWidget* target = QApplication::activeModalWidget();
+    int key = qtKeyFromVk(vk);
+    if (!target || !key)
+        return FALSE;
+    if (QWidget* f = target->focusWidget())
+        target = f;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &up);
+    return TRUE;
+}
+
+VP_API BOOL VpCloseBox(HWND h) {
+    auto w = uiWindow(topLevelOf(h));
+    if (!w || !w->frame)
+        return FALSE;
+    // What the window manager does: ask the Qt window to close.
+    w->frame->close();
+    return TRUE;
+}
+
+VP_API BOOL VpClickMenuItem(HWND h, UINT id) {
+    auto w = uiWindow(topLevelOf(h));
+    if (!w || !w->frame || !w->frame->menuBar() || !w->menu)
+        return FALSE;
+    auto actions = w->frame->menuBar()->actions();
+    // Find the bar's popup holding the command, by our own menu model.
+    auto bar = handles().get<Menu>(w->menu, Kind::Menu);
+    if (!bar)
+        return FALSE;
+    int ai = 0;
+    for (auto& item : bar->items) {
+        if (item.flags & MF_SEPARATOR)
+            continue;
+        QAction* barAction = ai < actions.size() ? actions[ai] : nullptr;
+        ++ai;
+        if (!barAction || !item.sub || !barAction->menu())
+            continue;
+        auto sub = handles().get<Menu>(item.sub, Kind::Menu);
+        if (!sub)
+            continue;
+        for (size_t i = 0; i < sub->items.size(); ++i) {
+            if (sub->items[i].id != id || (sub->items[i].flags & (MF_POPUP | MF_SEPARATOR)))
+                continue;
+            QMenu* qm = barAction->menu();
+            emit qm->aboutToShow(); // what opening the popup does: WM_INITMENUPOPUP first
+            QAction* a = qm->actions().value((int)i);
+            if (!a || !a->isEnabled()) {
+                emit qm->aboutToHide();
+                return FALSE;
+            }
+            a->trigger();
+            emit qm->aboutToHide();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+static void compose(HWND h, QPainter& p, QPoint at) {
+    auto w = wnd(h);
+    if (!w || !(w->style & WS_VISIBLE))
+        return;
+    {
+        std::lock_guard lock(w->lock);
+        p.drawImage(at, w->surface);
+    }
+    QPoint client = at + w->clientOrigin;
+    for (HWND c : w->children) {
+        auto cw = wnd(c);
+        if (cw)
+            compose(c, p, client + QPoint(cw->rcWindow.left, cw->rcWindow.top));
+    }
+}
+
+static QImage shown(HWND h) {
+    auto w = uiWindow(h);
+    if (!w)
+        return {};
+    QSize size;
+    {
+        std::lock_guard lock(w->lock);
+        size = w->surface.size();
+    }
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    bool visible = w->style & WS_VISIBLE;
+    w->style |= WS_VISIBLE;
+    compose(h, p, QPoint(0, 0));
+    if (!visible)
+        w->style &= ~WS_VISIBLE;
+    std::lock_guard lock(w->lock);
+    if (w->isTopLevel() && w->overlayUsed) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.drawImage(0, 0, w->overlay);
+    }
+    return img;
+}
+
+VP_API BOOL VpGetWindowPixels(HWND h, void* bgra, int cb, int* pcx, int* pcy) {
+    QImage img = shown(h);
+    if (img.isNull())
+        return FALSE;
+    if (pcx)
+        *pcx = img.width();
+    if (pcy)
+        *pcy = img.height();
+    long long need = (long long)img.width() * img.height() * 4;
+    if (!bgra || cb < need)
+        return FALSE;
+    for (int y = 0; y < img.height(); ++y)
+        memcpy(static_cast<char*>(bgra) + (size_t)y * (size_t)img.width() * 4, img.constScanLine(y),
+               (size_t)img.width() * 4);
+    return TRUE;
+}
+
+VP_API COLORREF VpGetClientPixel(HWND h, int x, int y) {
+    auto w = uiWindow(h);
+    if (!w)
+        return (COLORREF)-1;
+    QImage img = shown(h);
+    QPoint p = w->clientOrigin + QPoint(x, y);
+    if (!img.rect().contains(p))
+        return (COLORREF)-1;
+    QRgb c = img.pixel(p);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+VP_API int VpLiveHandleCount(void) { return handles().liveCount(); }
+
+// ---- dropped files ----
+VP_API UINT DragQueryFileA(HDROP h, UINT i, LPSTR buf, UINT cch) {
+    auto d = handles().get<Drop>(h, Kind::Drop);
+    if (!d)
+        return 0;
+    if (i == 0xFFFFFFFFu)
+        return (UINT)d->files.size();
+    if (i >= d->files.size())
+        return 0;
+    const std::string& f = d->files[i];
+    if (!buf || cch == 0)
+        return (UINT)f.size();
+    UINT n = std::min<UINT>((UINT)f.size(), cch - 1);
+    memcpy(buf, f.data(), n);
+    buf[n] = '\0';
+    return n;
+}
+VP_API BOOL DragQueryPoint(HDROP h, LPPOINT pt) {
+    auto d = handles().get<Drop>(h, Kind::Drop);
+    if (!d || !pt)
+        return FALSE;
+    *pt = d->pt;
+    return TRUE;
+}
+VP_API void DragFinish(HDROP h) { handles().remove(h); }
+VP_API void DragAcceptFiles(HWND h, BOOL accept) {
+    auto w = uiWindow(h);
+    if (!w)
+        return;
+    if (accept)
+        w->exStyle |= WS_EX_ACCEPTFILES;
+    else
+        w->exStyle &= ~WS_EX_ACCEPTFILES;
+    if (w->widget)
+        w->widget->setAcceptDrops(accept);
+}

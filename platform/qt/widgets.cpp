@@ -1,0 +1,423 @@
+#include "widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace vp {
+
+namespace {
+UINT mouseKeyState(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
+    UINT s = 0;
+    if (b & Qt::LeftButton)
+        s |= MK_LBUTTON;
+    if (b & Qt::RightButton)
+        s |= MK_RBUTTON;
+    if (b & Qt::MiddleButton)
+        s |= MK_MBUTTON;
+    if (m & Qt::ShiftModifier)
+        s |= MK_SHIFT;
+    if (m & Qt::ControlModifier)
+        s |= MK_CONTROL;
+    return s;
+}
+
+// Where a mouse event at a screen point goes: the capture holder, else the window under it,
+// passing over windows that answer HTTRANSPARENT and disabled children to their parents.
+HWND mouseTarget(HWND h, POINT screen, LRESULT& hit) {
+    if (HWND cap = GetCapture()) {
+        hit = HTCLIENT;
+        return cap;
+    }
+    for (;;) {
+        auto w = wnd(h);
+        if (!w)
+            return nullptr;
+        if (!w->isTopLevel() && !(w->style & WS_DISABLED)) {
+            hit = SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+            if (hit != HTTRANSPARENT)
+                return h;
+        } else if (!w->isTopLevel()) {
+            hit = HTCLIENT;
+        } else {
+            if (w->style & WS_DISABLED)
+                return nullptr;
+            hit = SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+            return h;
+        }
+        h = w->parent;
+    }
+}
+} // namespace
+
+VpWidget::VpWidget(HWND h, QWidget* parent) : QWidget(parent), m_hwnd(h) {
+    if (auto w = wnd(h))
+        setAcceptDrops(w->exStyle & WS_EX_ACCEPTFILES);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+void VpWidget::paintEvent(QPaintEvent* e) {
+    auto w = wnd(m_hwnd);
+    if (!w)
+        return;
+    QPainter p(this);
+    std::lock_guard lock(w->lock);
+    p.setClipRegion(e->region());
+    p.drawImage(0, 0, w->surface);
+}
+
+void VpWidget::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+// Files dropped from the shell arrive as WM_DROPFILES with a drop handle, as on Windows.
+void VpWidget::dropEvent(QDropEvent* e) {
+    if (!IsWindow(m_hwnd) || !e->mimeData()->hasUrls())
+        return;
+    auto d = std::make_shared<Drop>();
+    for (const QUrl& u : e->mimeData()->urls())
+        if (u.isLocalFile())
+            d->files.push_back(u.toLocalFile().toStdString());
+    if (d->files.empty())
+        return;
+    QPoint p = e->position().toPoint();
+    auto w = wnd(m_hwnd);
+    d->pt = POINT{p.x() - (w ? w->clientOrigin.x() : 0), p.y() - (w ? w->clientOrigin.y() : 0)};
+    HDROP h = static_cast<HDROP>(handles().add(d));
+    e->acceptProposedAction();
+    PostMessageA(m_hwnd, WM_DROPFILES, (WPARAM)h, 0);
+}
+
+void VpWidget::resizeEvent(QResizeEvent*) {
+    auto w = wnd(m_hwnd);
+    if (w && w->isTopLevel())
+        notifyTopLevelGeometry(*w);
+}
+void VpWidget::moveEvent(QMoveEvent*) {
+    auto w = wnd(m_hwnd);
+    if (w && w->isTopLevel())
+        notifyTopLevelGeometry(*w);
+}
+
+void VpWidget::deliverMouse(QMouseEvent* e) {
+    e->accept();
+    if (!IsWindow(m_hwnd))
+        return;
+    QPoint g = e->globalPosition().toPoint();
+    POINT screen{g.x(), g.y()};
+    LRESULT hit = HTNOWHERE;
+    HWND target = mouseTarget(m_hwnd, screen, hit);
+    if (!target)
+        return;
+    auto w = wnd(target);
+    UINT msg = 0;
+    bool client = hit == HTCLIENT;
+    bool dbl = e->type() == QEvent::MouseButtonDblClick && w && (w->cls->style & CS_DBLCLKS);
+    switch (e->type()) {
+    case QEvent::MouseMove: msg = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE; break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (e->button() == Qt::LeftButton)
+            msg = client ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
+                         : (dbl ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN);
+        else if (e->button() == Qt::RightButton && client)
+            msg = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+        else if (e->button() == Qt::MiddleButton && client)
+            msg = WM_MBUTTONDOWN;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (e->button() == Qt::LeftButton)
+            msg = client ? WM_LBUTTONUP : WM_NCLBUTTONUP;
+        else if (e->button() == Qt::RightButton && client)
+            msg = WM_RBUTTONUP;
+        else if (e->button() == Qt::MiddleButton && client)
+            msg = WM_MBUTTONUP;
+        break;
+    default: break;
+    }
+    if (!msg)
+        return;
+    if (!GetCapture() && (msg == WM_MOUSEMOVE || msg == WM_NCMOUSEMOVE || msg == WM_LBUTTONDOWN ||
+                          msg == WM_RBUTTONDOWN)) {
+        UINT cursorMsg = msg == WM_NCMOUSEMOVE ? WM_MOUSEMOVE : msg;
+        SendMessageA(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM((WORD)(short)hit, cursorMsg));
+    }
+    MSG m{};
+    m.hwnd = target;
+    m.message = msg;
+    m.pt = screen;
+    if (client) {
+        POINT p = screen;
+        ScreenToClient(target, &p);
+        m.wParam = mouseKeyState(e->buttons(), e->modifiers());
+        m.lParam = MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y);
+    } else {
+        m.wParam = (WPARAM)hit;
+        m.lParam = MAKELPARAM((WORD)(short)screen.x, (WORD)(short)screen.y);
+    }
+    postToQueue(m);
+}
+
+void VpWidget::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    HWND target = GetFocus() ? GetFocus() : m_hwnd;
+    if (!IsWindow(target))
+        return;
+    QPoint g = e->globalPosition().toPoint();
+    MSG m{};
+    m.hwnd = target;
+    m.message = WM_MOUSEWHEEL;
+    m.wParam = MAKEWPARAM(mouseKeyState(e->buttons(), e->modifiers()), (WORD)(short)e->angleDelta().y());
+    m.lParam = MAKELPARAM((WORD)(short)g.x(), (WORD)(short)g.y());
+    m.pt = POINT{g.x(), g.y()};
+    postToQueue(m);
+}
+
+// Keys go to the focus window when it lies in this top-level window, else to the top-level
+// window itself.
+static void routeKey(HWND from, QKeyEvent* e, bool down) {
+    e->accept();
+    HWND top = topLevelOf(from);
+    HWND target = GetFocus();
+    if (!target || topLevelOf(target) != top)
+        target = top;
+    if (!IsWindow(target))
+        return;
+    UINT vk = vkFromQtKey(e->key());
+    if (!vk)
+        return;
+    bool alt = e->modifiers() & Qt::AltModifier;
+    MSG m{};
+    m.hwnd = target;
+    m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    m.wParam = vk;
+    m.lParam = 1 | (alt ? (1 << 29) : 0) | (down ? 0 : (3u << 30)) |
+               (e->isAutoRepeat() ? (1u << 30) : 0);
+    postToQueue(m);
+}
+
+void VpWidget::deliverKey(QKeyEvent* e, bool down) { routeKey(m_hwnd, e, down); }
+
+VpOverlay::VpOverlay(HWND h, QWidget* parent) : QWidget(parent), m_hwnd(h) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+}
+
+void VpOverlay::paintEvent(QPaintEvent* e) {
+    auto w = wnd(m_hwnd);
+    if (!w)
+        return;
+    QPainter p(this);
+    p.setClipRegion(e->region());
+    std::lock_guard lock(w->lock);
+    if (!w->overlayUsed)
+        return;
+    // The overlay holds a mask of inverted pixels: XOR-ing it inverts what lies below,
+    // children included.
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.drawImage(0, 0, w->overlay);
+}
+
+VpFrame::VpFrame(HWND h) : QWidget(nullptr), m_hwnd(h) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_client = new VpWidget(h, this);
+    m_client->show();
+    m_overlay = new VpOverlay(h, m_client);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void VpFrame::detach() {
+    m_hwnd = nullptr;
+    m_client->detach();
+    m_overlay->detach();
+}
+
+void VpFrame::setMenuBar(QMenuBar* bar) {
+    if (m_menuBar)
+        m_menuBar->deleteLater();
+    m_menuBar = bar;
+    if (bar) {
+        bar->setParent(this);
+        bar->show();
+    }
+    layoutChildren();
+}
+
+void VpFrame::layoutChildren() {
+    int mh = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), mh);
+    m_client->setGeometry(0, mh, width(), std::max(0, height() - mh));
+    m_overlay->setGeometry(0, 0, m_client->width(), m_client->height());
+    m_overlay->raise();
+}
+
+QMargins VpFrame::decorationMargins() { return QMargins(); }
+
+int VpFrame::menuBarHeight() {
+    static int h = [] {
+        QMenuBar bar;
+        bar.addMenu(QStringLiteral("&X"));
+        return bar.sizeHint().height();
+    }();
+    return h;
+}
+
+void VpFrame::setFrameRect(const QRect& r) {
+    QMargins m;
+    if (isVisible()) {
+        QRect fg = frameGeometry(), g = geometry();
+        m = QMargins(g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(),
+                     fg.bottom() - g.bottom());
+    }
+    setGeometry(r.left() + m.left(), r.top() + m.top(),
+                std::max(0, r.width() - m.left() - m.right()),
+                std::max(0, r.height() - m.top() - m.bottom()));
+    layoutChildren();
+}
+
+void VpFrame::applyShowState(ShowState now, ShowState before) {
+    m_applyingState = true;
+    if (now == ShowState::Minimized && before != ShowState::Minimized)
+        m_maxBeforeMin = before == ShowState::Maximized;
+    switch (now) {
+    case ShowState::Maximized: showMaximized(); break;
+    case ShowState::Minimized: showMinimized(); break;
+    case ShowState::Normal:
+        if (before == ShowState::Normal) {
+            show();
+        } else {
+            showNormal();
+            auto w = wnd(m_hwnd);
+            if (w && before == ShowState::Maximized)
+                setFrameRect(QRect(w->rcNormal.left, w->rcNormal.top,
+                                   w->rcNormal.right - w->rcNormal.left,
+                                   w->rcNormal.bottom - w->rcNormal.top));
+        }
+        break;
+    }
+    layoutChildren();
+    m_applyingState = false;
+}
+
+void VpFrame::setInputEnabled(bool enabled) { setEnabled(enabled); }
+
+void VpFrame::closeEvent(QCloseEvent* e) {
+    // The close box asks; the window decides (WM_CLOSE, by default DestroyWindow).
+    e->ignore();
+    if (IsWindow(m_hwnd) && isEnabled())
+        PostMessageA(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void VpFrame::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+    if (auto w = wnd(m_hwnd))
+        notifyTopLevelGeometry(*w);
+}
+void VpFrame::moveEvent(QMoveEvent*) {
+    if (auto w = wnd(m_hwnd))
+        notifyTopLevelGeometry(*w);
+}
+
+void VpFrame::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || m_applyingState)
+        return;
+    // The user (window manager) changed the state.
+    auto w = wnd(m_hwnd);
+    if (!w)
+        return;
+    ShowState s = (windowState() & Qt::WindowMinimized)   ? ShowState::Minimized
+                  : (windowState() & Qt::WindowMaximized) ? ShowState::Maximized
+                                                          : ShowState::Normal;
+    if (s == w->showState)
+        return;
+    if (s == ShowState::Minimized)
+        m_maxBeforeMin = w->showState == ShowState::Maximized;
+    w->showState = s;
+    UINT type = s == ShowState::Maximized   ? SIZE_MAXIMIZED
+                : s == ShowState::Minimized ? SIZE_MINIMIZED
+                                            : SIZE_RESTORED;
+    SendMessageA(m_hwnd, WM_SIZE, type,
+                 MAKELPARAM(w->rcClient.right - w->rcClient.left,
+                            w->rcClient.bottom - w->rcClient.top));
+    InvalidateRect(m_hwnd, nullptr, TRUE);
+}
+
+void VpFrame::keyPressEvent(QKeyEvent* e) { routeKey(m_hwnd, e, true); }
+void VpFrame::keyReleaseEvent(QKeyEvent* e) { routeKey(m_hwnd, e, false); }
+
+UINT vkFromQtKey(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return (UINT)('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return (UINT)('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return (UINT)(VK_F1 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    default: return 0;
+    }
+}
+
+int qtKeyFromVk(UINT vk) {
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + (int)(vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + (int)(vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return Qt::Key_F1 + (int)(vk - VK_F1);
+    switch (vk) {
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    default: return 0;
+    }
+}
+
+} // namespace vp

@@ -1,0 +1,89 @@
+// The Qt widgets behind the windows: VpWidget shows a window's backing surface and turns Qt's
+// input events into window messages; VpFrame is a top-level window's Qt window (title, icon,
+// menu bar, the close box) around its client VpWidget.
+#pragma once
+
+#include "backend.h"
+
+#include <QMargins>
+#include <QWidget>
+
+class QMenuBar;
+
+namespace vp {
+
+class VpWidget : public QWidget {
+public:
+    VpWidget(HWND h, QWidget* parent);
+    HWND hwnd() const { return m_hwnd; }
+    void detach() { m_hwnd = nullptr; }
+    void deliverMouse(QMouseEvent* e);
+    void deliverKey(QKeyEvent* e, bool down);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override { deliverMouse(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { deliverMouse(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { deliverMouse(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { deliverMouse(e); }
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override { deliverKey(e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { deliverKey(e, false); }
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    HWND m_hwnd;
+};
+
+// Inverted pixels over the children of a top-level window (the parent DC that does not clip
+// its children, as a drag figure uses).
+class VpOverlay : public QWidget {
+public:
+    VpOverlay(HWND h, QWidget* parent);
+    void detach() { m_hwnd = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    HWND m_hwnd;
+};
+
+class VpFrame : public QWidget {
+public:
+    explicit VpFrame(HWND h);
+    HWND hwnd() const { return m_hwnd; }
+    void detach();
+    VpWidget* client() const { return m_client; }
+    VpOverlay* overlay() const { return m_overlay; }
+    void setMenuBar(QMenuBar* bar); // takes ownership; null removes it
+    QMenuBar* menuBar() const { return m_menuBar; }
+    void setFrameRect(const QRect& r);
+    void applyShowState(ShowState now, ShowState before);
+    bool wasMaximizedBeforeMinimize() const { return m_maxBeforeMin; }
+    void setInputEnabled(bool enabled);
+    static QMargins decorationMargins();
+    static int menuBarHeight();
+    void layoutChildren();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    HWND m_hwnd;
+    VpWidget* m_client;
+    VpOverlay* m_overlay;
+    QMenuBar* m_menuBar = nullptr;
+    bool m_maxBeforeMin = false;
+    bool m_applyingState = false;
+};
+
+} // namespace vp

@@ -1,0 +1,32 @@
+// What the portable core (platform/src) and the Qt backend (platform/qt) share inside the
+// library. Not installed, not for the program.
+#pragma once
+
+#include "winapi.h"
+#include "resources.h"
+
+#include <functional>
+
+namespace vp {
+
+// Called by CreateWindowExA for the next window the calling thread creates, right after the
+// window exists and before it gets any message (how a CWnd attaches itself).
+using CreateHook = void (*)(HWND, void*);
+void setCreateHook(CreateHook hook, void* ctx);
+
+// Runs a modal loop for hwnd until EndDialog (or WM_QUIT, which is posted again). Each message
+// first goes to preTranslate (when given); TRUE means it was handled.
+INT_PTR runModalLoop(HWND hwnd, const std::function<BOOL(MSG*)>& preTranslate);
+
+// Called when the outermost loop is about to wait: the class layer frees its temporary objects.
+void addIdleHook(void (*fn)());
+
+// Starts the backend on the calling thread (the UI thread); ends it: destroys the windows left.
+void initialize(int argc, char** argv);
+void shutdown();
+
+void setCommandLine(int argc, char** argv);
+char* commandLineArgs();
+const VP_RAWRESOURCE* findRawResource(UINT type, UINT id);
+
+} // namespace vp

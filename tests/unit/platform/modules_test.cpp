@@ -1,0 +1,83 @@
+// Modules, the program's path, the working directory and the command line.
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+struct CwdGuard {
+    char saved[PATH_MAX];
+    CwdGuard() { EXPECT_TRUE(getcwd(saved, sizeof saved)); }
+    ~CwdGuard() { EXPECT_EQ(chdir(saved), 0); }
+};
+} // namespace
+
+TEST(Modules, DllNameLoadsTheSharedLibraryFromTheWorkingDirectory) {
+    CwdGuard guard;
+    ASSERT_TRUE(SetCurrentDirectoryA(VP_TEST_MODULE_DIR));
+    HMODULE m = LoadLibraryA("probe.dll");
+    ASSERT_NE(m, nullptr);
+    auto fn = reinterpret_cast<int (*)()>(GetProcAddress(m, "ProbeAnswer"));
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(fn(), 42);
+    EXPECT_EQ(GetProcAddress(m, "NoSuchExport"), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PROC_NOT_FOUND);
+    char path[520];
+    ASSERT_GT(GetModuleFileNameA(m, path, sizeof path), 0u);
+    EXPECT_EQ(std::string(path), std::string(VP_TEST_MODULE_DIR) + "/probe.so");
+    EXPECT_TRUE(FreeLibrary(m));
+    // The freed handle is stale: it fails cleanly.
+    EXPECT_EQ(GetProcAddress(m, "ProbeAnswer"), nullptr);
+    EXPECT_FALSE(FreeLibrary(m));
+}
+
+TEST(Modules, MissingLibraryFailsWithModNotFound) {
+    CwdGuard guard;
+    ASSERT_TRUE(SetCurrentDirectoryA("/tmp"));
+    EXPECT_EQ(LoadLibraryA("probe.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LoadLibraryA(""), nullptr);
+}
+
+TEST(Process, WorkingDirectoryRoundTripAndBufferRule) {
+    CwdGuard guard;
+    ASSERT_TRUE(SetCurrentDirectoryA("/tmp"));
+    char buf[MAX_PATH];
+    EXPECT_EQ(GetCurrentDirectoryA(sizeof buf, buf), 4u);
+    EXPECT_STREQ(buf, "/tmp");
+    char small[3];
+    EXPECT_EQ(GetCurrentDirectoryA(sizeof small, small), 5u); // the size needed, NUL included
+    EXPECT_FALSE(SetCurrentDirectoryA("/nonexistent/folder"));
+}
+
+TEST(Process, ModuleFileNameOfTheProgramAndTruncation) {
+    char path[520];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(path[0], '/');
+    EXPECT_NE(std::string(path).find("platform_unit_tests"), std::string::npos);
+    char tiny[4];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, tiny, sizeof tiny), 4u);
+    EXPECT_EQ(tiny[3], '\0');
+}
+
+// The layer's own main() runs the global application object; the command line is the
+// arguments after the program name joined by single spaces.
+TEST(Process, CommandLineOfAProgramOnTheLayersMain) {
+    std::string cmd = std::string(VP_CMDLINE_PROBE) + " \"/a b/c.mpg\" second 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 256> buf;
+    while (fgets(buf.data(), (int)buf.size(), p))
+        out += buf.data();
+    int status = pclose(p);
+    EXPECT_NE(out.find("cmdline=[/a b/c.mpg second]"), std::string::npos) << out;
+    EXPECT_NE(out.find("module=[" + std::string(VP_CMDLINE_PROBE) + "]"), std::string::npos) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 7); // ExitInstance's code when InitInstance returns FALSE
+}

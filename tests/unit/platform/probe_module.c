@@ -1,0 +1,2 @@
+// A module for the LoadLibraryA tests.
+int ProbeAnswer(void) { return 42; }

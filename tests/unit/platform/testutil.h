@@ -1,0 +1,76 @@
+// Helpers of the platform tests: a window class whose procedure a test supplies as a lambda,
+// and a log of the messages it saw.
+#pragma once
+
+#include <afx.h>
+#include <vp_test.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vptest {
+
+using Handler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>;
+
+inline std::map<HWND, Handler>& handlers() {
+    static std::map<HWND, Handler> h;
+    return h;
+}
+inline Handler& pendingHandler() {
+    static Handler h;
+    return h;
+}
+
+inline LRESULT CALLBACK testProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto it = handlers().find(h);
+    if (it == handlers().end() && pendingHandler()) {
+        handlers()[h] = pendingHandler();
+        it = handlers().find(h);
+    }
+    LRESULT r = 0;
+    if (it != handlers().end() && it->second && it->second(h, m, w, l, r))
+        return r;
+    if (m == WM_NCDESTROY)
+        handlers().erase(h);
+    return DefWindowProcA(h, m, w, l);
+}
+
+inline const char* testClass() {
+    static bool done = [] {
+        WNDCLASSA wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = testProc;
+        wc.hbrBackground = (HBRUSH)(intptr_t)(COLOR_WINDOW + 1);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = "VpTestWindow";
+        return RegisterClassA(&wc) != 0;
+    }();
+    (void)done;
+    return "VpTestWindow";
+}
+
+// Creates a window of the test class; `handler` sees its messages from WM_NCCREATE on.
+inline HWND create(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, UINT id = 0,
+                   Handler handler = nullptr, DWORD exStyle = 0) {
+    pendingHandler() = handler ? handler : [](HWND, UINT, WPARAM, LPARAM, LRESULT&) { return false; };
+    HWND hwnd = CreateWindowExA(exStyle, testClass(), "", style, x, y, w, h, parent,
+                                (HMENU)(UINT_PTR)id, nullptr, nullptr);
+    pendingHandler() = nullptr;
+    return hwnd;
+}
+
+inline void pump(DWORD ms = 50) {
+    DWORD start = GetTickCount();
+    VpPumpUntilFn([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+struct Logged {
+    HWND hwnd;
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+};
+
+} // namespace vptest
