@@ -26,7 +26,9 @@ std::string className(LPCSTR name) {
     if (IS_INTRESOURCE(name)) {
         if ((ULONG_PTR)name == 0x8002)
             return "#32770";
-        return "#" + std::to_string((unsigned)(ULONG_PTR)name);
+        std::string s(1, '#');
+        s.append(std::to_string((unsigned)(ULONG_PTR)name));
+        return s;
     }
     return name;
 }
