@@ -71,11 +71,11 @@ int32_t EnvInt(const char* pszName, int32_t iDefault) {
 // A 1x1 24-bit BMP, so that a caller that moves or prints the capture finds a real file.
 bool WriteBitmap(const char* pszPath) {
     static const unsigned char abBmp[58] = {
-        'B',  'M',  58,   0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0, // file header
-        40,   0,    0,    0,    1,    0, 0, 0,    1,    0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0, 4,
-        0,    0,    0,    0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, // info
-                                                                                        // header
-        0x80, 0x80, 0x80, 0, // one grey pixel, row padded to 4 bytes
+        'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header
+        40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0B, 0, 0,
+        0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // info
+                                                  // header
+        0x80, 0x80, 0x80, 0,                      // one grey pixel, row padded to 4 bytes
     };
     FILE* pFile = std::fopen(pszPath, "wb");
     if (pFile == nullptr)

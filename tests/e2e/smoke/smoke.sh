@@ -55,7 +55,7 @@ xwininfo -id "$wid" | grep -q "Map State: IsViewable" || fail "the Vimbra window
 
 # No window manager runs here: give the window the focus ourselves, then press the key
 # through the X server as a keyboard would.
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 sleep 0.2
 xdotool key Escape
 
