@@ -156,6 +156,7 @@ struct DC : Object {
     DC() : Object(Kind::DC) {}
     std::shared_ptr<Window> window; // a window's context; null for a memory context
     bool overlay = false;           // draws over the children (top-level overlay)
+    bool unclippedParent = false;   // a top-level window's GetDC without WS_CLIPCHILDREN
     bool wholeWindow = false;       // GetWindowDC: the non-client area too
     bool paint = false;             // from BeginPaint
     QRect paintClip;                // client coordinates; null: no restriction

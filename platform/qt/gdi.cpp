@@ -211,6 +211,7 @@ static HDC makeWindowDC(HWND h, bool whole, bool overlay) {
     dc->brush = (HBRUSH)g_stock[WHITE_BRUSH];
     dc->pen = (HPEN)g_stock[BLACK_PEN];
     dc->font = w->font ? w->font : (HFONT)g_stock[SYSTEM_FONT];
+    dc->unclippedParent = !whole && w->isTopLevel() && !(w->style & WS_CLIPCHILDREN);
     return static_cast<HDC>(handles().add(dc));
 }
 
@@ -575,6 +576,13 @@ VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     r = r.normalized();
     QColor brush;
     bool hasBrush = brushColor(dc->brush, brush);
+    // A parent's context that does not clip its children inverts over them too: on the
+    // window's overlay, which is XOR-ed over the composed picture.
+    bool inverting = rop == PATINVERT || rop == DSTINVERT;
+    bool toOverlay = inverting && dc->unclippedParent && !dc->paint;
+    bool wasOverlay = dc->overlay;
+    if (toOverlay)
+        dc->overlay = true;
     withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
         QRect t = r.translated(o) & clip;
         if (t.isEmpty())
@@ -601,6 +609,7 @@ VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
         default: break;
         }
     });
+    dc->overlay = wasOverlay;
     return TRUE;
 }
 

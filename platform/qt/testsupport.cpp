@@ -221,12 +221,24 @@ VP_API BOOL VpGetWindowPixels(HWND h, void* bgra, int cb, int* pcx, int* pcy) {
     return TRUE;
 }
 
+// Read from the top-level window's composed picture, so that siblings above and the overlay
+// count, as they do on the screen; a window that is not shown is read on its own.
 VP_API COLORREF VpGetClientPixel(HWND h, int x, int y) {
     auto w = uiWindow(h);
     if (!w)
         return (COLORREF)-1;
-    QImage img = shown(h);
+    HWND top = topLevelOf(h);
+    bool composed = top != h && IsWindowVisible(h);
+    QImage img = shown(composed ? top : h);
     QPoint p = w->clientOrigin + QPoint(x, y);
+    if (composed) {
+        POINT a{x, y}, b{0, 0};
+        ClientToScreen(h, &a);
+        ClientToScreen(top, &b);
+        p = QPoint(a.x - b.x, a.y - b.y);
+        if (x < 0 || y < 0 || x >= w->clientCache.right || y >= w->clientCache.bottom)
+            return (COLORREF)-1;
+    }
     if (!img.rect().contains(p))
         return (COLORREF)-1;
     QRgb c = img.pixel(p);

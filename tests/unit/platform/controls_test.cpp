@@ -1,0 +1,176 @@
+// The built-in controls as the program uses them: the trackbar's WM_HSCROLL codes for each
+// user action, owner-drawn and notifying statics, and the parent context over children.
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace vptest;
+
+namespace {
+struct Scroll {
+    UINT code;
+    int pos;
+};
+
+struct Fixture {
+    std::vector<Scroll> scrolls;
+    std::vector<std::pair<UINT, UINT>> commands; // (id, code)
+    std::vector<DRAWITEMSTRUCT> draws;
+    HWND top = nullptr;
+    HWND track = nullptr;
+    Fixture() {
+        top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr, 0,
+                     [this](HWND, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
+                         if (m == WM_HSCROLL) {
+                             EXPECT_EQ((HWND)l, track);
+                             scrolls.push_back({LOWORD(w), (int)SendMessageA(track, TBM_GETPOS, 0, 0)});
+                         }
+                         if (m == WM_COMMAND)
+                             commands.emplace_back(LOWORD(w), HIWORD(w));
+                         if (m == WM_DRAWITEM) {
+                             draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
+                             auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+                             FillRect(d->hDC, &d->rcItem, (HBRUSH)GetStockObject(BLACK_BRUSH));
+                             r = TRUE;
+                             return true;
+                         }
+                         return false;
+                     });
+        track = CreateWindowExA(0, TRACKBAR_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10,
+                                340, 24, top, (HMENU)1008, nullptr, nullptr);
+        SendMessageA(track, TBM_SETRANGEMIN, FALSE, 0);
+        SendMessageA(track, TBM_SETRANGEMAX, FALSE, 100);
+        SendMessageA(track, TBM_SETPAGESIZE, 0, 10);
+        pump();
+    }
+    ~Fixture() { DestroyWindow(top); }
+    std::vector<UINT> codes() const {
+        std::vector<UINT> c;
+        for (auto& s : scrolls)
+            c.push_back(s.code);
+        return c;
+    }
+};
+} // namespace
+
+TEST(Trackbar, KeysGiveTheirCodesThenEndTrack) {
+    Fixture f;
+    SetFocus(f.track);
+    SendMessageA(f.track, TBM_SETPOS, TRUE, 50);
+    struct Case {
+        UINT vk;
+        UINT code;
+        int pos;
+    } cases[] = {{VK_RIGHT, TB_LINEDOWN, 51}, {VK_LEFT, TB_LINEUP, 50},  {VK_NEXT, TB_PAGEDOWN, 60},
+                 {VK_PRIOR, TB_PAGEUP, 50},   {VK_END, TB_BOTTOM, 100},  {VK_HOME, TB_TOP, 0},
+                 {VK_UP, TB_LINEUP, 0}};
+    for (const Case& c : cases) {
+        f.scrolls.clear();
+        VpKeyPress(f.top, c.vk);
+        pump(20);
+        ASSERT_EQ(f.codes(), (std::vector<UINT>{c.code, TB_ENDTRACK})) << c.vk;
+        EXPECT_EQ(f.scrolls[0].pos, c.pos) << c.vk;
+    }
+}
+
+TEST(Trackbar, MouseDragsTheThumbAndPagesOnTheChannel) {
+    Fixture f;
+    SendMessageA(f.track, TBM_SETPOS, TRUE, 0);
+    RECT thumb;
+    SendMessageA(f.track, TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
+    int tx = (thumb.left + thumb.right) / 2, ty = (thumb.top + thumb.bottom) / 2;
+    VpMouseDown(f.track, tx, ty, VP_BUTTON_LEFT);
+    pump(20);
+    VpMouseMove(f.track, tx + 100, ty, VP_BUTTON_LEFT);
+    pump(20);
+    VpMouseMove(f.track, tx + 170, ty, VP_BUTTON_LEFT);
+    pump(20);
+    VpMouseUp(f.track, tx + 170, ty, VP_BUTTON_LEFT);
+    pump(20);
+    std::vector<UINT> c = f.codes();
+    ASSERT_GE(c.size(), 4u);
+    EXPECT_EQ(c[0], (UINT)TB_THUMBTRACK);
+    EXPECT_EQ(c[c.size() - 2], (UINT)TB_THUMBPOSITION);
+    EXPECT_EQ(c.back(), (UINT)TB_ENDTRACK);
+    int pos = (int)SendMessageA(f.track, TBM_GETPOS, 0, 0);
+    EXPECT_GT(pos, 40);
+    EXPECT_LT(pos, 70);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    f.scrolls.clear();
+    VpMouseClick(f.track, 335, ty, VP_BUTTON_LEFT); // right of the thumb: a page forward
+    pump(20);
+    EXPECT_EQ(f.codes(), (std::vector<UINT>{TB_PAGEDOWN, TB_ENDTRACK}));
+    EXPECT_EQ(f.scrolls[0].pos, pos + 10);
+}
+
+TEST(Trackbar, DisabledIgnoresTheMouse) {
+    Fixture f;
+    EnableWindow(f.track, FALSE);
+    VpMouseClick(f.track, 300, 12, VP_BUTTON_LEFT);
+    pump(20);
+    EXPECT_TRUE(f.scrolls.empty());
+    EXPECT_EQ(SendMessageA(f.track, TBM_GETPOS, 0, 0), 0);
+}
+
+TEST(Statics, OwnerDrawnAsksTheParentAndNotifyingOnesReportClicks) {
+    Fixture f;
+    HWND video = CreateWindowExA(WS_EX_STATICEDGE, "Static", "", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
+                                 20, 60, 100, 50, f.top, (HMENU)1009, nullptr, nullptr);
+    pump();
+    ASSERT_FALSE(f.draws.empty());
+    const DRAWITEMSTRUCT& d = f.draws.back();
+    EXPECT_EQ(d.CtlType, (UINT)ODT_STATIC);
+    EXPECT_EQ(d.CtlID, 1009u);
+    EXPECT_EQ(d.hwndItem, video);
+    EXPECT_EQ(d.rcItem.right, 98);
+    EXPECT_EQ(d.rcItem.bottom, 48);
+    EXPECT_EQ(VpGetClientPixel(video, 10, 10), RGB(0, 0, 0));
+
+    // A plain static is transparent to the mouse; with SS_NOTIFY it reports the click.
+    HWND plain = CreateWindowExA(0, "Static", "x", WS_CHILD | WS_VISIBLE, 150, 60, 40, 20, f.top,
+                                 (HMENU)7, nullptr, nullptr);
+    HWND notify = CreateWindowExA(0, "Static", "y", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 200, 60, 40,
+                                  20, f.top, (HMENU)8, nullptr, nullptr);
+    int parentClicks = 0;
+    handlers()[f.top] = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
+        if (m == WM_LBUTTONDOWN)
+            ++parentClicks;
+        if (m == WM_COMMAND)
+            f.commands.emplace_back(LOWORD(w), HIWORD(w));
+        return false;
+    };
+    VpMouseClick(plain, 5, 5, VP_BUTTON_LEFT);
+    VpMouseClick(notify, 5, 5, VP_BUTTON_LEFT);
+    pump(20);
+    EXPECT_EQ(parentClicks, 1);
+    EXPECT_EQ(f.commands, (std::vector<std::pair<UINT, UINT>>{{8, STN_CLICKED}}));
+}
+
+// The drag figure: an inverting PatBlt on the parent's GetDC shows over its children, and a
+// second one at the same place removes it.
+TEST(Overlay, InvertingOnTheParentShowsOverChildren) {
+    Fixture f;
+    HWND pane = create(WS_CHILD | WS_VISIBLE, 100, 80, 80, 60, f.top, 3, [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+        if (m != WM_PAINT)
+            return false;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT r{0, 0, 80, 60};
+        FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        EndPaint(h, &ps);
+        return true;
+    });
+    pump();
+    ASSERT_EQ(VpGetClientPixel(pane, 10, 10), RGB(255, 255, 255));
+    HDC dc = GetDC(f.top);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    PatBlt(dc, 105, 85, 10, 10, PATINVERT);
+    pump(20);
+    EXPECT_EQ(VpGetClientPixel(pane, 10, 10), RGB(0, 0, 0)) << "inverted over the child";
+    EXPECT_EQ(VpGetClientPixel(pane, 30, 30), RGB(255, 255, 255));
+    PatBlt(dc, 105, 85, 10, 10, PATINVERT);
+    ReleaseDC(f.top, dc);
+    pump(20);
+    EXPECT_EQ(VpGetClientPixel(pane, 10, 10), RGB(255, 255, 255)) << "removed by the second draw";
+}
