@@ -175,11 +175,10 @@ int32_t PluginHost::CaptureBitmap(void* block) {
     size_t n = strnlen(b->szPath, CAPTURE_PATH_SIZE);
     if (n == 0 || n == CAPTURE_PATH_SIZE)
         return DECODER_ERR_PARAM;
-    std::string path(b->szPath, n);
     return call([&]() -> int32_t {
         if (!m_engine)
             return DECODER_ERR_NOT_OPEN;
-        return m_engine->capture(path) ? DECODER_OK : DECODER_ERR_RESOURCE;
+        return m_engine->capture(std::string(b->szPath, n)) ? DECODER_OK : DECODER_ERR_RESOURCE;
     });
 }
 

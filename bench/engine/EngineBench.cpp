@@ -1,0 +1,118 @@
+// Google Benchmark of the engine's own paths on the bundled samples (build/samples):
+// open to first picture, exact seek, step back (from the cache and past it), and the
+// per-picture scale for the window. Peers are compared by bench/engine/run.sh.
+#include "BenchSupport.h"
+#include "Picture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+using namespace enginebench;
+
+namespace {
+
+std::string sample(const char* ext) {
+    if (const char* dir = std::getenv("VIMBRA_BENCH_SAMPLES"))
+        return std::string(dir) + "/sample." + ext;
+    return std::string(VIMBRA_SAMPLES_DIR) + "/sample." + ext;
+}
+
+const char* kExt[] = {"mpg", "zlk"};
+
+std::unique_ptr<vimbra::engine::Engine> openEngine(const std::string& path,
+                                                   std::shared_ptr<Counters> c) {
+    int error = 0;
+    vimbra::engine::EngineOptions opt;
+    opt.audio = false;
+    return vimbra::engine::Engine::open(openSource(path, error),
+                                        std::make_unique<MemorySink>(c, 720, 576), opt, error);
+}
+
+void BM_OpenToFirstPicture(benchmark::State& state) {
+    std::string path = sample(kExt[state.range(0)]);
+    for (auto _ : state) {
+        auto e = openEngine(path, std::make_shared<Counters>());
+        if (!e) {
+            state.SkipWithError("cannot open the sample");
+            return;
+        }
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenToFirstPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ExactSeek(benchmark::State& state) {
+    auto e = openEngine(sample(kExt[state.range(0)]), std::make_shared<Counters>());
+    if (!e) {
+        state.SkipWithError("cannot open the sample");
+        return;
+    }
+    // Far apart and off the key frames, so no seek is served from the cache.
+    const int64_t targets[] = {31'460, 7'220, 52'980, 18'340, 44'100};
+    size_t i = 0;
+    for (auto _ : state)
+        e->seek(targets[i++ % 5]);
+}
+BENCHMARK(BM_ExactSeek)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Step back right after a seek onto a key frame: the GOP before it must be decoded again.
+void BM_StepBackPastTheCache(benchmark::State& state) {
+    auto e = openEngine(sample(kExt[state.range(0)]), std::make_shared<Counters>());
+    if (!e) {
+        state.SkipWithError("cannot open the sample");
+        return;
+    }
+    const int64_t keys[] = {20'000, 40'000};
+    size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e->seek(keys[i++ % 2]);
+        state.ResumeTiming();
+        e->stepBack();
+    }
+}
+BENCHMARK(BM_StepBackPastTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_StepBackFromTheCache(benchmark::State& state) {
+    auto e = openEngine(sample(kExt[state.range(0)]), std::make_shared<Counters>());
+    if (!e) {
+        state.SkipWithError("cannot open the sample");
+        return;
+    }
+    e->seek(30'000);
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 40 == 0) {
+            state.PauseTiming();
+            e->seek(30'000);
+            state.ResumeTiming();
+        }
+        e->stepBack();
+    }
+}
+BENCHMARK(BM_StepBackFromTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ScaleToWindow(benchmark::State& state) {
+    vimbra::engine::FramePtr f(av_frame_alloc());
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = 720;
+    f->height = 576;
+    av_frame_get_buffer(f.get(), 0);
+    for (int p = 0; p < 3; ++p)
+        std::memset(f->data[p], 100 + p * 20, size_t(f->linesize[p]) * (p ? 288 : 576));
+    vimbra::engine::Scaler scaler;
+    std::vector<uint8_t> out;
+    int w = int(state.range(0)), h = int(state.range(1));
+    for (auto _ : state) {
+        scaler.scale(f.get(), {}, {}, w, h, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ScaleToWindow)->Args({720, 576})->Args({1024, 768})->Args({1920, 1080});
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs the engine side by side with ffmpeg, ffplay and mpv on the same generated files
+# and prints each figure with its ratio (ours / peer: below 1 means we are faster or use
+# less). Medians of several runs. Needs a build configured with -DVIMBRA_BENCH=ON:
+#
+#   bench/engine/run.sh [BUILD_DIR] [RUNS]
+#
+# Installs ffplay (ffmpeg), mpv and hyperfine with apt-get when they are missing; they are
+# needed only here, never by the build or the tests.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+runs=${2:-5}
+# Playback is measured over this many seconds, in fewer runs (it is the slow part).
+play_seconds=${VIMBRA_BENCH_PLAY_SECONDS:-10}
+play_runs=$(( runs < 3 ? runs : 3 ))
+bin=$build/bin
+play=$build/benchbin/vimbra-bench-play
+work=${VIMBRA_BENCH_WORK:-/tmp/vimbra-bench}
+mkdir -p "$work"
+
+need=()
+command -v ffplay >/dev/null || need+=(ffmpeg)
+command -v mpv >/dev/null || need+=(mpv)
+command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v Xvfb >/dev/null || need+=(xvfb)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
+fi
+[ -x "$play" ] || { echo "build $build with -DVIMBRA_BENCH=ON first" >&2; exit 1; }
+export SDL_AUDIODRIVER=dummy
+
+# The files: SD MPEG-2 as a DVR writes it, and 1080p H.264 with a 250-picture GOP, the
+# same bitstream in .zlk for us and in .mkv for the peers, which cannot read zlk.
+sd=$work/sd.mpg
+hd_zlk=$work/hd250.zlk
+hd_mkv=$work/hd250.mkv
+[ -f "$sd" ] || "$bin/vimbra-samples" --file "$sd" --seconds 60
+if [ ! -f "$hd_zlk" ]; then
+  ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=25" -f lavfi -i "sine=f=1000:r=8000" \
+    -t 30 -c:v libx264 -preset veryfast -g 250 -keyint_min 250 -pix_fmt yuv420p \
+    -c:a pcm_mulaw -ar 8000 -ac 1 "$hd_mkv"
+  "$bin/zlk" convert "$hd_mkv" "$hd_zlk" >/dev/null
+fi
+
+median() { sort -n | awk '{a[NR]=$1} END {if (NR%2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+report() { printf '%-46s ours %10s   %-22s %10s   ratio %s\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")"; }
+# CPU seconds (user+system) of a command.
+cpu() { /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'; }
+# Wall seconds of a command.
+wall() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
+repeat() { local n=$1; shift; for _ in $(seq "$n"); do "$@"; done | median; }
+
+threads=$(nproc)
+echo "== decode only (${runs} runs, wall seconds; ffmpeg -threads N -i F -f null -)"
+for f in "$sd" "$hd_zlk"; do
+  peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
+  n=2; [ "$f" = "$hd_zlk" ] && n=$threads
+  ours=$(repeat "$runs" wall "$play" decode "$f" --threads "$n")
+  theirs=$(repeat "$runs" wall ffmpeg -v error -threads "$n" -i "$peer" -f null -)
+  theirs_an=$(repeat "$runs" wall ffmpeg -v error -threads "$n" -i "$peer" -an -f null -)
+  report "decode $(basename "$f") threads $n" "$ours" "ffmpeg" "$theirs"
+  report "decode $(basename "$f") threads $n (peer video only)" "$ours" "ffmpeg -an" "$theirs_an"
+done
+
+echo "== CPU seconds for ${play_seconds} s of normal-speed playback (${play_runs} runs)"
+for f in "$sd" "$hd_zlk"; do
+  peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
+  ours=$(repeat "$play_runs" cpu "$play" play "$f" "$play_seconds")
+  mpv_null=$(repeat "$play_runs" cpu mpv --really-quiet --no-config --vo=null --ao=null --length="$play_seconds" "$peer")
+  report "play $(basename "$f")" "$ours" "mpv --vo=null" "$mpv_null"
+  if command -v Xvfb >/dev/null; then
+    ffplay_x=$(repeat "$play_runs" cpu xvfb-run -a ffplay -v quiet -autoexit -t "$play_seconds" "$peer")
+    mpv_x=$(repeat "$play_runs" cpu xvfb-run -a mpv --really-quiet --no-config --vo=x11 --ao=null --length="$play_seconds" "$peer")
+    report "play $(basename "$f")" "$ours" "ffplay -autoexit (Xvfb)" "$ffplay_x"
+    report "play $(basename "$f")" "$ours" "mpv --vo=x11 (Xvfb)" "$mpv_x"
+  fi
+done
+
+echo "== time to the first picture (${runs} runs, ms, whole process)"
+for f in "$sd" "$hd_zlk"; do
+  peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
+  ours=$(hyperfine -N -r "$runs" --export-json "$work/first.json" "$play first $f" >/dev/null &&
+         python3 -c "import json;print(json.load(open('$work/first.json'))['results'][0]['median']*1000)")
+  theirs=$(hyperfine -N -r "$runs" --export-json "$work/first.json" \
+             "mpv --no-config --vo=null --ao=null --frames=1 $peer" >/dev/null &&
+           python3 -c "import json;print(json.load(open('$work/first.json'))['results'][0]['median']*1000)")
+  report "first picture $(basename "$f")" "$ours" "mpv --frames=1" "$theirs"
+done
+
+targets=$(python3 -c "print(','.join(str(1370 + i * 1433 % 27000) for i in range(20)))")
+echo "== exact seek, median over 20 targets (ms)"
+for f in "$sd" "$hd_zlk"; do
+  peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
+  ours=$("$play" seek "$f" "$targets" | awk '/median_ms/ {print $2}')
+  read -r theirs late < <(python3 "$root/bench/engine/mpv_ipc.py" seek "$peer" "$targets")
+  report "exact seek $(basename "$f")" "$ours" "mpv absolute+exact" "$theirs"
+  echo "    mpv landed more than a picture after the target in $late of 20 seeks (ours: 0, tested)"
+done
+
+echo "== one picture back after a seek, 1080p GOP 250 (ms, median of 10)"
+back=$(python3 -c "print(','.join(str(2000 + i * 2710) for i in range(10)))")
+ours=$("$play" backstep "$hd_zlk" "$back" | awk '/median_ms/ {print $2}')
+theirs=$(python3 "$root/bench/engine/mpv_ipc.py" backstep "$hd_mkv" "$back")
+report "frame back step hd250" "$ours" "mpv frame-back-step" "$theirs"
+
+echo "== 16 times faster to the end of the SD file"
+out=$("$play" fast "$sd")
+echo "ours: $out; CPU s $(cpu "$play" fast "$sd")"
+echo "mpv --speed=16 --vo=null: CPU s $(cpu mpv --really-quiet --no-config --vo=null --ao=null --speed=16 "$sd")"
