@@ -29,6 +29,8 @@ constexpr int64_t kBehindUs = 1'000'000;
 constexpr int kKeyPatience = 300;
 constexpr int kMaxSpeedStep = 4;
 constexpr size_t kFrameQueue = 8;
+// GOPs up to this long are decoded again quickly enough to skip pictures on a seek.
+constexpr int64_t kShortGopUs = 1'000'000;
 
 int chooseThreads(const AVCodecParameters* p, int requested) {
     if (requested > 0)
@@ -75,6 +77,7 @@ struct Engine::Impl {
     // Containers that position by timestamp search (MPEG program streams) land after the
     // key frame the target needs; once seen, seeks start one GOP earlier.
     std::atomic<int64_t> keySpacing{0};
+    std::atomic<int64_t> skipBefore{INT64_MIN};
     bool inexactSeeks = false;
 
     std::atomic<bool> aborting{false};
@@ -190,6 +193,7 @@ struct Engine::Impl {
         FramePtr frame(av_frame_alloc());
         int cur = -1;
         bool needKey = true;
+        bool keyPacketsSeen = false, needKeyPacket = false;
         int sinceFlush = 0, sinceKey = 0;
         int64_t keyPts = kNoPts, lastPts = kNoPts, lastKeyPts = kNoPts;
 
@@ -238,6 +242,7 @@ struct Engine::Impl {
                 avcodec_flush_buffers(video.get());
                 cur = item.serial;
                 needKey = true;
+                needKeyPacket = keyPacketsSeen;
                 sinceFlush = 0;
                 keyPts = lastPts = kNoPts;
             }
@@ -250,6 +255,20 @@ struct Engine::Impl {
                 avcodec_flush_buffers(video.get());
                 continue;
             }
+            // After a seek, pictures before the first key frame are thrown away anyway;
+            // when the container marks key frames, they are not even decoded.
+            if (item.packet->flags & AV_PKT_FLAG_KEY) {
+                keyPacketsSeen = true;
+                needKeyPacket = false;
+            } else if (needKeyPacket && ++sinceFlush < kKeyPatience) {
+                continue;
+            }
+            // Pictures nothing refers to and that lie before a seek's target are not
+            // decoded (short GOPs only: there a step back decodes its GOP again quickly).
+            int64_t skipTo = skipBefore.load();
+            video->skip_frame = item.packet->pts != kNoPts && item.packet->pts < skipTo
+                                    ? AVDISCARD_NONREF
+                                    : AVDISCARD_DEFAULT;
             // Damaged packets are refused or decode with errors; either way go on.
             if (avcodec_send_packet(video.get(), item.packet.get()) == AVERROR(EAGAIN)) {
                 if (!receive())
@@ -433,11 +452,14 @@ struct Engine::Impl {
     // Shows the picture at or just before targetUs. With keepAhead (stepping back past
     // the history) the shown picture and those after it stay, and the history before it
     // is decoded again.
-    bool seekCollect(int64_t targetUs, bool keepAhead) {
+    bool seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip = true) {
         if (!keepAhead && haveCur && servedFromCache(targetUs))
             return true;
         int64_t pos = inexactSeeks ? targetUs - keySpacing - framePeriod : targetUs;
         int attempts = 0;
+        int64_t spacing = keySpacing;
+        bool skipping = allowSkip && !keepAhead && spacing > 0 && spacing <= kShortGopUs;
+        skipBefore = skipping ? targetUs - framePeriod * 3 / 2 : INT64_MIN;
         newSerial(pos);
         eofReached = false;
         std::deque<DecodedFrame> got;
@@ -460,8 +482,8 @@ struct Engine::Impl {
             if (got.empty() && (!f.frame || f.ptsUs > targetUs) && attempts < 6 && earlierExists) {
                 ++attempts;
                 inexactSeeks = true;
-                pos = std::min(pos, targetUs) - std::max(keySpacing.load() + framePeriod,
-                                                         int64_t(500'000) << attempts);
+                pos = std::min(pos, targetUs) -
+                      std::max(keySpacing.load() + framePeriod, int64_t(500'000) << attempts);
                 newSerial(pos);
                 continue;
             }
@@ -472,6 +494,11 @@ struct Engine::Impl {
             if (f.ptsUs <= targetUs) {
                 if (!got.empty() && f.ptsUs <= got.back().ptsUs)
                     continue;
+                // The history must be consecutive pictures: after skipped ones, restart it.
+                if (!got.empty() && f.ptsUs - got.back().ptsUs > framePeriod * 3 / 2) {
+                    got.clear();
+                    gotBytes = 0;
+                }
                 gotBytes += f.bytes();
                 got.push_back(std::move(f));
                 while (gotBytes > opt.cacheBytes && got.size() > 1) {
@@ -485,6 +512,16 @@ struct Engine::Impl {
             break;
         }
 
+        skipBefore = INT64_MIN;
+        // A skipped picture may have been the one wanted (irregular timestamps, or the end
+        // of the recording): unless the pictures found leave no room for one, decode all.
+        if (skipping && !aborting) {
+            int64_t room = framePeriod * 3 / 2;
+            bool sure = !got.empty() && (got.back().ptsUs >= targetUs - room ||
+                                         (haveAfter && after.ptsUs - got.back().ptsUs <= room));
+            if (!sure)
+                return seekCollect(targetUs, keepAhead, false);
+        }
         if (keepAhead) {
             if (got.empty() || !haveCur) {
                 queueFloor = ahead.empty() ? cur.ptsUs : ahead.back().ptsUs;
@@ -766,7 +803,11 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         }
         impl->video->pkt_timebase = AVRational{1, 1'000'000};
         impl->video->thread_count = chooseThreads(vp, options.videoThreads);
-        impl->video->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        // SD pictures: slice threads, which add no picture of delay to a seek or a step;
+        // larger ones need frame threads for throughput.
+        impl->video->thread_type = int64_t(vp->width) * vp->height <= 720 * 576
+                                       ? FF_THREAD_SLICE
+                                       : FF_THREAD_FRAME | FF_THREAD_SLICE;
         if (avcodec_open2(impl->video.get(), vc, nullptr) < 0) {
             error = DECODER_ERR_NO_DECODER;
             return nullptr;
