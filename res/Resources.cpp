@@ -1,8 +1,9 @@
 // The program's resources: the main window's dialog template, its menu and the version
-// block, registered with the platform layer at start-up. The icon (vimbra.ico, icon 128)
-// and the splitter's grey pixel (grey.bmp, bitmap 132) are files embedded by the build;
-// draw_icons.py draws them. The common-controls manifest has no counterpart here: the
-// layer always draws controls in the current widget style (see resources.h).
+// block, registered with the platform layer at start-up. The icon (vimbra.ico, icon 128),
+// the button images (buttons.bmp, bitmap 129) and the splitter's grey pixel (grey.bmp,
+// bitmap 132) are files embedded by the build; draw_icons.py and draw_buttons.py draw
+// them. The common-controls manifest has no counterpart here: the layer always draws
+// controls in the current widget style (see resources.h).
 #include "res/resource.h"
 
 #include <resources.h>

@@ -5,6 +5,7 @@
 // Dialog templates, menus, pictures.
 #define IDD_VIMBRA_DIALOG 102
 #define IDR_MAINFRAME 128 // the application icon
+#define IDB_BUTTONS 129   // the button bar's image strip: eleven 18 x 18 images on magenta
 #define IDR_MAIN_MENU 130
 #define IDB_SPLITTER 132 // one grey pixel, shown by the splitter bar's control
 
@@ -12,6 +13,18 @@
 #define IDC_SLIDER 1008
 #define IDC_VIDEO 1009
 #define IDC_SPLITTER 1012
+
+// Buttons of the button bar (commands).
+#define ID_BTN_PLAY 1001
+#define ID_BTN_PAUSE 1002
+#define ID_BTN_STOP 1003
+#define ID_BTN_SPEED_DOWN 1004
+#define ID_BTN_SPEED_UP 1005
+#define ID_BTN_STEP_BACK 1006
+#define ID_BTN_STEP_FORWARD 1007
+#define ID_BTN_SAVE_FRAME 1010
+#define ID_BTN_PRINT_FRAME 1011
+#define ID_BTN_SOUND 1014
 
 // Menu commands.
 #define ID_FILE_OPEN_MEDIA 32772
