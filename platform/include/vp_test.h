@@ -56,6 +56,9 @@ typedef BOOL (*VP_CONDITION)(void* context);
 VP_API BOOL VpPumpUntil(VP_CONDITION condition, void* context, DWORD timeoutMs);
 VP_API void VpPumpPending(void);
 
+// The text of the tooltip shown now (0 when none), as UTF-8 into buf.
+VP_API int VpGetShownToolTip(LPSTR buf, int n);
+
 // Number of live handles of each kind (leak checks in tests).
 VP_API int VpLiveHandleCount(void);
 

@@ -212,6 +212,8 @@ void syncMenuBar(HWND hwnd);
 void setQtCursor(HCURSOR c, QWidget* w);
 LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT toolbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
 void registerBuiltinClasses();
 void registerBuiltinClassesLocked();
 HWND& focusWindow();

@@ -100,6 +100,13 @@ void VpWidget::dropEvent(QDropEvent* e) {
     PostMessageA(m_hwnd, WM_DROPFILES, (WPARAM)h, 0);
 }
 
+// The mouse left the window: WM_MOUSELEAVE (on Windows only after TrackMouseEvent; here always,
+// which tooltips and hover looks need and other windows ignore).
+void VpWidget::leaveEvent(QEvent*) {
+    if (IsWindow(m_hwnd) && !GetCapture())
+        PostMessageA(m_hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
 void VpWidget::resizeEvent(QResizeEvent*) {
     auto w = wnd(m_hwnd);
     if (w && w->isTopLevel())

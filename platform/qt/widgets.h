@@ -33,6 +33,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 
 private:
     HWND m_hwnd;

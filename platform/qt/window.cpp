@@ -246,6 +246,16 @@ void registerBuiltinClasses() {
     tb.proc = trackbarProc;
     tb.cursor = dlg.cursor;
     addClass(tb);
+    WindowClass bar;
+    bar.name = TOOLBARCLASSNAMEA;
+    bar.proc = toolbarProc;
+    bar.style = CS_DBLCLKS;
+    bar.cursor = dlg.cursor;
+    addClass(bar);
+    WindowClass tip;
+    tip.name = TOOLTIPS_CLASSA;
+    tip.proc = tooltipProc;
+    addClass(tip);
 }
 
 void destroyWindowsOnExit() {

@@ -23,6 +23,7 @@ enum class Kind : uint8_t {
     Module,
     Drop,
     Resource,
+    ImageList,
 };
 
 struct Object {
