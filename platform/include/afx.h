@@ -720,6 +720,43 @@ public:
 // Declared as the window it is; its list-view operations come with the playlist.
 class VP_CLASS CListCtrl : public CWnd {};
 
+// ---- Common dialogs -------------------------------------------------------------------------
+typedef struct __POSITION* POSITION;
+
+class VP_CLASS CCommonDialog : public CDialog {
+public:
+    explicit CCommonDialog(CWnd* pParentWnd) { m_pParentWnd = pParentWnd; }
+};
+
+// The open and save file dialogs over GetOpenFileNameA/GetSaveFileNameA. lpszFilter takes
+// '|' between its parts, as MFC's does; m_ofn may also be filled directly (a filter with
+// embedded NULs, an own buffer for a multiple selection).
+class VP_CLASS CFileDialog : public CCommonDialog {
+public:
+    explicit CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr,
+                         LPCSTR lpszFileName = nullptr,
+                         DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr,
+                         DWORD dwSize = 0, BOOL bVistaStyle = TRUE);
+    INT_PTR DoModal() override; // IDOK or IDCANCEL
+    CString GetPathName() const;
+    CString GetFileName() const;
+    CString GetFileExt() const;
+    CString GetFileTitle() const;
+    CString GetFolderPath() const;
+    POSITION GetStartPosition() const;
+    CString GetNextPathName(POSITION& pos) const;
+    OPENFILENAME& GetOFN() { return m_ofn; }
+    OPENFILENAME m_ofn{};
+
+protected:
+    BOOL m_bOpenFileDialog;
+    CString m_strFilter;
+    CString m_strDefExt;
+    char m_szFileName[MAX_PATH] = {};
+    char m_szFileTitle[MAX_PATH] = {};
+};
+
 // ---- The application ------------------------------------------------------------------------
 class VP_CLASS CWinThread : public CCmdTarget {
 public:

@@ -20,6 +20,25 @@ typedef int (*VP_MSGBOXRESPONDER)(const VP_MSGBOXREQUEST* request, void* context
 // Returns the previous responder; null restores the real dialog.
 VP_API VP_MSGBOXRESPONDER VpSetMessageBoxResponder(VP_MSGBOXRESPONDER responder, void* context);
 
+// The open and save dialogs ask the file responder, when one is set. It gets what was asked,
+// the filter split into its pairs, and returns the chosen path, several paths separated by '\n'
+// for a multiple selection, or null for Cancel. The string must live until the next call.
+typedef struct tagVP_FILEDIALOGREQUEST {
+    HWND owner;
+    BOOL save;
+    LPCSTR title;       // null: the default title
+    int filterCount;
+    LPCSTR filterDescriptions[16];
+    LPCSTR filterPatterns[16];
+    DWORD filterIndex;  // 1-based
+    DWORD flags;        // OFN_
+    LPCSTR initialDir;  // null when none
+    LPCSTR initialFile; // the name in lpstrFile on entry
+    LPCSTR defExt;
+} VP_FILEDIALOGREQUEST;
+typedef LPCSTR (*VP_FILEDIALOGRESPONDER)(const VP_FILEDIALOGREQUEST* request, void* context);
+VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER responder, void* context);
+
 // Input through the real event path: Qt events are synthesised and given to the widget under
 // the point, so the layer's own translation into messages runs. Points are in the client
 // coordinates of hWnd. The events are delivered at once; the resulting messages are queued,

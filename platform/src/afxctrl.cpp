@@ -2,6 +2,7 @@
 #include "afx.h"
 #include "internal.h"
 
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -162,4 +163,92 @@ void CToolTipCtrl::GetText(CString& s, CWnd* w, UINT_PTR id) const {
     ti.lpszText = buf;
     SendMessage(TTM_GETTEXT, 79, (LPARAM)&ti);
     s = buf;
+}
+
+// ---- CFileDialog ----
+CFileDialog::CFileDialog(BOOL open, LPCSTR defExt, LPCSTR fileName, DWORD flags, LPCSTR filter,
+                         CWnd* parent, DWORD, BOOL)
+    : CCommonDialog(parent), m_bOpenFileDialog(open) {
+    m_ofn.lStructSize = sizeof m_ofn;
+    m_ofn.Flags = flags | OFN_EXPLORER | OFN_ENABLESIZING;
+    m_ofn.lpstrFile = m_szFileName;
+    m_ofn.nMaxFile = sizeof m_szFileName;
+    m_ofn.lpstrFileTitle = m_szFileTitle;
+    m_ofn.nMaxFileTitle = sizeof m_szFileTitle;
+    if (fileName)
+        strncpy(m_szFileName, fileName, sizeof m_szFileName - 1);
+    if (defExt) {
+        m_strDefExt = defExt;
+        m_ofn.lpstrDefExt = m_strDefExt;
+    }
+    if (filter) {
+        // "Text|*.txt|All|*.*||" becomes the NUL-separated pairs.
+        m_strFilter = filter;
+        m_strFilter.Replace('|', '\0');
+        m_strFilter += CString("\0\0", 2);
+        m_ofn.lpstrFilter = m_strFilter.GetString();
+    }
+}
+
+INT_PTR CFileDialog::DoModal() {
+    if (!m_ofn.hwndOwner && m_pParentWnd)
+        m_ofn.hwndOwner = m_pParentWnd->m_hWnd;
+    if (!m_ofn.hwndOwner && AfxGetMainWnd())
+        m_ofn.hwndOwner = AfxGetMainWnd()->m_hWnd;
+    BOOL ok = m_bOpenFileDialog ? GetOpenFileNameA(&m_ofn) : GetSaveFileNameA(&m_ofn);
+    return ok ? IDOK : IDCANCEL;
+}
+
+namespace {
+// A multiple selection is "folder\0name\0name\0\0"; nFileOffset is past the folder's NUL.
+bool isMulti(const OPENFILENAME& o) {
+    return o.lpstrFile && o.nFileOffset > 0 && o.lpstrFile[o.nFileOffset - 1] == '\0';
+}
+} // namespace
+
+CString CFileDialog::GetPathName() const {
+    if (!m_ofn.lpstrFile)
+        return CString();
+    if (isMulti(m_ofn))
+        return CString(m_ofn.lpstrFile) + "/" + CString(m_ofn.lpstrFile + m_ofn.nFileOffset);
+    return CString(m_ofn.lpstrFile);
+}
+CString CFileDialog::GetFileName() const {
+    CString p = GetPathName();
+    return p.Mid(p.ReverseFind('/') + 1);
+}
+CString CFileDialog::GetFileExt() const {
+    CString n = GetFileName();
+    int dot = n.ReverseFind('.');
+    return dot < 0 ? CString() : n.Mid(dot + 1);
+}
+CString CFileDialog::GetFileTitle() const {
+    CString n = GetFileName();
+    int dot = n.ReverseFind('.');
+    return dot < 0 ? n : n.Left(dot);
+}
+CString CFileDialog::GetFolderPath() const {
+    if (isMulti(m_ofn))
+        return CString(m_ofn.lpstrFile);
+    CString p = GetPathName();
+    int slash = p.ReverseFind('/');
+    return slash <= 0 ? CString(slash == 0 ? "/" : "") : p.Left(slash);
+}
+POSITION CFileDialog::GetStartPosition() const {
+    if (!m_ofn.lpstrFile || !*m_ofn.lpstrFile)
+        return nullptr;
+    return reinterpret_cast<POSITION>(m_ofn.lpstrFile + (isMulti(m_ofn) ? m_ofn.nFileOffset : 0));
+}
+CString CFileDialog::GetNextPathName(POSITION& pos) const {
+    auto* p = reinterpret_cast<const char*>(pos);
+    if (!p)
+        return CString();
+    if (!isMulti(m_ofn)) {
+        pos = nullptr;
+        return CString(p);
+    }
+    CString path = CString(m_ofn.lpstrFile) + "/" + CString(p);
+    p += strlen(p) + 1;
+    pos = *p ? reinterpret_cast<POSITION>(const_cast<char*>(p)) : nullptr;
+    return path;
 }

@@ -1,0 +1,222 @@
+// The open and save file dialogs: QFileDialog shown with our own loop, or the test responder;
+// the result is written back as Windows writes it.
+#include "backend.h"
+#include "vp_test.h"
+#include "widgets.h"
+
+#include <QFileDialog>
+
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+VP_FILEDIALOGRESPONDER g_responder = nullptr;
+void* g_ctx = nullptr;
+thread_local DWORD t_error = 0;
+
+struct Filter {
+    std::string description, pattern;
+};
+std::vector<Filter> parseFilter(LPCSTR f) {
+    std::vector<Filter> out;
+    if (!f)
+        return out;
+    while (*f) {
+        Filter x;
+        x.description = f;
+        f += x.description.size() + 1;
+        if (!*f)
+            break;
+        x.pattern = f;
+        f += x.pattern.size() + 1;
+        out.push_back(x);
+    }
+    return out;
+}
+
+std::vector<std::string> splitLines(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find('\n', start);
+        if (end == std::string::npos)
+            end = s.size();
+        if (end > start)
+            out.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Writes the chosen names into the caller's buffer, as Windows does.
+BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths, DWORD filterIndex) {
+    if (paths.empty()) {
+        t_error = 0;
+        return FALSE;
+    }
+    std::string out;
+    bool multi = paths.size() > 1 && (ofn->Flags & OFN_ALLOWMULTISELECT);
+    std::string first = paths[0];
+    size_t slash = first.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : first.substr(0, slash));
+    if (multi) {
+        out = dir;
+        out.push_back('\0');
+        for (const std::string& p : paths) {
+            size_t s = p.rfind('/');
+            out += s == std::string::npos ? p : p.substr(s + 1);
+            out.push_back('\0');
+        }
+    } else {
+        out = first;
+        std::string withExt = out;
+        size_t s2 = withExt.rfind('/');
+        std::string name = s2 == std::string::npos ? withExt : withExt.substr(s2 + 1);
+        if (ofn->lpstrDefExt && *ofn->lpstrDefExt && name.find('.') == std::string::npos)
+            out += std::string(".") + ofn->lpstrDefExt;
+        out.push_back('\0');
+    }
+    out.push_back('\0');
+    if (!ofn->lpstrFile || out.size() > ofn->nMaxFile) {
+        // Too small: the first two bytes hold the size needed.
+        if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
+            WORD need = (WORD)std::min<size_t>(out.size(), 0xffff);
+            memcpy(ofn->lpstrFile, &need, 2);
+        }
+        t_error = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
+    memcpy(ofn->lpstrFile, out.data(), out.size());
+    std::string path = multi ? dir : std::string(ofn->lpstrFile);
+    if (!multi) {
+        size_t s = path.rfind('/');
+        ofn->nFileOffset = (WORD)(s == std::string::npos ? 0 : s + 1);
+        size_t dot = path.rfind('.');
+        ofn->nFileExtension = (WORD)((dot == std::string::npos || (s != std::string::npos && dot < s)) ? 0 : dot + 1);
+        if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+            std::string title = path.substr(ofn->nFileOffset);
+            size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+            memcpy(ofn->lpstrFileTitle, title.data(), n);
+            ofn->lpstrFileTitle[n] = '\0';
+        }
+    } else {
+        ofn->nFileOffset = (WORD)(dir.size() + 1);
+        ofn->nFileExtension = 0;
+    }
+    ofn->nFilterIndex = filterIndex;
+    if (!(ofn->Flags & OFN_NOCHANGEDIR))
+        (void)chdir(dir.c_str());
+    t_error = 0;
+    return TRUE;
+}
+
+BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
+    vp::ensureInitialized();
+    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAMEA) - 2 * sizeof(DWORD) - sizeof(void*)) {
+        t_error = 0xFFFF;
+        return FALSE;
+    }
+    if (!vp::isUiThread()) {
+        BOOL r = FALSE;
+        vp::runOnUiThread([&] { r = runDialog(ofn, save); });
+        return r;
+    }
+    std::vector<Filter> filters = parseFilter(ofn->lpstrFilter);
+    std::string initialFile = ofn->lpstrFile ? std::string(ofn->lpstrFile) : std::string();
+    DWORD index = ofn->nFilterIndex ? ofn->nFilterIndex : 1;
+    if (g_responder) {
+        VP_FILEDIALOGREQUEST req{};
+        req.owner = ofn->hwndOwner;
+        req.save = save;
+        req.title = ofn->lpstrTitle;
+        req.filterCount = (int)std::min<size_t>(filters.size(), 16);
+        for (int i = 0; i < req.filterCount; ++i) {
+            req.filterDescriptions[i] = filters[(size_t)i].description.c_str();
+            req.filterPatterns[i] = filters[(size_t)i].pattern.c_str();
+        }
+        req.filterIndex = index;
+        req.flags = ofn->Flags;
+        req.initialDir = ofn->lpstrInitialDir;
+        req.initialFile = initialFile.c_str();
+        req.defExt = ofn->lpstrDefExt;
+        LPCSTR answer = g_responder(&req, g_ctx);
+        if (!answer) {
+            t_error = 0;
+            return FALSE;
+        }
+        return writeResult(ofn, splitLines(answer), index);
+    }
+    HWND top = ofn->hwndOwner ? vp::topLevelOf(ofn->hwndOwner) : nullptr;
+    auto ow = vp::wnd(top);
+    QFileDialog dlg(ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile
+                         : (ofn->Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                                                                : QFileDialog::ExistingFile);
+    if (ofn->lpstrTitle)
+        dlg.setWindowTitle(QString::fromUtf8(ofn->lpstrTitle));
+    QStringList names;
+    for (const Filter& f : filters) {
+        QString patterns = QString::fromUtf8(f.pattern.c_str()).replace(';', ' ');
+        names << QString::fromUtf8(f.description.c_str()) + " (" + patterns + ")";
+    }
+    if (!names.isEmpty()) {
+        dlg.setNameFilters(names);
+        dlg.selectNameFilter(names.value((int)index - 1, names.first()));
+    }
+    char cwd[4096];
+    QString dir = ofn->lpstrInitialDir ? QString::fromUtf8(ofn->lpstrInitialDir)
+                                       : QString::fromUtf8(getcwd(cwd, sizeof cwd) ? cwd : ".");
+    dlg.setDirectory(dir);
+    if (!initialFile.empty())
+        dlg.selectFile(QString::fromUtf8(initialFile.c_str()));
+    if (ofn->lpstrDefExt)
+        dlg.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
+    bool ownerWasEnabled = top && IsWindowEnabled(top);
+    if (ownerWasEnabled)
+        EnableWindow(top, FALSE);
+    bool finished = false;
+    QObject::connect(&dlg, &QDialog::finished, [&](int) {
+        finished = true;
+        PostMessageA(nullptr, WM_NULL, 0, 0);
+    });
+    dlg.setModal(true);
+    dlg.show();
+    // Our own loop, so that every message has one dispatch point.
+    MSG m;
+    while (!finished) {
+        if (!GetMessageA(&m, nullptr, 0, 0)) {
+            PostQuitMessage((int)m.wParam);
+            dlg.reject();
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    if (ownerWasEnabled)
+        EnableWindow(top, TRUE);
+    if (dlg.result() != QDialog::Accepted) {
+        t_error = 0;
+        return FALSE;
+    }
+    std::vector<std::string> paths;
+    for (const QString& f : dlg.selectedFiles())
+        paths.push_back(f.toStdString());
+    DWORD chosen = (DWORD)names.indexOf(dlg.selectedNameFilter()) + 1;
+    return writeResult(ofn, paths, chosen ? chosen : index);
+}
+} // namespace
+
+VP_API BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return runDialog(ofn, false); }
+VP_API BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return runDialog(ofn, true); }
+VP_API DWORD CommDlgExtendedError(void) { return t_error; }
+
+VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER r, void* ctx) {
+    VP_FILEDIALOGRESPONDER old = g_responder;
+    g_responder = r;
+    g_ctx = ctx;
+    return old;
+}
