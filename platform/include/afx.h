@@ -44,7 +44,9 @@ public:                                                                         
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
     const CRuntimeClass class_name::class##class_name = {#class_name,                              \
                                                          RUNTIME_CLASS(base_class_name)};          \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+    const CRuntimeClass* class_name::GetRuntimeClass() const {                                     \
+        return RUNTIME_CLASS(class_name);                                                          \
+    }
 
 class VP_CLASS CObject {
 public:
@@ -298,8 +300,8 @@ public:
     virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                         const RECT& rect, CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
     virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName,
-                          DWORD dwStyle, int x, int y, int nWidth, int nHeight,
-                          HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+                          DWORD dwStyle, int x, int y, int nWidth, int nHeight, HWND hWndParent,
+                          HMENU nIDorHMenu, LPVOID lpParam = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                   const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
@@ -553,8 +555,12 @@ public:
         SendMessage(TBM_SETRANGEMIN, FALSE, nMin);
         SendMessage(TBM_SETRANGEMAX, bRedraw, nMax);
     }
-    void SetRangeMin(int nMin, BOOL bRedraw = FALSE) { SendMessage(TBM_SETRANGEMIN, bRedraw, nMin); }
-    void SetRangeMax(int nMax, BOOL bRedraw = FALSE) { SendMessage(TBM_SETRANGEMAX, bRedraw, nMax); }
+    void SetRangeMin(int nMin, BOOL bRedraw = FALSE) {
+        SendMessage(TBM_SETRANGEMIN, bRedraw, nMin);
+    }
+    void SetRangeMax(int nMax, BOOL bRedraw = FALSE) {
+        SendMessage(TBM_SETRANGEMAX, bRedraw, nMax);
+    }
     int SetPageSize(int nSize) { return (int)SendMessage(TBM_SETPAGESIZE, 0, nSize); }
     int GetPageSize() const { return (int)SendMessage(TBM_GETPAGESIZE, 0, 0); }
     int SetLineSize(int nSize) { return (int)SendMessage(TBM_SETLINESIZE, 0, nSize); }
@@ -621,9 +627,15 @@ public:
     BOOL PressButton(int nID, BOOL bPress = TRUE) {
         return (BOOL)SendMessage(TB_PRESSBUTTON, (WPARAM)nID, MAKELPARAM(bPress, 0));
     }
-    BOOL IsButtonEnabled(int nID) const { return (BOOL)SendMessage(TB_ISBUTTONENABLED, (WPARAM)nID, 0); }
-    BOOL IsButtonChecked(int nID) const { return (BOOL)SendMessage(TB_ISBUTTONCHECKED, (WPARAM)nID, 0); }
-    BOOL IsButtonPressed(int nID) const { return (BOOL)SendMessage(TB_ISBUTTONPRESSED, (WPARAM)nID, 0); }
+    BOOL IsButtonEnabled(int nID) const {
+        return (BOOL)SendMessage(TB_ISBUTTONENABLED, (WPARAM)nID, 0);
+    }
+    BOOL IsButtonChecked(int nID) const {
+        return (BOOL)SendMessage(TB_ISBUTTONCHECKED, (WPARAM)nID, 0);
+    }
+    BOOL IsButtonPressed(int nID) const {
+        return (BOOL)SendMessage(TB_ISBUTTONPRESSED, (WPARAM)nID, 0);
+    }
     int GetState(int nID) const { return (int)SendMessage(TB_GETSTATE, (WPARAM)nID, 0); }
     BOOL SetState(int nID, UINT nState) {
         return (BOOL)SendMessage(TB_SETSTATE, (WPARAM)nID, MAKELPARAM(nState, 0));
@@ -640,7 +652,9 @@ public:
     int GetButtonInfo(int nID, TBBUTTONINFO* ptbbi) const {
         return (int)SendMessage(TB_GETBUTTONINFO, (WPARAM)nID, (LPARAM)ptbbi);
     }
-    void SetToolTips(CWnd* pTip) { SendMessage(TB_SETTOOLTIPS, (WPARAM)(pTip ? pTip->m_hWnd : nullptr), 0); }
+    void SetToolTips(CWnd* pTip) {
+        SendMessage(TB_SETTOOLTIPS, (WPARAM)(pTip ? pTip->m_hWnd : nullptr), 0);
+    }
     CWnd* GetToolTips() const { return CWnd::FromHandle((HWND)SendMessage(TB_GETTOOLTIPS, 0, 0)); }
     DWORD GetStyle() const { return (DWORD)SendMessage(TB_GETSTYLE, 0, 0); }
     void SetStyle(DWORD dwStyle) { SendMessage(TB_SETSTYLE, 0, (LPARAM)dwStyle); }
@@ -691,7 +705,9 @@ public:
                   CRect rcBorders = CRect(0, 0, 0, 0), UINT nID = AFX_IDW_TOOLBAR);
     CToolBarCtrl& GetToolBarCtrl() const;
     void SetSizes(SIZE sizeButton, SIZE sizeImage);
-    void GetItemRect(int nIndex, LPRECT lpRect) const { GetToolBarCtrl().GetItemRect(nIndex, lpRect); }
+    void GetItemRect(int nIndex, LPRECT lpRect) const {
+        GetToolBarCtrl().GetItemRect(nIndex, lpRect);
+    }
     UINT GetItemID(int nIndex) const;
     int CommandToIndex(UINT nIDFind) const { return GetToolBarCtrl().CommandToIndex(nIDFind); }
     void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
@@ -712,7 +728,9 @@ public:
     int GetToolCount() const { return (int)SendMessage(TTM_GETTOOLCOUNT, 0, 0); }
     void GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
     void Activate(BOOL bActivate) { SendMessage(TTM_ACTIVATE, bActivate, 0); }
-    void SetDelayTime(UINT nDelay) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, MAKELPARAM(nDelay, 0)); }
+    void SetDelayTime(UINT nDelay) {
+        SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, MAKELPARAM(nDelay, 0));
+    }
     void RelayEvent(LPMSG lpMsg) { SendMessage(TTM_RELAYEVENT, 0, (LPARAM)lpMsg); }
     void Pop() { SendMessage(TTM_POP, 0, 0); }
 };
@@ -736,8 +754,8 @@ public:
     explicit CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr,
                          LPCSTR lpszFileName = nullptr,
                          DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                         LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr,
-                         DWORD dwSize = 0, BOOL bVistaStyle = TRUE);
+                         LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr, DWORD dwSize = 0,
+                         BOOL bVistaStyle = TRUE);
     INT_PTR DoModal() override; // IDOK or IDCANCEL
     CString GetPathName() const;
     CString GetFileName() const;

@@ -45,7 +45,9 @@ protected:                                                                      
 private:
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }              \
+    const AFX_MSGMAP* theClass::GetMessageMap() const {                                            \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
     const AFX_MSGMAP* theClass::GetThisMessageMap() {                                              \
         typedef theClass ThisClass;                                                                \
         typedef baseClass TheBaseClass;                                                            \
@@ -53,7 +55,7 @@ private:
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                                          \
-    {0, 0, 0, 0, nullptr}                                                                          \
+    { 0, 0, 0, 0, nullptr }                                                                        \
     }                                                                                              \
     ;                                                                                              \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};  \
@@ -78,10 +80,9 @@ private:
 #define ON_MESSAGE(message, memberFxn)                                                             \
     VP_MSG_ENTRY(message, 0, 0, 0,                                                                 \
                  *pResult = (pThis->*static_cast<LRESULT (ThisClass::*)(WPARAM, LPARAM)>(          \
-                                        memberFxn))(wParam, lParam))
+                                         memberFxn))(wParam, lParam))
 #define ON_COMMAND(id, memberFxn)                                                                  \
-    VP_MSG_ENTRY(WM_COMMAND, 0, id, id,                                                            \
-                 (pThis->*static_cast<void (ThisClass::*)()>(memberFxn))())
+    VP_MSG_ENTRY(WM_COMMAND, 0, id, id, (pThis->*static_cast<void (ThisClass::*)()>(memberFxn))())
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                    \
     VP_MSG_ENTRY(WM_COMMAND, 0, id, idLast,                                                        \
                  (pThis->*static_cast<void (ThisClass::*)(UINT)>(memberFxn))(LOWORD(wParam)))
@@ -98,7 +99,7 @@ private:
 #define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                        \
     VP_MSG_ENTRY(WM_NOTIFY, wNotifyCode, id, idLast,                                               \
                  (pThis->*static_cast<void (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(memberFxn))(    \
-                     (UINT)reinterpret_cast<NMHDR*>(lParam)->idFrom,                               \
+                     (UINT) reinterpret_cast<NMHDR*>(lParam)->idFrom,                              \
                      reinterpret_cast<NMHDR*>(lParam), pResult))
 
 #define ON_WM_CREATE()                                                                             \
@@ -132,8 +133,8 @@ private:
                                   reinterpret_cast<CScrollBar*>(                                   \
                                       CWnd::FromHandle(reinterpret_cast<HWND>(lParam)))))
 #define ON_WM_DRAWITEM()                                                                           \
-    VP_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, pThis->OnDrawItem((int)wParam,                              \
-                                                         reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); \
+    VP_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0,                                                             \
+                 pThis->OnDrawItem((int)wParam, reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));       \
                  *pResult = TRUE)
 #define ON_WM_INITMENUPOPUP()                                                                      \
     VP_MSG_ENTRY(WM_INITMENUPOPUP, 0, 0, 0,                                                        \
@@ -141,18 +142,16 @@ private:
                                         LOWORD(lParam), (BOOL)HIWORD(lParam)))
 #define ON_WM_NCCALCSIZE()                                                                         \
     VP_MSG_ENTRY(WM_NCCALCSIZE, 0, 0, 0,                                                           \
-                 pThis->OnNcCalcSize((BOOL)wParam,                                                 \
-                                     reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)))
+                 pThis->OnNcCalcSize((BOOL)wParam, reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)))
 #define ON_WM_NCHITTEST()                                                                          \
     VP_MSG_ENTRY(WM_NCHITTEST, 0, 0, 0, *pResult = pThis->OnNcHitTest(CPoint(lParam)))
 #define ON_WM_DROPFILES()                                                                          \
     VP_MSG_ENTRY(WM_DROPFILES, 0, 0, 0, pThis->OnDropFiles(reinterpret_cast<HDROP>(wParam)))
 #define ON_WM_SETCURSOR()                                                                          \
     VP_MSG_ENTRY(WM_SETCURSOR, 0, 0, 0,                                                            \
-                 *pResult = pThis->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),  \
+                 *pResult = pThis->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),   \
                                                (short)LOWORD(lParam), HIWORD(lParam)))
-#define VP_ON_MOUSE(msg, fn)                                                                       \
-    VP_MSG_ENTRY(msg, 0, 0, 0, pThis->fn((UINT)wParam, CPoint(lParam)))
+#define VP_ON_MOUSE(msg, fn) VP_MSG_ENTRY(msg, 0, 0, 0, pThis->fn((UINT)wParam, CPoint(lParam)))
 #define ON_WM_MOUSEMOVE() VP_ON_MOUSE(WM_MOUSEMOVE, OnMouseMove)
 #define ON_WM_LBUTTONDOWN() VP_ON_MOUSE(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() VP_ON_MOUSE(WM_LBUTTONUP, OnLButtonUp)
@@ -162,23 +161,22 @@ private:
 #define ON_WM_RBUTTONDBLCLK() VP_ON_MOUSE(WM_RBUTTONDBLCLK, OnRButtonDblClk)
 #define ON_WM_MOUSEWHEEL()                                                                         \
     VP_MSG_ENTRY(WM_MOUSEWHEEL, 0, 0, 0,                                                           \
-                 *pResult = pThis->OnMouseWheel(LOWORD(wParam), (short)HIWORD(wParam),             \
-                                                CPoint(lParam)))
+                 *pResult =                                                                        \
+                     pThis->OnMouseWheel(LOWORD(wParam), (short)HIWORD(wParam), CPoint(lParam)))
 #define VP_ON_KEY(msg, fn)                                                                         \
-    VP_MSG_ENTRY(msg, 0, 0, 0,                                                                     \
-                 pThis->fn((UINT)wParam, LOWORD(lParam), HIWORD(lParam)))
+    VP_MSG_ENTRY(msg, 0, 0, 0, pThis->fn((UINT)wParam, LOWORD(lParam), HIWORD(lParam)))
 #define ON_WM_KEYDOWN() VP_ON_KEY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() VP_ON_KEY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() VP_ON_KEY(WM_CHAR, OnChar)
 #define ON_WM_CONTEXTMENU()                                                                        \
-    VP_MSG_ENTRY(WM_CONTEXTMENU, 0, 0, 0,                                                          \
-                 pThis->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),            \
-                                      CPoint(lParam)))
+    VP_MSG_ENTRY(                                                                                  \
+        WM_CONTEXTMENU, 0, 0, 0,                                                                   \
+        pThis->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), CPoint(lParam)))
 #define VP_ON_CTLCOLOR(msg, type)                                                                  \
     VP_MSG_ENTRY(msg, 0, 0, 0,                                                                     \
-                 *pResult = reinterpret_cast<LRESULT>(pThis->OnCtlColor(                           \
-                     CDC::FromHandle(reinterpret_cast<HDC>(wParam)),                               \
-                     CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), type)))
+                 *pResult = reinterpret_cast<LRESULT>(                                             \
+                     pThis->OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),             \
+                                       CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), type)))
 #define CTLCOLOR_MSGBOX 0
 #define CTLCOLOR_EDIT 1
 #define CTLCOLOR_LISTBOX 2

@@ -26,7 +26,7 @@ VP_API VP_MSGBOXRESPONDER VpSetMessageBoxResponder(VP_MSGBOXRESPONDER responder,
 typedef struct tagVP_FILEDIALOGREQUEST {
     HWND owner;
     BOOL save;
-    LPCSTR title;       // null: the default title
+    LPCSTR title; // null: the default title
     int filterCount;
     LPCSTR filterDescriptions[16];
     LPCSTR filterPatterns[16];
@@ -37,7 +37,8 @@ typedef struct tagVP_FILEDIALOGREQUEST {
     LPCSTR defExt;
 } VP_FILEDIALOGREQUEST;
 typedef LPCSTR (*VP_FILEDIALOGRESPONDER)(const VP_FILEDIALOGREQUEST* request, void* context);
-VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER responder, void* context);
+VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER responder,
+                                                       void* context);
 
 // Input through the real event path: Qt events are synthesised and given to the widget under
 // the point, so the layer's own translation into messages runs. Points are in the client
@@ -85,7 +86,9 @@ VP_API int VpLiveHandleCount(void);
 #include <functional>
 // C++ convenience: pump until a lambda holds.
 inline BOOL VpPumpUntilFn(const std::function<bool()>& condition, DWORD timeoutMs) {
-    auto thunk = [](void* ctx) -> BOOL { return (*static_cast<const std::function<bool()>*>(ctx))(); };
+    auto thunk = [](void* ctx) -> BOOL {
+        return (*static_cast<const std::function<bool()>*>(ctx))();
+    };
     return VpPumpUntil(thunk, const_cast<std::function<bool()>*>(&condition), timeoutMs);
 }
 #endif

@@ -87,7 +87,8 @@ typedef struct tagSIZE {
     LONG cy;
 } SIZE, *LPSIZE;
 
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
@@ -951,9 +952,9 @@ VP_API ATOM RegisterClassA(const WNDCLASSA* lpWndClass);
 VP_API ATOM RegisterClassExA(const WNDCLASSEXA* lpWndClass);
 VP_API BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
 VP_API BOOL GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA lpWndClass);
-VP_API HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
-                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+VP_API HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                            HINSTANCE hInstance, LPVOID lpParam);
 #define CW_USEDEFAULT ((int)0x80000000)
 #define CreateWindowA(cls, name, style, x, y, w, h, parent, menu, inst, param)                     \
     CreateWindowExA(0, cls, name, style, x, y, w, h, parent, menu, inst, param)
@@ -1443,7 +1444,8 @@ typedef struct tagOFNA {
     DWORD lStructSize;
     HWND hwndOwner;
     HINSTANCE hInstance;
-    LPCSTR lpstrFilter; // pairs of description and pattern ("*.mpg;*.zlk"), NUL-separated, "\0\0" ends
+    LPCSTR
+        lpstrFilter; // pairs of description and pattern ("*.mpg;*.zlk"), NUL-separated, "\0\0" ends
     LPSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
     DWORD nFilterIndex; // 1-based; the chosen one on return

@@ -2,4 +2,6 @@
 // global application object (afx.h, CWinApp). Linked as the static vimbra-platform-main.
 #include "afx.h"
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char** argv) {
+    return AfxWinMain(argc, argv);
+}

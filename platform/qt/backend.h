@@ -49,8 +49,8 @@ struct Window : Object {
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT id = 0;
-    HWND parent = nullptr; // children only
-    HWND owner = nullptr;  // top-level windows: the window it belongs to
+    HWND parent = nullptr;      // children only
+    HWND owner = nullptr;       // top-level windows: the window it belongs to
     std::vector<HWND> children; // z-order: topmost first
     std::string text;
     HMENU menu = nullptr; // top-level: the menu bar
@@ -130,7 +130,7 @@ struct Bitmap : Object {
 };
 struct Icon : Object {
     explicit Icon(Kind k = Kind::Icon) : Object(k) {}
-    QImage image; // ARGB32 premultiplied
+    QImage image;         // ARGB32 premultiplied
     int cursorShape = -1; // cursors: a Qt::CursorShape
     bool shared = false;  // loaded from resources: DestroyIcon keeps it
 };
@@ -187,11 +187,11 @@ struct Task {
 
 bool isUiThread();
 void ensureInitialized();
-std::shared_ptr<Window> wnd(HWND h);             // null for stale/other handles
-std::shared_ptr<Window> uiWindow(HWND h);        // same, and only on the UI thread
-void postToQueue(const MSG& msg);                // input and posted messages
-void wake();                                     // wakes the loop (coalesced)
-void requestFlush(HWND h);                       // the surface changed: show it
+std::shared_ptr<Window> wnd(HWND h);                 // null for stale/other handles
+std::shared_ptr<Window> uiWindow(HWND h);            // same, and only on the UI thread
+void postToQueue(const MSG& msg);                    // input and posted messages
+void wake();                                         // wakes the loop (coalesced)
+void requestFlush(HWND h);                           // the surface changed: show it
 void runOnUiThread(const std::function<void()>& fn); // waits for it
 void sendNcPaintIfNeeded(Window& w);
 void updateSurfaceSize(Window& w);
@@ -225,6 +225,5 @@ LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
 LRESULT defWindowPosChanged(HWND h, LPARAM lp);
 UINT vkFromQtKey(int key);
 int qtKeyFromVk(UINT vk);
-
 
 } // namespace vp

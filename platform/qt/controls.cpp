@@ -26,7 +26,8 @@ std::map<HWND, TrackState> g_tracks;
 
 HBRUSH ctlColor(HWND h, HDC dc) {
     HWND parent = GetParent(h);
-    HBRUSH b = parent ? (HBRUSH)SendMessageA(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)h) : nullptr;
+    HBRUSH b =
+        parent ? (HBRUSH)SendMessageA(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)h) : nullptr;
     return b ? b : GetSysColorBrush(COLOR_BTNFACE);
 }
 
@@ -46,15 +47,28 @@ void paintStatic(HWND h) {
     GetClientRect(h, &rc);
     switch (style & SS_TYPEMASK) {
     case SS_OWNERDRAW: {
-        DRAWITEMSTRUCT dis{ODT_STATIC, (UINT)GetDlgCtrlID(h), 0, ODA_DRAWENTIRE,
-                           (UINT)(IsWindowEnabled(h) ? 0 : ODS_DISABLED), h, dc, rc, 0};
+        DRAWITEMSTRUCT dis{ODT_STATIC,
+                           (UINT)GetDlgCtrlID(h),
+                           0,
+                           ODA_DRAWENTIRE,
+                           (UINT)(IsWindowEnabled(h) ? 0 : ODS_DISABLED),
+                           h,
+                           dc,
+                           rc,
+                           0};
         if (HWND parent = GetParent(h))
             SendMessageA(parent, WM_DRAWITEM, (WPARAM)dis.CtlID, (LPARAM)&dis);
         break;
     }
-    case SS_BLACKRECT: FillRect(dc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH)); break;
-    case SS_GRAYRECT: FillRect(dc, &rc, (HBRUSH)GetStockObject(GRAY_BRUSH)); break;
-    case SS_WHITERECT: FillRect(dc, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH)); break;
+    case SS_BLACKRECT:
+        FillRect(dc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        break;
+    case SS_GRAYRECT:
+        FillRect(dc, &rc, (HBRUSH)GetStockObject(GRAY_BRUSH));
+        break;
+    case SS_WHITERECT:
+        FillRect(dc, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        break;
     case SS_BITMAP: {
         FillRect(dc, &rc, ctlColor(h, dc));
         HBITMAP bmp = (HBITMAP)g_statics[h].image;
@@ -163,8 +177,11 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return DefWindowProcA(h, msg, wp, lp);
     }
-    case WM_PAINT: paintStatic(h); return 0;
-    case WM_ERASEBKGND: return 1; // painted whole in WM_PAINT
+    case WM_PAINT:
+        paintStatic(h);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // painted whole in WM_PAINT
     case WM_NCHITTEST:
         return (style & SS_NOTIFY) ? DefWindowProcA(h, msg, wp, lp) : HTTRANSPARENT;
     case WM_LBUTTONDOWN:
@@ -175,7 +192,8 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (style & SS_NOTIFY)
             notifyParent(h, STN_DBLCLK);
         return 0;
-    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
     case STM_SETIMAGE:
     case STM_SETICON: {
         HGDIOBJ old = g_statics[h].image;
@@ -183,14 +201,18 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return (LRESULT)old;
     }
     case STM_GETIMAGE:
-    case STM_GETICON: return (LRESULT)g_statics[h].image;
+    case STM_GETICON:
+        return (LRESULT)g_statics[h].image;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcA(h, msg, wp, lp);
         InvalidateRect(h, nullptr, TRUE);
         return r;
     }
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    default: return DefWindowProcA(h, msg, wp, lp);
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    default:
+        return DefWindowProcA(h, msg, wp, lp);
     }
 }
 
@@ -210,11 +232,11 @@ QStyleOptionSlider sliderOption(HWND h, const TrackState& t) {
     opt.pageStep = t.page;
     opt.singleStep = t.line;
     opt.tickInterval = std::max(1, t.ticFreq);
-    opt.tickPosition = (style & TBS_NOTICKS) ? QSlider::NoTicks
-                       : (style & TBS_BOTH)  ? QSlider::TicksBothSides
-                       : (style & TBS_TOP)   ? QSlider::TicksAbove
-                                             : (style & TBS_AUTOTICKS) ? QSlider::TicksBelow
-                                                                       : QSlider::NoTicks;
+    opt.tickPosition = (style & TBS_NOTICKS)     ? QSlider::NoTicks
+                       : (style & TBS_BOTH)      ? QSlider::TicksBothSides
+                       : (style & TBS_TOP)       ? QSlider::TicksAbove
+                       : (style & TBS_AUTOTICKS) ? QSlider::TicksBelow
+                                                 : QSlider::NoTicks;
     opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
     if (opt.tickPosition != QSlider::NoTicks)
         opt.subControls |= QStyle::SC_SliderTickmarks;
@@ -232,9 +254,10 @@ QStyleOptionSlider sliderOption(HWND h, const TrackState& t) {
 void scrollNotify(HWND h, WORD code, int pos) {
     DWORD style = (DWORD)GetWindowLongA(h, GWL_STYLE);
     if (HWND parent = GetParent(h))
-        SendMessageA(parent, (style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL,
-                     MAKEWPARAM(code, (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? (WORD)pos : 0),
-                     (LPARAM)h);
+        SendMessageA(
+            parent, (style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL,
+            MAKEWPARAM(code, (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? (WORD)pos : 0),
+            (LPARAM)h);
 }
 
 void setPos(HWND h, TrackState& t, int pos, bool redraw) {
@@ -283,14 +306,25 @@ int valueAt(HWND h, const TrackState& t, int x, int y) {
 LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     TrackState& t = g_tracks[h];
     switch (msg) {
-    case WM_NCDESTROY: g_tracks.erase(h); return DefWindowProcA(h, msg, wp, lp);
-    case WM_PAINT: paintTrackbar(h, t); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case TBM_GETPOS: return t.pos;
-    case TBM_GETRANGEMIN: return t.min;
-    case TBM_GETRANGEMAX: return t.max;
-    case TBM_SETPOS: setPos(h, t, (int)lp, wp); return 0;
+    case WM_NCDESTROY:
+        g_tracks.erase(h);
+        return DefWindowProcA(h, msg, wp, lp);
+    case WM_PAINT:
+        paintTrackbar(h, t);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case TBM_GETPOS:
+        return t.pos;
+    case TBM_GETRANGEMIN:
+        return t.min;
+    case TBM_GETRANGEMAX:
+        return t.max;
+    case TBM_SETPOS:
+        setPos(h, t, (int)lp, wp);
+        return 0;
     case TBM_SETRANGE:
         t.min = (short)LOWORD(lp);
         t.max = (short)HIWORD(lp);
@@ -310,16 +344,24 @@ LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         t.page = (int)lp;
         return old;
     }
-    case TBM_GETPAGESIZE: return t.page;
+    case TBM_GETPAGESIZE:
+        return t.page;
     case TBM_SETLINESIZE: {
         int old = t.line;
         t.line = (int)lp;
         return old;
     }
-    case TBM_GETLINESIZE: return t.line;
-    case TBM_SETTICFREQ: t.ticFreq = (int)wp; InvalidateRect(h, nullptr, TRUE); return 0;
-    case TBM_CLEARTICS: t.ticFreq = 0; return 0;
-    case TBM_GETNUMTICS: return t.ticFreq > 0 ? (t.max - t.min) / t.ticFreq + 1 : 2;
+    case TBM_GETLINESIZE:
+        return t.line;
+    case TBM_SETTICFREQ:
+        t.ticFreq = (int)wp;
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case TBM_CLEARTICS:
+        t.ticFreq = 0;
+        return 0;
+    case TBM_GETNUMTICS:
+        return t.ticFreq > 0 ? (t.max - t.min) / t.ticFreq + 1 : 2;
     case TBM_GETTHUMBRECT:
     case TBM_GETCHANNELRECT: {
         auto* r = reinterpret_cast<RECT*>(lp);
@@ -380,14 +422,33 @@ LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         int pos = t.pos;
         switch (wp) {
         case VK_LEFT:
-        case VK_UP: code = TB_LINEUP; pos -= t.line; break;
+        case VK_UP:
+            code = TB_LINEUP;
+            pos -= t.line;
+            break;
         case VK_RIGHT:
-        case VK_DOWN: code = TB_LINEDOWN; pos += t.line; break;
-        case VK_PRIOR: code = TB_PAGEUP; pos -= t.page; break;
-        case VK_NEXT: code = TB_PAGEDOWN; pos += t.page; break;
-        case VK_HOME: code = TB_TOP; pos = t.min; break;
-        case VK_END: code = TB_BOTTOM; pos = t.max; break;
-        default: return 0;
+        case VK_DOWN:
+            code = TB_LINEDOWN;
+            pos += t.line;
+            break;
+        case VK_PRIOR:
+            code = TB_PAGEUP;
+            pos -= t.page;
+            break;
+        case VK_NEXT:
+            code = TB_PAGEDOWN;
+            pos += t.page;
+            break;
+        case VK_HOME:
+            code = TB_TOP;
+            pos = t.min;
+            break;
+        case VK_END:
+            code = TB_BOTTOM;
+            pos = t.max;
+            break;
+        default:
+            return 0;
         }
         setPos(h, t, pos, true);
         scrollNotify(h, code, t.pos);
@@ -402,14 +463,20 @@ LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_PRIOR:
         case VK_NEXT:
         case VK_HOME:
-        case VK_END: scrollNotify(h, TB_ENDTRACK, t.pos); break;
-        default: break;
+        case VK_END:
+            scrollNotify(h, TB_ENDTRACK, t.pos);
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    default: return DefWindowProcA(h, msg, wp, lp);
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    default:
+        return DefWindowProcA(h, msg, wp, lp);
     }
 }
 
@@ -420,4 +487,6 @@ VP_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {
     vp::ensureInitialized();
     return icc && icc->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
 }
-VP_API void InitCommonControls(void) { vp::ensureInitialized(); }
+VP_API void InitCommonControls(void) {
+    vp::ensureInitialized();
+}

@@ -15,24 +15,39 @@ namespace vp {
 
 COLORREF sysColor(int i) {
     switch (i) {
-    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOW:
+        return RGB(255, 255, 255);
     case COLOR_WINDOWTEXT:
     case COLOR_BTNTEXT:
-    case COLOR_INFOTEXT: return RGB(0, 0, 0);
-    case COLOR_WINDOWFRAME: return RGB(100, 100, 100);
-    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_INFOTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_WINDOWFRAME:
+        return RGB(100, 100, 100);
+    case COLOR_HIGHLIGHT:
+        return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT:
+        return RGB(255, 255, 255);
     case COLOR_BTNFACE:
-    case COLOR_MENU: return RGB(240, 240, 240);
-    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
-    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
-    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-    case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
-    case COLOR_3DLIGHT: return RGB(227, 227, 227);
-    case COLOR_INFOBK: return RGB(255, 255, 225);
-    case COLOR_SCROLLBAR: return RGB(200, 200, 200);
-    case COLOR_BACKGROUND: return RGB(0, 0, 0);
-    default: return RGB(240, 240, 240);
+    case COLOR_MENU:
+        return RGB(240, 240, 240);
+    case COLOR_BTNSHADOW:
+        return RGB(160, 160, 160);
+    case COLOR_GRAYTEXT:
+        return RGB(109, 109, 109);
+    case COLOR_BTNHIGHLIGHT:
+        return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW:
+        return RGB(105, 105, 105);
+    case COLOR_3DLIGHT:
+        return RGB(227, 227, 227);
+    case COLOR_INFOBK:
+        return RGB(255, 255, 225);
+    case COLOR_SCROLLBAR:
+        return RGB(200, 200, 200);
+    case COLOR_BACKGROUND:
+        return RGB(0, 0, 0);
+    default:
+        return RGB(240, 240, 240);
     }
 }
 
@@ -43,8 +58,12 @@ static int screenDpi() {
     int dpi = s ? (int)(s->logicalDotsPerInch() + 0.5) : 96;
     return dpi > 0 ? dpi : 96;
 }
-static int baseX() { return MulDiv(6, screenDpi(), 96); }
-static int baseY() { return MulDiv(13, screenDpi(), 96); }
+static int baseX() {
+    return MulDiv(6, screenDpi(), 96);
+}
+static int baseY() {
+    return MulDiv(13, screenDpi(), 96);
+}
 
 namespace {
 thread_local int t_modalDepth = 0;
@@ -130,10 +149,15 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w)
         return 0;
     switch (msg) {
-    case WM_NCCREATE: return TRUE;
-    case WM_NCCALCSIZE: return defNcCalcSize(h, wp, lp);
-    case WM_WINDOWPOSCHANGED: return defWindowPosChanged(h, lp);
-    case WM_NCPAINT: paintEdges(*w); return 0;
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_NCCALCSIZE:
+        return defNcCalcSize(h, wp, lp);
+    case WM_WINDOWPOSCHANGED:
+        return defWindowPosChanged(h, lp);
+    case WM_NCPAINT:
+        paintEdges(*w);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(h, &ps);
@@ -165,13 +189,15 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         buf[len] = '\0';
         return len;
     }
-    case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
+    case WM_GETTEXTLENGTH:
+        return (LRESULT)w->text.size();
     case WM_SETFONT:
         w->font = (HFONT)wp;
         if (LOWORD(lp))
             InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return (LRESULT)w->font;
+    case WM_GETFONT:
+        return (LRESULT)w->font;
     case WM_SETICON: {
         HICON old = wp == ICON_BIG ? w->iconBig : w->iconSmall;
         (wp == ICON_BIG ? w->iconBig : w->iconSmall) = (HICON)lp;
@@ -182,15 +208,27 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return (LRESULT)old;
     }
-    case WM_GETICON: return (LRESULT)(wp == ICON_BIG ? w->iconBig : w->iconSmall);
-    case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_GETICON:
+        return (LRESULT)(wp == ICON_BIG ? w->iconBig : w->iconSmall);
+    case WM_CLOSE:
+        DestroyWindow(h);
+        return 0;
     case WM_SYSCOMMAND:
         switch (wp & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(h, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(h, SW_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+            SendMessageA(h, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(h, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(h, SW_MAXIMIZE);
+            break;
+        case SC_RESTORE:
+            ShowWindow(h, SW_RESTORE);
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_NCHITTEST: {
@@ -205,8 +243,7 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return (p.x >= 0 && p.y >= 0 && p.x < cr.right && p.y < cr.bottom) ? HTCLIENT : HTBORDER;
     }
     case WM_SETCURSOR: {
-        if (!w->isTopLevel() && w->parent &&
-            SendMessageA(w->parent, WM_SETCURSOR, wp, lp))
+        if (!w->isTopLevel() && w->parent && SendMessageA(w->parent, WM_SETCURSOR, wp, lp))
             return TRUE;
         if ((short)LOWORD(lp) == HTCLIENT && w->cls->cursor) {
             SetCursor(w->cls->cursor);
@@ -232,8 +269,10 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         SetTextColor((HDC)wp, sysColor(COLOR_WINDOWTEXT));
         SetBkColor((HDC)wp, sysColor(COLOR_WINDOW));
         return (LRESULT)GetSysColorBrush(COLOR_WINDOW);
-    case WM_QUERYDRAGICON: return (LRESULT)w->cls->icon;
-    default: return 0;
+    case WM_QUERYDRAGICON:
+        return (LRESULT)w->cls->icon;
+    default:
+        return 0;
     }
 }
 
@@ -273,15 +312,18 @@ VP_API LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             case WM_CTLCOLORLISTBOX:
             case WM_CTLCOLORSCROLLBAR:
             case WM_CTLCOLORMSGBOX:
-            case WM_QUERYDRAGICON: return r;
-            default: return wnd(h) ? wnd(h)->msgResult : 0;
+            case WM_QUERYDRAGICON:
+                return r;
+            default:
+                return wnd(h) ? wnd(h)->msgResult : 0;
             }
         }
         if (!IsWindow(h))
             return 0;
     }
     switch (msg) {
-    case WM_INITDIALOG: return TRUE;
+    case WM_INITDIALOG:
+        return TRUE;
     case WM_CLOSE:
         // The close box of a dialog is its Cancel.
         PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -293,8 +335,10 @@ VP_API LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     }
     case WM_COMMAND:
-    case WM_NOTIFY: return 0;
-    default: return DefWindowProcA(h, msg, wp, lp);
+    case WM_NOTIFY:
+        return 0;
+    default:
+        return DefWindowProcA(h, msg, wp, lp);
     }
 }
 
@@ -453,11 +497,13 @@ VP_API BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
         bool back = QApplication::keyboardModifiers() & Qt::ShiftModifier;
         auto it = std::find(stops.begin(), stops.end(), GetFocus());
         size_t i = it == stops.end() ? 0 : (size_t)(it - stops.begin());
-        size_t next = it == stops.end() ? 0 : (back ? (i + stops.size() - 1) : (i + 1)) % stops.size();
+        size_t next =
+            it == stops.end() ? 0 : (back ? (i + stops.size() - 1) : (i + 1)) % stops.size();
         SetFocus(stops[next]);
         return TRUE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -488,11 +534,20 @@ VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     box.setWindowTitle(QString::fromUtf8(caption));
     box.setText(QString::fromUtf8(text ? text : ""));
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONHAND:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONASTERISK:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     struct B {
         QMessageBox::StandardButton q;
@@ -500,16 +555,27 @@ VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     };
     std::vector<B> buttons;
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_OKCANCEL:
+        buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
     case MB_ABORTRETRYIGNORE:
-        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        buttons = {{QMessageBox::Abort, IDABORT},
+                   {QMessageBox::Retry, IDRETRY},
+                   {QMessageBox::Ignore, IDIGNORE}};
         break;
     case MB_YESNOCANCEL:
-        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        buttons = {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
-    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    case MB_YESNO:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    default:
+        buttons = {{QMessageBox::Ok, IDOK}};
+        break;
     }
     QMessageBox::StandardButtons set;
     for (auto& b : buttons)

@@ -60,7 +60,8 @@ BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths, DWO
     bool multi = paths.size() > 1 && (ofn->Flags & OFN_ALLOWMULTISELECT);
     std::string first = paths[0];
     size_t slash = first.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : first.substr(0, slash));
+    std::string dir =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : first.substr(0, slash));
     if (multi) {
         out = dir;
         out.push_back('\0');
@@ -94,7 +95,8 @@ BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths, DWO
         size_t s = path.rfind('/');
         ofn->nFileOffset = (WORD)(s == std::string::npos ? 0 : s + 1);
         size_t dot = path.rfind('.');
-        ofn->nFileExtension = (WORD)((dot == std::string::npos || (s != std::string::npos && dot < s)) ? 0 : dot + 1);
+        ofn->nFileExtension =
+            (WORD)((dot == std::string::npos || (s != std::string::npos && dot < s)) ? 0 : dot + 1);
         if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
             std::string title = path.substr(ofn->nFileOffset);
             size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
@@ -153,9 +155,9 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
     QFileDialog dlg(ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile
-                         : (ofn->Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
-                                                                : QFileDialog::ExistingFile);
+    dlg.setFileMode(save                                  ? QFileDialog::AnyFile
+                    : (ofn->Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                                                          : QFileDialog::ExistingFile);
     if (ofn->lpstrTitle)
         dlg.setWindowTitle(QString::fromUtf8(ofn->lpstrTitle));
     QStringList names;
@@ -210,9 +212,15 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
 }
 } // namespace
 
-VP_API BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return runDialog(ofn, false); }
-VP_API BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return runDialog(ofn, true); }
-VP_API DWORD CommDlgExtendedError(void) { return t_error; }
+VP_API BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
+    return runDialog(ofn, false);
+}
+VP_API BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
+    return runDialog(ofn, true);
+}
+VP_API DWORD CommDlgExtendedError(void) {
+    return t_error;
+}
 
 VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER r, void* ctx) {
     VP_FILEDIALOGRESPONDER old = g_responder;

@@ -17,16 +17,24 @@
 
 namespace vp {
 
-QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-static COLORREF fromQRgb(QRgb p) { return RGB(qRed(p), qGreen(p), qBlue(p)); }
+QColor toQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+static COLORREF fromQRgb(QRgb p) {
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
 
 namespace {
-std::vector<HGDIOBJ> g_stock;        // indexed by the stock object number
-std::map<int, HBRUSH> g_sysBrushes;  // GetSysColorBrush
+std::vector<HGDIOBJ> g_stock;       // indexed by the stock object number
+std::map<int, HBRUSH> g_sysBrushes; // GetSysColorBrush
 std::mutex g_stockMutex;
 
-template <class T> std::shared_ptr<T> obj(HGDIOBJ h, Kind k) { return handles().get<T>(h, k); }
-std::shared_ptr<DC> dcOf(HDC h) { return obj<DC>(h, Kind::DC); }
+template <class T> std::shared_ptr<T> obj(HGDIOBJ h, Kind k) {
+    return handles().get<T>(h, k);
+}
+std::shared_ptr<DC> dcOf(HDC h) {
+    return obj<DC>(h, Kind::DC);
+}
 
 HGDIOBJ makeStock(std::shared_ptr<Object> o) {
     o->permanent = true;
@@ -71,7 +79,9 @@ void makeStockObjects() {
     }
 }
 
-QRect qrect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect qrect(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 // The brush's fill as a Qt brush (solid colour; a pattern brush would go here).
 bool brushColor(HBRUSH h, QColor& out) {
@@ -115,7 +125,9 @@ bool withTarget(DC& dc, const std::function<void(QImage&, QPoint, QRect)>& f) {
     return true;
 }
 
-std::shared_ptr<Font> fontObject(HFONT h) { return obj<Font>(h, Kind::Font); }
+std::shared_ptr<Font> fontObject(HFONT h) {
+    return obj<Font>(h, Kind::Font);
+}
 
 // Windows face names map to fonts Debian ships with similar metrics, so that fixed label
 // rectangles hold their texts: the narrow UI faces to PT Sans, then DejaVu Sans Condensed.
@@ -125,9 +137,9 @@ QFont resolveFont(const LOGFONTA& lf) {
     for (char& c : lower)
         c = (char)tolower((unsigned char)c);
     QStringList families;
-    if (lower.empty() || lower == "tahoma" || lower == "ms shell dlg" || lower == "ms shell dlg 2" ||
-        lower == "microsoft sans serif" || lower == "ms sans serif" || lower == "segoe ui" ||
-        lower == "arial" || lower == "verdana")
+    if (lower.empty() || lower == "tahoma" || lower == "ms shell dlg" ||
+        lower == "ms shell dlg 2" || lower == "microsoft sans serif" || lower == "ms sans serif" ||
+        lower == "segoe ui" || lower == "arial" || lower == "verdana")
         families = {"PT Sans", "DejaVu Sans Condensed", "DejaVu Sans"};
     else if (lower == "courier new" || lower == "courier" || lower == "consolas" ||
              lower == "lucida console")
@@ -138,7 +150,9 @@ QFont resolveFont(const LOGFONTA& lf) {
         families = {QString::fromUtf8(face.c_str()), "PT Sans", "DejaVu Sans"};
     QFont f;
     f.setFamilies(families);
-    f.setWeight(lf.lfWeight >= 600 ? QFont::Bold : (lf.lfWeight > 0 && lf.lfWeight < 350 ? QFont::Light : QFont::Normal));
+    f.setWeight(lf.lfWeight >= 600
+                    ? QFont::Bold
+                    : (lf.lfWeight > 0 && lf.lfWeight < 350 ? QFont::Light : QFont::Normal));
     f.setItalic(lf.lfItalic);
     f.setUnderline(lf.lfUnderline);
     f.setStrikeOut(lf.lfStrikeOut);
@@ -220,7 +234,9 @@ VP_API HDC GetDC(HWND h) {
         return CreateCompatibleDC(nullptr); // the screen: a memory context on this platform
     return makeWindowDC(h, false, false);
 }
-VP_API HDC GetWindowDC(HWND h) { return makeWindowDC(h, true, false); }
+VP_API HDC GetWindowDC(HWND h) {
+    return makeWindowDC(h, true, false);
+}
 
 // DCX_PARENTCLIP... on a top-level window: a context that does not clip the children, drawn
 // on the window's overlay (inverting operations show over the children).
@@ -291,9 +307,18 @@ VP_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         return nullptr;
     HGDIOBJ old = nullptr;
     switch (o->kind) {
-    case Kind::Brush: old = dc->brush; dc->brush = (HBRUSH)h; break;
-    case Kind::Pen: old = dc->pen; dc->pen = (HPEN)h; break;
-    case Kind::Font: old = dc->font; dc->font = (HFONT)h; break;
+    case Kind::Brush:
+        old = dc->brush;
+        dc->brush = (HBRUSH)h;
+        break;
+    case Kind::Pen:
+        old = dc->pen;
+        dc->pen = (HPEN)h;
+        break;
+    case Kind::Font:
+        old = dc->font;
+        dc->font = (HFONT)h;
+        break;
     case Kind::Bitmap: {
         if (dc->window)
             return nullptr;
@@ -307,7 +332,8 @@ VP_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
             b->selectedIn++;
         break;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
     return old;
 }
@@ -321,12 +347,14 @@ VP_API BOOL DeleteObject(HGDIOBJ h) {
     switch (o->kind) {
     case Kind::Brush:
     case Kind::Pen:
-    case Kind::Font: break;
+    case Kind::Font:
+        break;
     case Kind::Bitmap:
         if (std::static_pointer_cast<Bitmap>(o)->selectedIn > 0)
             return FALSE; // still selected into a context
         break;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
     handles().remove(h);
     return TRUE;
@@ -351,7 +379,8 @@ VP_API int GetObjectA(HGDIOBJ h, int c, LPVOID pv) {
             return sizeof(BITMAP);
         if (c < (int)sizeof(BITMAP))
             return 0;
-        BITMAP bm{0, b->image.width(), b->image.height(), (LONG)b->image.bytesPerLine(), 1, 32, nullptr};
+        BITMAP bm{0,  b->image.width(), b->image.height(), (LONG)b->image.bytesPerLine(), 1,
+                  32, nullptr};
         memcpy(pv, &bm, sizeof bm);
         return sizeof bm;
     }
@@ -363,7 +392,8 @@ VP_API int GetObjectA(HGDIOBJ h, int c, LPVOID pv) {
         memcpy(pv, &f->lf, (size_t)n);
         return n;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -415,7 +445,9 @@ VP_API HFONT CreateFontA(int h, int w, int esc, int orient, int weight, DWORD it
     return CreateFontIndirectA(&lf);
 }
 
-VP_API COLORREF GetSysColor(int i) { return sysColor(i); }
+VP_API COLORREF GetSysColor(int i) {
+    return sysColor(i);
+}
 
 VP_API HBRUSH GetSysColorBrush(int i) {
     ensureInitialized();
@@ -436,27 +468,39 @@ VP_API int GetSystemMetrics(int i) {
     QScreen* s = QGuiApplication::primaryScreen();
     QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
     switch (i) {
-    case SM_CXSCREEN: return g.width();
-    case SM_CYSCREEN: return g.height();
+    case SM_CXSCREEN:
+        return g.width();
+    case SM_CYSCREEN:
+        return g.height();
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
+    case SM_CYCURSOR:
+        return 32;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
+    case SM_CYSMICON:
+        return 16;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+        return 2;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+        return 3;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
+    case SM_CYFRAME:
+        return 4;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: return 23;
-    case SM_CYMENU: return VpFrame::menuBarHeight();
-    default: return 0;
+    case SM_CYHSCROLL:
+        return 17;
+    case SM_CYCAPTION:
+        return 23;
+    case SM_CYMENU:
+        return VpFrame::menuBarHeight();
+    default:
+        return 0;
     }
 }
 
@@ -465,20 +509,28 @@ VP_API int GetDeviceCaps(HDC, int index) {
     QScreen* s = QGuiApplication::primaryScreen();
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return s ? (int)(s->logicalDotsPerInch() + 0.5) : 96;
-    case HORZRES: return s ? s->geometry().width() : 1024;
-    case VERTRES: return s ? s->geometry().height() : 768;
-    case BITSPIXEL: return 32;
-    default: return 0;
+    case LOGPIXELSY:
+        return s ? (int)(s->logicalDotsPerInch() + 0.5) : 96;
+    case HORZRES:
+        return s ? s->geometry().width() : 1024;
+    case VERTRES:
+        return s ? s->geometry().height() : 768;
+    case BITSPIXEL:
+        return 32;
+    default:
+        return 0;
     }
 }
 
 // ---- drawing ----
 static QPainter::CompositionMode ropMode(int rop2) {
     switch (rop2) {
-    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
-    case R2_NOT: return QPainter::RasterOp_NotDestination;
-    default: return QPainter::CompositionMode_SourceOver;
+    case R2_XORPEN:
+        return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOT:
+        return QPainter::RasterOp_NotDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
     }
 }
 
@@ -501,8 +553,10 @@ VP_API int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
 VP_API int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
     if (!rc)
         return 0;
-    RECT a{rc->left, rc->top, rc->right, rc->top + 1}, b{rc->left, rc->bottom - 1, rc->right, rc->bottom},
-        l{rc->left, rc->top, rc->left + 1, rc->bottom}, r{rc->right - 1, rc->top, rc->right, rc->bottom};
+    RECT a{rc->left, rc->top, rc->right, rc->top + 1},
+        b{rc->left, rc->bottom - 1, rc->right, rc->bottom},
+        l{rc->left, rc->top, rc->left + 1, rc->bottom},
+        r{rc->right - 1, rc->top, rc->right, rc->bottom};
     return FillRect(hdc, &a, hbr) && FillRect(hdc, &b, hbr) && FillRect(hdc, &l, hbr) &&
            FillRect(hdc, &r, hbr);
 }
@@ -553,7 +607,9 @@ VP_API BOOL LineTo(HDC hdc, int x, int y) {
         QPainter p(&img);
         p.setClipRect(clip);
         p.setCompositionMode(ropMode(dc->rop2));
-        Qt::PenStyle ps = pen->style == PS_DASH ? Qt::DashLine : pen->style == PS_DOT ? Qt::DotLine : Qt::SolidLine;
+        Qt::PenStyle ps = pen->style == PS_DASH  ? Qt::DashLine
+                          : pen->style == PS_DOT ? Qt::DotLine
+                                                 : Qt::SolidLine;
         p.setPen(QPen(dc->rop2 == R2_NOT ? QColor(Qt::white) : toQColor(pen->color), pen->width, ps,
                       Qt::FlatCap));
         // GDI lines leave out their last point.
@@ -593,8 +649,12 @@ VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
             if (hasBrush)
                 p.fillRect(t, brush);
             break;
-        case BLACKNESS: p.fillRect(t, Qt::black); break;
-        case WHITENESS: p.fillRect(t, Qt::white); break;
+        case BLACKNESS:
+            p.fillRect(t, Qt::black);
+            break;
+        case WHITENESS:
+            p.fillRect(t, Qt::white);
+            break;
         case DSTINVERT:
         case PATINVERT:
             if (dc->overlay) {
@@ -602,11 +662,13 @@ VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
                 p.fillRect(t, QColor(255, 255, 255, 255));
             } else {
                 p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-                QColor x = rop == DSTINVERT ? QColor(Qt::white) : (hasBrush ? brush : QColor(Qt::white));
+                QColor x =
+                    rop == DSTINVERT ? QColor(Qt::white) : (hasBrush ? brush : QColor(Qt::white));
                 p.fillRect(t, x);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     });
     dc->overlay = wasOverlay;
@@ -826,7 +888,8 @@ VP_API BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR str, int n, LPSIZE sz) {
     return TRUE;
 }
 
-static bool copyImage(DC& dst, int x, int y, int w, int h, const QImage& src, QRect srcRect, DWORD rop) {
+static bool copyImage(DC& dst, int x, int y, int w, int h, const QImage& src, QRect srcRect,
+                      DWORD rop) {
     return withTarget(dst, [&](QImage& img, QPoint o, QRect clip) {
         QPainter p(&img);
         p.setClipRect(clip);
@@ -857,7 +920,8 @@ VP_API BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, i
 }
 
 VP_API BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, DWORD rop) {
-    if (!hsrc || rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT || rop == PATINVERT)
+    if (!hsrc || rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT ||
+        rop == PATINVERT)
         return PatBlt(hdst, x, y, w, h, rop);
     return StretchBlt(hdst, x, y, w, h, hsrc, xs, ys, w, h, rop);
 }
@@ -871,7 +935,8 @@ VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
         return 0;
     const BITMAPINFOHEADER& bh = bmi->bmiHeader;
     int bpp = bh.biBitCount;
-    if ((bpp != 24 && bpp != 32) || bh.biCompression != BI_RGB || bh.biWidth <= 0 || bh.biHeight == 0)
+    if ((bpp != 24 && bpp != 32) || bh.biCompression != BI_RGB || bh.biWidth <= 0 ||
+        bh.biHeight == 0)
         return 0;
     int sw = bh.biWidth;
     int sh = bh.biHeight < 0 ? -bh.biHeight : bh.biHeight;
@@ -970,7 +1035,7 @@ VP_API HICON LoadIconA(HINSTANCE, LPCSTR name) {
             img = img.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else if (id == 32512 || (id >= 32513 && id <= 32518)) {
         QStyle* s = QApplication::style();
-        QIcon i = s->standardIcon(id == 32513 ? QStyle::SP_MessageBoxCritical
+        QIcon i = s->standardIcon(id == 32513   ? QStyle::SP_MessageBoxCritical
                                   : id == 32514 ? QStyle::SP_MessageBoxQuestion
                                   : id == 32515 ? QStyle::SP_MessageBoxWarning
                                   : id == 32516 ? QStyle::SP_MessageBoxInformation
@@ -1006,18 +1071,41 @@ VP_API HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
         return it->second;
     Qt::CursorShape shape;
     switch (id) {
-    case 32512: shape = Qt::ArrowCursor; break;
-    case 32513: shape = Qt::IBeamCursor; break;
-    case 32514: shape = Qt::WaitCursor; break;
-    case 32515: shape = Qt::CrossCursor; break;
-    case 32642: shape = Qt::SizeFDiagCursor; break;
-    case 32643: shape = Qt::SizeBDiagCursor; break;
-    case 32644: shape = Qt::SizeHorCursor; break;
-    case 32645: shape = Qt::SizeVerCursor; break;
-    case 32646: shape = Qt::SizeAllCursor; break;
-    case 32648: shape = Qt::ForbiddenCursor; break;
-    case 32649: shape = Qt::PointingHandCursor; break;
-    default: return nullptr;
+    case 32512:
+        shape = Qt::ArrowCursor;
+        break;
+    case 32513:
+        shape = Qt::IBeamCursor;
+        break;
+    case 32514:
+        shape = Qt::WaitCursor;
+        break;
+    case 32515:
+        shape = Qt::CrossCursor;
+        break;
+    case 32642:
+        shape = Qt::SizeFDiagCursor;
+        break;
+    case 32643:
+        shape = Qt::SizeBDiagCursor;
+        break;
+    case 32644:
+        shape = Qt::SizeHorCursor;
+        break;
+    case 32645:
+        shape = Qt::SizeVerCursor;
+        break;
+    case 32646:
+        shape = Qt::SizeAllCursor;
+        break;
+    case 32648:
+        shape = Qt::ForbiddenCursor;
+        break;
+    case 32649:
+        shape = Qt::PointingHandCursor;
+        break;
+    default:
+        return nullptr;
     }
     auto c = std::make_shared<Icon>(Kind::Cursor);
     c->cursorShape = shape;
@@ -1028,7 +1116,9 @@ VP_API HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
     return h;
 }
 
-VP_API BOOL DestroyCursor(HCURSOR) { return TRUE; }
+VP_API BOOL DestroyCursor(HCURSOR) {
+    return TRUE;
+}
 
 namespace {
 HCURSOR g_cursor = nullptr;
@@ -1044,7 +1134,9 @@ VP_API HCURSOR SetCursor(HCURSOR c) {
     }
     return old;
 }
-VP_API HCURSOR GetCursor(void) { return g_cursor; }
+VP_API HCURSOR GetCursor(void) {
+    return g_cursor;
+}
 
 VP_API BOOL GetCursorPos(LPPOINT pt) {
     if (!pt)
@@ -1088,10 +1180,14 @@ VP_API HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy,
         return iconFromImage(img, type == IMAGE_CURSOR ? Kind::Cursor : Kind::Icon, false);
     }
     switch (type) {
-    case IMAGE_BITMAP: return LoadBitmapA(inst, name);
-    case IMAGE_ICON: return LoadIconA(inst, name);
-    case IMAGE_CURSOR: return LoadCursorA(inst, name);
-    default: return nullptr;
+    case IMAGE_BITMAP:
+        return LoadBitmapA(inst, name);
+    case IMAGE_ICON:
+        return LoadIconA(inst, name);
+    case IMAGE_CURSOR:
+        return LoadCursorA(inst, name);
+    default:
+        return nullptr;
     }
 }
 
@@ -1125,7 +1221,9 @@ VP_API HGLOBAL LoadResource(HMODULE, HRSRC h) {
     auto r = handles().get<RawHandle>(h, Kind::Resource);
     return r ? (HGLOBAL)r->res->data : nullptr;
 }
-VP_API LPVOID LockResource(HGLOBAL g) { return g; }
+VP_API LPVOID LockResource(HGLOBAL g) {
+    return g;
+}
 VP_API DWORD SizeofResource(HMODULE, HRSRC h) {
     auto r = handles().get<RawHandle>(h, Kind::Resource);
     return r ? r->res->size : 0;

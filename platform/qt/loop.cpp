@@ -234,11 +234,17 @@ bool getMessageImpl(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags, bool wa
 
 } // namespace
 
-bool isUiThread() { return st().initialized && std::this_thread::get_id() == st().uiThread; }
+bool isUiThread() {
+    return st().initialized && std::this_thread::get_id() == st().uiThread;
+}
 
-int& dispatchDepth() { return st().dispatchDepth; }
+int& dispatchDepth() {
+    return st().dispatchDepth;
+}
 
-void addIdleHook(void (*fn)()) { st().idleHooks.push_back(fn); }
+void addIdleHook(void (*fn)()) {
+    st().idleHooks.push_back(fn);
+}
 
 void ensureInitialized() {
     if (st().initialized)
@@ -329,7 +335,9 @@ void runOnUiThread(const std::function<void()>& fn) {
     cv.wait(lock, [&] { return t->done; });
 }
 
-void onIdleOutermost() { idleOutermost(); }
+void onIdleOutermost() {
+    idleOutermost();
+}
 
 } // namespace vp
 
@@ -368,6 +376,9 @@ VP_API void VpInitialize(int argc, char** argv) {
     s.timers = new TimerHost;
     s.initialized = true;
     registerBuiltinClasses();
+    // Stock objects (fonts among them) are made here, on the UI thread, not by whichever
+    // thread asks first.
+    GetStockObject(WHITE_BRUSH);
 }
 
 VP_API BOOL GetMessageA(LPMSG msg, HWND h, UINT lo, UINT hi) {
@@ -480,8 +491,12 @@ VP_API void PostQuitMessage(int code) {
     wake();
 }
 
-VP_API BOOL InSendMessage(void) { return st().inSend > 0 ? TRUE : FALSE; }
-VP_API DWORD GetMessageTime(void) { return st().msgTime; }
+VP_API BOOL InSendMessage(void) {
+    return st().inSend > 0 ? TRUE : FALSE;
+}
+VP_API DWORD GetMessageTime(void) {
+    return st().msgTime;
+}
 VP_API DWORD GetMessagePos(void) {
     return (DWORD)MAKELONG((WORD)(short)st().msgPos.x, (WORD)(short)st().msgPos.y);
 }
@@ -567,10 +582,14 @@ VP_API BOOL VpPumpUntil(VP_CONDITION cond, void* ctx, DWORD timeoutMs) {
     }
 }
 
-VP_API void VpPumpPending(void) { VpPumpUntil(nullptr, nullptr, 2000); }
+VP_API void VpPumpPending(void) {
+    VpPumpUntil(nullptr, nullptr, 2000);
+}
 
 namespace vp {
-void initialize(int argc, char** argv) { VpInitialize(argc, argv); }
+void initialize(int argc, char** argv) {
+    VpInitialize(argc, argv);
+}
 void shutdown() {
     if (!st().initialized)
         return;

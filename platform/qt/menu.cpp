@@ -11,7 +11,9 @@
 
 namespace vp {
 
-static std::shared_ptr<Menu> menuOf(HMENU h) { return handles().get<Menu>(h, Kind::Menu); }
+static std::shared_ptr<Menu> menuOf(HMENU h) {
+    return handles().get<Menu>(h, Kind::Menu);
+}
 
 // The item by command id (searching popups too) or by position.
 static Menu::Item* findItem(HMENU h, UINT id, UINT flags, HMENU* owner = nullptr) {
@@ -86,9 +88,8 @@ static void fillQMenu(QMenu* qm, HMENU h, HWND hwnd) {
         }
         QAction* a = qm->addAction(QString::fromUtf8(it.text.c_str()));
         UINT id = it.id;
-        QObject::connect(a, &QAction::triggered, a, [hwnd, id] {
-            PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        });
+        QObject::connect(a, &QAction::triggered, a,
+                         [hwnd, id] { PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
     }
     syncActions(qm, h);
 }
@@ -121,9 +122,8 @@ void buildMenuBar(Window& w) {
         } else {
             QAction* a = bar->addAction(QString::fromUtf8(it.text.c_str()));
             UINT id = it.id;
-            QObject::connect(a, &QAction::triggered, a, [hwnd, id] {
-                PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-            });
+            QObject::connect(a, &QAction::triggered, a,
+                             [hwnd, id] { PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
         }
     }
     w.frame->setMenuBar(bar);
@@ -162,9 +162,15 @@ static HMENU newMenu(bool popup) {
     return static_cast<HMENU>(handles().add(m));
 }
 
-VP_API HMENU CreateMenu(void) { return newMenu(false); }
-VP_API HMENU CreatePopupMenu(void) { return newMenu(true); }
-VP_API BOOL IsMenu(HMENU h) { return menuOf(h) ? TRUE : FALSE; }
+VP_API HMENU CreateMenu(void) {
+    return newMenu(false);
+}
+VP_API HMENU CreatePopupMenu(void) {
+    return newMenu(true);
+}
+VP_API BOOL IsMenu(HMENU h) {
+    return menuOf(h) ? TRUE : FALSE;
+}
 
 VP_API BOOL DestroyMenu(HMENU h) {
     auto m = menuOf(h);
@@ -218,7 +224,8 @@ VP_API HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
         HMENU into = stack.back();
         if (it.flags & MF_POPUP) {
             HMENU sub = CreatePopupMenu();
-            AppendMenuA(into, MF_POPUP | (it.flags & (MF_GRAYED | MF_DISABLED)), (UINT_PTR)sub, it.text);
+            AppendMenuA(into, MF_POPUP | (it.flags & (MF_GRAYED | MF_DISABLED)), (UINT_PTR)sub,
+                        it.text);
             stack.push_back(sub);
         } else {
             AppendMenuA(into, it.flags, it.id, it.text);

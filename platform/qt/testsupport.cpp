@@ -37,9 +37,12 @@ QWidget* widgetAt(HWND h, int x, int y, QPoint& local, QPoint& global) {
     return target;
 }
 
-Qt::MouseButton qtButton(UINT b) { return b == VP_BUTTON_RIGHT ? Qt::RightButton : Qt::LeftButton; }
+Qt::MouseButton qtButton(UINT b) {
+    return b == VP_BUTTON_RIGHT ? Qt::RightButton : Qt::LeftButton;
+}
 
-BOOL sendMouse(HWND h, int x, int y, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+BOOL sendMouse(HWND h, int x, int y, QEvent::Type type, Qt::MouseButton button,
+               Qt::MouseButtons held) {
     QPoint local, global;
     QWidget* target = widgetAt(h, x, y, local, global);
     if (!target)
@@ -49,7 +52,8 @@ BOOL sendMouse(HWND h, int x, int y, QEvent::Type type, Qt::MouseButton button, 
         target = grabber;
         local = target->mapFromGlobal(global);
     }
-    QMouseEvent e(type, QPointF(local), QPointF(local), QPointF(global), button, held, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(local), QPointF(local), QPointF(global), button, held,
+                  Qt::NoModifier);
     QCoreApplication::sendEvent(target, &e);
     return TRUE;
 }
@@ -89,7 +93,7 @@ VP_API BOOL VpKeyPress(HWND h, UINT vk) {
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != tw->frame)
         target = tw->frame;
-    QString text = (vk >= 'A' && vk <= 'Z') ? QString(QChar((char)(vk - 'A' + 'a')))
+    QString text = (vk >= 'A' && vk <= 'Z')   ? QString(QChar((char)(vk - 'A' + 'a')))
                    : (vk >= '0' && vk <= '9') ? QString(QChar((char)vk))
                    : vk == VK_RETURN          ? QString("\r")
                    : vk == VK_ESCAPE          ? QString(QChar(0x1b))
@@ -245,7 +249,9 @@ VP_API COLORREF VpGetClientPixel(HWND h, int x, int y) {
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
-VP_API int VpLiveHandleCount(void) { return handles().liveCount(); }
+VP_API int VpLiveHandleCount(void) {
+    return handles().liveCount();
+}
 
 // ---- dropped files ----
 VP_API UINT DragQueryFileA(HDROP h, UINT i, LPSTR buf, UINT cch) {
@@ -271,7 +277,9 @@ VP_API BOOL DragQueryPoint(HDROP h, LPPOINT pt) {
     *pt = d->pt;
     return TRUE;
 }
-VP_API void DragFinish(HDROP h) { handles().remove(h); }
+VP_API void DragFinish(HDROP h) {
+    handles().remove(h);
+}
 VP_API void DragAcceptFiles(HWND h, BOOL accept) {
     auto w = uiWindow(h);
     if (!w)

@@ -122,7 +122,8 @@ void paintToolbar(HWND h, Toolbar& t) {
                     continue; // flat bars show gaps for separators
                 }
                 bool enabled = b.fsState & TBSTATE_ENABLED;
-                bool down = (b.fsState & TBSTATE_CHECKED) || ((b.fsState & TBSTATE_PRESSED) && t.pressedInside);
+                bool down = (b.fsState & TBSTATE_CHECKED) ||
+                            ((b.fsState & TBSTATE_PRESSED) && t.pressedInside);
                 if (down) {
                     if (b.fsState & TBSTATE_CHECKED)
                         p.fillRect(r.adjusted(1, 1, -1, -1), toQColor(sysColor(COLOR_3DLIGHT)));
@@ -169,10 +170,16 @@ void relay(const Toolbar& t, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Toolbar& t = g_bars[h];
     switch (msg) {
-    case WM_NCDESTROY: g_bars.erase(h); return DefWindowProcA(h, msg, wp, lp);
-    case WM_PAINT: paintToolbar(h, t); return 0;
-    case WM_ERASEBKGND: return 1;
-    case TB_BUTTONSTRUCTSIZE: return 0;
+    case WM_NCDESTROY:
+        g_bars.erase(h);
+        return DefWindowProcA(h, msg, wp, lp);
+    case WM_PAINT:
+        paintToolbar(h, t);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case TB_BUTTONSTRUCTSIZE:
+        return 0;
     case TB_SETBUTTONSIZE:
         t.reqCx = LOWORD(lp);
         t.reqCy = HIWORD(lp);
@@ -182,14 +189,16 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         QSize b = buttonSize(t);
         return MAKELONG(b.width(), b.height());
     }
-    case TB_SETBITMAPSIZE: return TRUE;
+    case TB_SETBITMAPSIZE:
+        return TRUE;
     case TB_SETIMAGELIST: {
         HIMAGELIST old = t.images;
         t.images = (HIMAGELIST)lp;
         InvalidateRect(h, nullptr, TRUE);
         return (LRESULT)old;
     }
-    case TB_GETIMAGELIST: return (LRESULT)t.images;
+    case TB_GETIMAGELIST:
+        return (LRESULT)t.images;
     case TB_INSERTBUTTONA:
     case TB_ADDBUTTONSA: {
         auto* b = reinterpret_cast<const TBBUTTON*>(lp);
@@ -199,7 +208,8 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             for (UINT i = 0; i < (UINT)wp; ++i)
                 t.buttons.push_back(b[i]);
         } else {
-            size_t at = std::min<size_t>((size_t)std::max<INT_PTR>(0, (INT_PTR)wp), t.buttons.size());
+            size_t at =
+                std::min<size_t>((size_t)std::max<INT_PTR>(0, (INT_PTR)wp), t.buttons.size());
             t.buttons.insert(t.buttons.begin() + (long)at, *b);
         }
         InvalidateRect(h, nullptr, TRUE);
@@ -211,7 +221,8 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         t.buttons.erase(t.buttons.begin() + (long)wp);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
-    case TB_BUTTONCOUNT: return (LRESULT)t.buttons.size();
+    case TB_BUTTONCOUNT:
+        return (LRESULT)t.buttons.size();
     case TB_GETBUTTON: {
         auto* out = reinterpret_cast<TBBUTTON*>(lp);
         if (!out || wp >= t.buttons.size())
@@ -219,7 +230,8 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         *out = t.buttons[wp];
         return TRUE;
     }
-    case TB_COMMANDTOINDEX: return indexOf(t, (int)wp);
+    case TB_COMMANDTOINDEX:
+        return indexOf(t, (int)wp);
     case TB_GETITEMRECT:
     case TB_GETRECT: {
         int i = msg == TB_GETRECT ? indexOf(t, (int)wp) : (int)wp;
@@ -236,7 +248,9 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         int i = indexOf(t, (int)wp);
         if (i < 0)
             return FALSE;
-        BYTE bit = msg == TB_ENABLEBUTTON ? TBSTATE_ENABLED : msg == TB_CHECKBUTTON ? TBSTATE_CHECKED : TBSTATE_PRESSED;
+        BYTE bit = msg == TB_ENABLEBUTTON  ? TBSTATE_ENABLED
+                   : msg == TB_CHECKBUTTON ? TBSTATE_CHECKED
+                                           : TBSTATE_PRESSED;
         BYTE& s = t.buttons[(size_t)i].fsState;
         s = LOWORD(lp) ? (BYTE)(s | bit) : (BYTE)(s & ~bit);
         InvalidateRect(h, nullptr, TRUE);
@@ -248,7 +262,9 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         int i = indexOf(t, (int)wp);
         if (i < 0)
             return 0;
-        BYTE bit = msg == TB_ISBUTTONENABLED ? TBSTATE_ENABLED : msg == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED : TBSTATE_PRESSED;
+        BYTE bit = msg == TB_ISBUTTONENABLED   ? TBSTATE_ENABLED
+                   : msg == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
+                                               : TBSTATE_PRESSED;
         return (t.buttons[(size_t)i].fsState & bit) ? TRUE : FALSE;
     }
     case TB_GETSTATE: {
@@ -300,11 +316,18 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
-    case TB_SETTOOLTIPS: t.tooltip = (HWND)wp; return 0;
-    case TB_GETTOOLTIPS: return (LRESULT)t.tooltip;
-    case TB_SETSTYLE: SetWindowLongA(h, GWL_STYLE, (LONG)lp); return 0;
-    case TB_GETSTYLE: return GetWindowLongA(h, GWL_STYLE);
-    case TB_AUTOSIZE: return 0;
+    case TB_SETTOOLTIPS:
+        t.tooltip = (HWND)wp;
+        return 0;
+    case TB_GETTOOLTIPS:
+        return (LRESULT)t.tooltip;
+    case TB_SETSTYLE:
+        SetWindowLongA(h, GWL_STYLE, (LONG)lp);
+        return 0;
+    case TB_GETSTYLE:
+        return GetWindowLongA(h, GWL_STYLE);
+    case TB_AUTOSIZE:
+        return 0;
     case WM_MOUSEMOVE: {
         relay(t, h, msg, wp, lp);
         if (t.pressed >= 0) {
@@ -316,7 +339,9 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return 0;
     }
-    case WM_MOUSELEAVE: relay(t, h, msg, wp, lp); return 0;
+    case WM_MOUSELEAVE:
+        relay(t, h, msg, wp, lp);
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         relay(t, h, WM_LBUTTONDOWN, wp, lp);
@@ -361,7 +386,8 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             InvalidateRect(h, nullptr, TRUE);
         }
         return 0;
-    default: return DefWindowProcA(h, msg, wp, lp);
+    default:
+        return DefWindowProcA(h, msg, wp, lp);
     }
 }
 
@@ -430,7 +456,8 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             t.tools[(size_t)i].info.rect = ti->rect;
         return 0;
     }
-    case TTM_GETTOOLCOUNT: return (LRESULT)t.tools.size();
+    case TTM_GETTOOLCOUNT:
+        return (LRESULT)t.tools.size();
     case TTM_GETTOOLINFOA:
     case TTM_GETTEXTA: {
         auto* ti = reinterpret_cast<TOOLINFOA*>(lp);
@@ -461,7 +488,9 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == TTDT_INITIAL || wp == TTDT_AUTOMATIC)
             t.initialDelay = (UINT)(short)LOWORD(lp) < 0 ? 500 : LOWORD(lp);
         return 0;
-    case TTM_POP: hideTip(h, t); return 0;
+    case TTM_POP:
+        hideTip(h, t);
+        return 0;
     case TTM_RELAYEVENT: {
         auto* m = reinterpret_cast<const MSG*>(lp);
         if (!m || !t.active)
@@ -500,7 +529,8 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         if (wp == 1) {
             KillTimer(h, 1);
-            if (t.current >= 0 && t.current < (int)t.tools.size() && !t.tools[(size_t)t.current].text.empty()) {
+            if (t.current >= 0 && t.current < (int)t.tools.size() &&
+                !t.tools[(size_t)t.current].text.empty()) {
                 POINT p;
                 GetCursorPos(&p);
                 const TOOLINFOA& ti = t.tools[(size_t)t.current].info;
@@ -512,7 +542,8 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
         }
         return 0;
-    default: return DefWindowProcA(h, msg, wp, lp);
+    default:
+        return DefWindowProcA(h, msg, wp, lp);
     }
 }
 
@@ -553,7 +584,9 @@ VP_API int ImageList_AddMasked(HIMAGELIST h, HBITMAP bmp, COLORREF mask) {
     return addStrip(*il, b->image, mask);
 }
 
-VP_API BOOL ImageList_Destroy(HIMAGELIST h) { return handles().remove(h) ? TRUE : FALSE; }
+VP_API BOOL ImageList_Destroy(HIMAGELIST h) {
+    return handles().remove(h) ? TRUE : FALSE;
+}
 VP_API int ImageList_GetImageCount(HIMAGELIST h) {
     auto il = imageList(h);
     return il ? (int)il->images.size() : 0;

@@ -133,7 +133,9 @@ void VpWidget::deliverMouse(QMouseEvent* e) {
     bool client = hit == HTCLIENT;
     bool dbl = e->type() == QEvent::MouseButtonDblClick && w && (w->cls->style & CS_DBLCLKS);
     switch (e->type()) {
-    case QEvent::MouseMove: msg = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE; break;
+    case QEvent::MouseMove:
+        msg = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (e->button() == Qt::LeftButton)
@@ -152,7 +154,8 @@ void VpWidget::deliverMouse(QMouseEvent* e) {
         else if (e->button() == Qt::MiddleButton && client)
             msg = WM_MBUTTONUP;
         break;
-    default: break;
+    default:
+        break;
     }
     if (!msg)
         return;
@@ -186,7 +189,8 @@ void VpWidget::wheelEvent(QWheelEvent* e) {
     MSG m{};
     m.hwnd = target;
     m.message = WM_MOUSEWHEEL;
-    m.wParam = MAKEWPARAM(mouseKeyState(e->buttons(), e->modifiers()), (WORD)(short)e->angleDelta().y());
+    m.wParam =
+        MAKEWPARAM(mouseKeyState(e->buttons(), e->modifiers()), (WORD)(short)e->angleDelta().y());
     m.lParam = MAKELPARAM((WORD)(short)g.x(), (WORD)(short)g.y());
     m.pt = POINT{g.x(), g.y()};
     postToQueue(m);
@@ -210,12 +214,14 @@ static void routeKey(HWND from, QKeyEvent* e, bool down) {
     m.hwnd = target;
     m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     m.wParam = vk;
-    m.lParam = 1 | (alt ? (1 << 29) : 0) | (down ? 0 : (3u << 30)) |
-               (e->isAutoRepeat() ? (1u << 30) : 0);
+    m.lParam =
+        1 | (alt ? (1 << 29) : 0) | (down ? 0 : (3u << 30)) | (e->isAutoRepeat() ? (1u << 30) : 0);
     postToQueue(m);
 }
 
-void VpWidget::deliverKey(QKeyEvent* e, bool down) { routeKey(m_hwnd, e, down); }
+void VpWidget::deliverKey(QKeyEvent* e, bool down) {
+    routeKey(m_hwnd, e, down);
+}
 
 VpOverlay::VpOverlay(HWND h, QWidget* parent) : QWidget(parent), m_hwnd(h) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -272,7 +278,9 @@ void VpFrame::layoutChildren() {
     m_overlay->raise();
 }
 
-QMargins VpFrame::decorationMargins() { return QMargins(); }
+QMargins VpFrame::decorationMargins() {
+    return QMargins();
+}
 
 int VpFrame::menuBarHeight() {
     static int h = [] {
@@ -301,8 +309,12 @@ void VpFrame::applyShowState(ShowState now, ShowState before) {
     if (now == ShowState::Minimized && before != ShowState::Minimized)
         m_maxBeforeMin = before == ShowState::Maximized;
     switch (now) {
-    case ShowState::Maximized: showMaximized(); break;
-    case ShowState::Minimized: showMinimized(); break;
+    case ShowState::Maximized:
+        showMaximized();
+        break;
+    case ShowState::Minimized:
+        showMinimized();
+        break;
     case ShowState::Normal:
         if (before == ShowState::Normal) {
             show();
@@ -320,7 +332,9 @@ void VpFrame::applyShowState(ShowState now, ShowState before) {
     m_applyingState = false;
 }
 
-void VpFrame::setInputEnabled(bool enabled) { setEnabled(enabled); }
+void VpFrame::setInputEnabled(bool enabled) {
+    setEnabled(enabled);
+}
 
 void VpFrame::closeEvent(QCloseEvent* e) {
     // The close box asks; the window decides (WM_CLOSE, by default DestroyWindow).
@@ -358,14 +372,18 @@ void VpFrame::changeEvent(QEvent* e) {
     UINT type = s == ShowState::Maximized   ? SIZE_MAXIMIZED
                 : s == ShowState::Minimized ? SIZE_MINIMIZED
                                             : SIZE_RESTORED;
-    SendMessageA(m_hwnd, WM_SIZE, type,
-                 MAKELPARAM(w->rcClient.right - w->rcClient.left,
-                            w->rcClient.bottom - w->rcClient.top));
+    SendMessageA(
+        m_hwnd, WM_SIZE, type,
+        MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
-void VpFrame::keyPressEvent(QKeyEvent* e) { routeKey(m_hwnd, e, true); }
-void VpFrame::keyReleaseEvent(QKeyEvent* e) { routeKey(m_hwnd, e, false); }
+void VpFrame::keyPressEvent(QKeyEvent* e) {
+    routeKey(m_hwnd, e, true);
+}
+void VpFrame::keyReleaseEvent(QKeyEvent* e) {
+    routeKey(m_hwnd, e, false);
+}
 
 UINT vkFromQtKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
@@ -376,27 +394,47 @@ UINT vkFromQtKey(int key) {
         return (UINT)(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Pause: return VK_PAUSE;
-    default: return 0;
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Pause:
+        return VK_PAUSE;
+    default:
+        return 0;
     }
 }
 
@@ -408,22 +446,38 @@ int qtKeyFromVk(UINT vk) {
     if (vk >= VK_F1 && vk <= VK_F12)
         return Qt::Key_F1 + (int)(vk - VK_F1);
     switch (vk) {
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_DELETE: return Qt::Key_Delete;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_UP: return Qt::Key_Up;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_END: return Qt::Key_End;
-    default: return 0;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_END:
+        return Qt::Key_End;
+    default:
+        return 0;
     }
 }
 

@@ -48,10 +48,16 @@ void setCreateHook(CreateHook hook, void* ctx) {
     t_createHook = hook;
     t_createCtx = ctx;
 }
-HWND& focusWindow() { return g_focus; }
-HWND& captureWindow() { return g_capture; }
+HWND& focusWindow() {
+    return g_focus;
+}
+HWND& captureWindow() {
+    return g_capture;
+}
 
-std::shared_ptr<Window> wnd(HWND h) { return handles().get<Window>(h, Kind::Window); }
+std::shared_ptr<Window> wnd(HWND h) {
+    return handles().get<Window>(h, Kind::Window);
+}
 std::shared_ptr<Window> uiWindow(HWND h) {
     if (!isUiThread())
         return nullptr;
@@ -98,10 +104,9 @@ void clientOriginInScreen(const Window& w, POINT& pt) {
 void updateSurfaceSize(Window& w) {
     int cw = std::max<LONG>(0, w.rcClient.right - w.rcClient.left);
     int ch = std::max<LONG>(0, w.rcClient.bottom - w.rcClient.top);
-    QSize size = w.isTopLevel()
-                     ? QSize(cw, ch)
-                     : QSize(std::max<LONG>(0, w.rcWindow.right - w.rcWindow.left),
-                             std::max<LONG>(0, w.rcWindow.bottom - w.rcWindow.top));
+    QSize size = w.isTopLevel() ? QSize(cw, ch)
+                                : QSize(std::max<LONG>(0, w.rcWindow.right - w.rcWindow.left),
+                                        std::max<LONG>(0, w.rcWindow.bottom - w.rcWindow.top));
     std::lock_guard lock(w.lock);
     w.clientCache = RECT{0, 0, cw, ch};
     w.clientOrigin = w.isTopLevel() ? QPoint(0, 0) : QPoint(w.rcClient.left, w.rcClient.top);
@@ -163,9 +168,13 @@ static void recalcClient(Window& w, bool calcValidRects) {
     p.rgrc[0] = w.rcWindow;
     p.rgrc[1] = w.rcWindow;
     p.rgrc[2] = w.rcWindow;
-    WINDOWPOS pos{w.hwnd, nullptr, (int)w.rcWindow.left, (int)w.rcWindow.top,
+    WINDOWPOS pos{w.hwnd,
+                  nullptr,
+                  (int)w.rcWindow.left,
+                  (int)w.rcWindow.top,
                   (int)(w.rcWindow.right - w.rcWindow.left),
-                  (int)(w.rcWindow.bottom - w.rcWindow.top), 0};
+                  (int)(w.rcWindow.bottom - w.rcWindow.top),
+                  0};
     p.lppos = &pos;
     SendMessageA(w.hwnd, WM_NCCALCSIZE, calcValidRects, (LPARAM)&p);
     RECT c = p.rgrc[0];
@@ -199,8 +208,13 @@ void notifyTopLevelGeometry(Window& w, bool notify) {
     updateSurfaceSize(w);
     if (clientSized)
         invalidateWindow(w, nullptr, true);
-    WINDOWPOS pos{w.hwnd, nullptr, (int)win.left, (int)win.top, (int)(win.right - win.left),
-                  (int)(win.bottom - win.top), SWP_NOZORDER | SWP_NOACTIVATE};
+    WINDOWPOS pos{w.hwnd,
+                  nullptr,
+                  (int)win.left,
+                  (int)win.top,
+                  (int)(win.right - win.left),
+                  (int)(win.bottom - win.top),
+                  SWP_NOZORDER | SWP_NOACTIVATE};
     if (!moved && !clientMoved)
         pos.flags |= SWP_NOMOVE | SWP_NOCLIENTMOVE;
     if (!sized && !clientSized)
@@ -291,8 +305,8 @@ VP_API ATOM RegisterClassA(const WNDCLASSA* wc) {
         setLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    WNDCLASSEXA ex{sizeof ex,       wc->style,   wc->lpfnWndProc,   wc->cbClsExtra,
-                   wc->cbWndExtra,  wc->hInstance, wc->hIcon,       wc->hCursor,
+    WNDCLASSEXA ex{sizeof ex,         wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                   wc->cbWndExtra,    wc->hInstance,    wc->hIcon,         wc->hCursor,
                    wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
     return RegisterClassExA(&ex);
 }
@@ -311,8 +325,8 @@ VP_API BOOL GetClassInfoA(HINSTANCE hInst, LPCSTR name, LPWNDCLASSA out) {
         setLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    *out = WNDCLASSA{c->style, c->proc, 0, c->cbWndExtra, hInst, c->icon, c->cursor,
-                     c->background, nullptr, name};
+    *out = WNDCLASSA{c->style,  c->proc,       0,       c->cbWndExtra, hInst, c->icon,
+                     c->cursor, c->background, nullptr, name};
     return TRUE;
 }
 
@@ -328,15 +342,15 @@ VP_API int GetClassNameA(HWND h, LPSTR buf, int n) {
 }
 
 // ---- creation ----
-VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD style, int x,
-                            int y, int cx, int cy, HWND hParent, HMENU hMenu, HINSTANCE hInst,
+VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD style, int x, int y,
+                            int cx, int cy, HWND hParent, HMENU hMenu, HINSTANCE hInst,
                             LPVOID param) {
     ensureInitialized();
     if (!isUiThread()) {
         HWND r = nullptr;
         runOnUiThread([&] {
-            r = CreateWindowExA(exStyle, clsName, title, style, x, y, cx, cy, hParent, hMenu,
-                                hInst, param);
+            r = CreateWindowExA(exStyle, clsName, title, style, x, y, cx, cy, hParent, hMenu, hInst,
+                                param);
         });
         return r;
     }
@@ -396,8 +410,8 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
     if (hook)
         hook(h, hookCtx);
 
-    CREATESTRUCTA cs{param, hInst, hMenu, hParent, cy, cx, y, x, (LONG)style, title, clsName,
-                     exStyle};
+    CREATESTRUCTA cs{param, hInst, hMenu,       hParent, cy,      cx,
+                     y,     x,     (LONG)style, title,   clsName, exStyle};
     if (!SendMessageA(h, WM_NCCREATE, 0, (LPARAM)&cs)) {
         DestroyWindow(h);
         return nullptr;
@@ -423,11 +437,12 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
     if (!IsWindow(h))
         return nullptr;
     w->created = true;
-    SendMessageA(h, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(w->rcClient.right - w->rcClient.left,
-                            w->rcClient.bottom - w->rcClient.top));
-    SendMessageA(h, WM_MOVE, 0, MAKELPARAM(w->rcWindow.left + w->rcClient.left,
-                                           w->rcWindow.top + w->rcClient.top));
+    SendMessageA(
+        h, WM_SIZE, SIZE_RESTORED,
+        MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
+    SendMessageA(
+        h, WM_MOVE, 0,
+        MAKELPARAM(w->rcWindow.left + w->rcClient.left, w->rcWindow.top + w->rcClient.top));
     if (style & WS_VISIBLE) {
         if (!child && (style & WS_MAXIMIZE))
             ShowWindow(h, SW_SHOWMAXIMIZED);
@@ -513,14 +528,22 @@ VP_API LONG_PTR GetWindowLongPtrA(HWND h, int index) {
         return 0;
     }
     switch (index) {
-    case GWLP_WNDPROC: return (LONG_PTR)w->proc;
-    case GWLP_HINSTANCE: return (LONG_PTR)GetModuleHandleA(nullptr);
-    case GWLP_HWNDPARENT: return (LONG_PTR)(w->isTopLevel() ? w->owner : w->parent);
-    case GWL_STYLE: return (LONG_PTR)(LONG)w->style;
-    case GWL_EXSTYLE: return (LONG_PTR)w->exStyle;
-    case GWLP_USERDATA: return w->userData;
-    case GWLP_ID: return (LONG_PTR)w->id;
-    default: break;
+    case GWLP_WNDPROC:
+        return (LONG_PTR)w->proc;
+    case GWLP_HINSTANCE:
+        return (LONG_PTR)GetModuleHandleA(nullptr);
+    case GWLP_HWNDPARENT:
+        return (LONG_PTR)(w->isTopLevel() ? w->owner : w->parent);
+    case GWL_STYLE:
+        return (LONG_PTR)(LONG)w->style;
+    case GWL_EXSTYLE:
+        return (LONG_PTR)w->exStyle;
+    case GWLP_USERDATA:
+        return w->userData;
+    case GWLP_ID:
+        return (LONG_PTR)w->id;
+    default:
+        break;
     }
     if (w->isDialog && index >= 0 && index <= (int)DWLP_USER) {
         if (index == DWLP_MSGRESULT)
@@ -543,20 +566,29 @@ VP_API LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
     }
     LONG_PTR old = GetWindowLongPtrA(h, index);
     switch (index) {
-    case GWLP_WNDPROC: w->proc = (WNDPROC)v; return old;
-    case GWLP_USERDATA: w->userData = v; return old;
-    case GWLP_ID: w->id = (UINT)v; return old;
+    case GWLP_WNDPROC:
+        w->proc = (WNDPROC)v;
+        return old;
+    case GWLP_USERDATA:
+        w->userData = v;
+        return old;
+    case GWLP_ID:
+        w->id = (UINT)v;
+        return old;
     case GWL_STYLE: {
         DWORD keepVisible = w->style & WS_VISIBLE;
         w->style = ((DWORD)v & ~WS_VISIBLE) | keepVisible;
         return old;
     }
-    case GWL_EXSTYLE: w->exStyle = (DWORD)v; return old;
+    case GWL_EXSTYLE:
+        w->exStyle = (DWORD)v;
+        return old;
     case GWLP_HWNDPARENT:
         if (w->isTopLevel())
             w->owner = (HWND)v;
         return old;
-    default: break;
+    default:
+        break;
     }
     if (w->isDialog && index >= 0 && index <= (int)DWLP_USER) {
         if (index == DWLP_MSGRESULT)
@@ -575,7 +607,9 @@ VP_API LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
     return 0;
 }
 
-VP_API LONG GetWindowLongA(HWND h, int index) { return (LONG)GetWindowLongPtrA(h, index); }
+VP_API LONG GetWindowLongA(HWND h, int index) {
+    return (LONG)GetWindowLongPtrA(h, index);
+}
 VP_API LONG SetWindowLongA(HWND h, int index, LONG v) {
     return (LONG)SetWindowLongPtrA(h, index, (LONG_PTR)v);
 }
@@ -591,7 +625,9 @@ VP_API HWND GetParent(HWND h) {
         return nullptr;
     return w->isTopLevel() ? w->owner : w->parent;
 }
-VP_API HWND GetDesktopWindow(void) { return nullptr; }
+VP_API HWND GetDesktopWindow(void) {
+    return nullptr;
+}
 VP_API BOOL IsChild(HWND parent, HWND h) {
     auto w = wnd(h);
     while (w && !w->isTopLevel()) {
@@ -621,11 +657,16 @@ VP_API HWND GetWindow(HWND h, UINT cmd) {
         return nullptr;
     auto it = std::find(siblings->begin(), siblings->end(), h);
     switch (cmd) {
-    case GW_HWNDFIRST: return siblings->front();
-    case GW_HWNDLAST: return siblings->back();
-    case GW_HWNDNEXT: return (it == siblings->end() || it + 1 == siblings->end()) ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return (it == siblings->end() || it == siblings->begin()) ? nullptr : *(it - 1);
-    default: return nullptr;
+    case GW_HWNDFIRST:
+        return siblings->front();
+    case GW_HWNDLAST:
+        return siblings->back();
+    case GW_HWNDNEXT:
+        return (it == siblings->end() || it + 1 == siblings->end()) ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+        return (it == siblings->end() || it == siblings->begin()) ? nullptr : *(it - 1);
+    default:
+        return nullptr;
     }
 }
 VP_API HWND GetDlgItem(HWND h, int id) {
@@ -655,7 +696,9 @@ VP_API int GetWindowTextA(HWND h, LPSTR buf, int n) {
 VP_API int GetWindowTextLengthA(HWND h) {
     return IsWindow(h) ? (int)SendMessageA(h, WM_GETTEXTLENGTH, 0, 0) : 0;
 }
-VP_API BOOL SetDlgItemTextA(HWND h, int id, LPCSTR s) { return SetWindowTextA(GetDlgItem(h, id), s); }
+VP_API BOOL SetDlgItemTextA(HWND h, int id, LPCSTR s) {
+    return SetWindowTextA(GetDlgItem(h, id), s);
+}
 VP_API UINT GetDlgItemTextA(HWND h, int id, LPSTR s, int n) {
     return (UINT)GetWindowTextA(GetDlgItem(h, id), s, n);
 }
@@ -736,10 +779,14 @@ VP_API BOOL ShowWindow(HWND h, int cmd) {
     w->style |= WS_VISIBLE;
     ShowState before = w->showState;
     switch (cmd) {
-    case SW_SHOWMAXIMIZED: w->showState = ShowState::Maximized; break;
+    case SW_SHOWMAXIMIZED:
+        w->showState = ShowState::Maximized;
+        break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-    case SW_SHOWMINNOACTIVE: w->showState = ShowState::Minimized; break;
+    case SW_SHOWMINNOACTIVE:
+        w->showState = ShowState::Minimized;
+        break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
         // Restoring a window minimised from maximised gives it back maximised.
@@ -748,19 +795,20 @@ VP_API BOOL ShowWindow(HWND h, int cmd) {
                            ? ShowState::Maximized
                            : ShowState::Normal;
         break;
-    default: break; // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE: the state stays
+    default:
+        break; // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE: the state stays
     }
     if (w->frame) {
         w->frame->applyShowState(w->showState, before);
         notifyTopLevelGeometry(*w);
     }
     if (w->showState != before) {
-        UINT type = w->showState == ShowState::Maximized ? SIZE_MAXIMIZED
+        UINT type = w->showState == ShowState::Maximized   ? SIZE_MAXIMIZED
                     : w->showState == ShowState::Minimized ? SIZE_MINIMIZED
-                                                            : SIZE_RESTORED;
-        SendMessageA(h, WM_SIZE, type,
-                     MAKELPARAM(w->rcClient.right - w->rcClient.left,
-                                w->rcClient.bottom - w->rcClient.top));
+                                                           : SIZE_RESTORED;
+        SendMessageA(
+            h, WM_SIZE, type,
+            MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
     }
     invalidateWindow(*w, nullptr, true);
     wake();
@@ -794,7 +842,9 @@ VP_API HWND SetFocus(HWND h) {
     }
     return old;
 }
-VP_API HWND GetFocus(void) { return IsWindow(g_focus) ? g_focus : nullptr; }
+VP_API HWND GetFocus(void) {
+    return IsWindow(g_focus) ? g_focus : nullptr;
+}
 VP_API HWND GetActiveWindow(void) {
     if (g_focus && IsWindow(g_focus))
         return topLevelOf(g_focus);
@@ -809,7 +859,9 @@ VP_API HWND SetActiveWindow(HWND h) {
         w->frame->activateWindow();
     return old;
 }
-VP_API BOOL SetForegroundWindow(HWND h) { return SetActiveWindow(h) != nullptr || IsWindow(h); }
+VP_API BOOL SetForegroundWindow(HWND h) {
+    return SetActiveWindow(h) != nullptr || IsWindow(h);
+}
 
 VP_API HWND SetCapture(HWND h) {
     HWND old = g_capture;
@@ -833,7 +885,9 @@ VP_API BOOL ReleaseCapture(void) {
     }
     return TRUE;
 }
-VP_API HWND GetCapture(void) { return IsWindow(g_capture) ? g_capture : nullptr; }
+VP_API HWND GetCapture(void) {
+    return IsWindow(g_capture) ? g_capture : nullptr;
+}
 
 // ---- geometry ----
 VP_API BOOL GetClientRect(HWND h, LPRECT rc) {
@@ -993,8 +1047,8 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
                 // the restored one.
                 w->rcNormal = next;
             } else {
-                w->frame->setFrameRect(QRect(next.left, next.top, next.right - next.left,
-                                             next.bottom - next.top));
+                w->frame->setFrameRect(
+                    QRect(next.left, next.top, next.right - next.left, next.bottom - next.top));
                 notifyTopLevelGeometry(*w);
                 // The window manager may not have moved it yet: ours is the rectangle asked for.
                 if (w->rcWindow.left != next.left || w->rcWindow.top != next.top ||
@@ -1016,9 +1070,11 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
         updateSurfaceSize(*w);
         syncWidgetGeometry(*w);
     }
-    bool clientSized = (w->rcClient.right - w->rcClient.left) != (oldClient.right - oldClient.left) ||
-                       (w->rcClient.bottom - w->rcClient.top) != (oldClient.bottom - oldClient.top);
-    bool clientMoved = moved || w->rcClient.left != oldClient.left || w->rcClient.top != oldClient.top;
+    bool clientSized =
+        (w->rcClient.right - w->rcClient.left) != (oldClient.right - oldClient.left) ||
+        (w->rcClient.bottom - w->rcClient.top) != (oldClient.bottom - oldClient.top);
+    bool clientMoved =
+        moved || w->rcClient.left != oldClient.left || w->rcClient.top != oldClient.top;
 
     if (!(flags & SWP_NOZORDER) && !w->isTopLevel()) {
         if (auto parent = wnd(w->parent)) {
@@ -1064,7 +1120,8 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
         pos.flags |= SWP_NOCLIENTSIZE;
     if (!clientMoved)
         pos.flags |= SWP_NOCLIENTMOVE;
-    if (moved || sized || clientSized || clientMoved || (flags & (SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+    if (moved || sized || clientSized || clientMoved ||
+        (flags & (SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
         SendMessageA(h, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
     wake();
     return TRUE;
@@ -1076,17 +1133,17 @@ LRESULT vp::defWindowPosChanged(HWND h, LPARAM lp) {
     if (!w || !pos)
         return 0;
     if (!(pos->flags & SWP_NOCLIENTSIZE)) {
-        UINT type = w->showState == ShowState::Maximized ? SIZE_MAXIMIZED
+        UINT type = w->showState == ShowState::Maximized   ? SIZE_MAXIMIZED
                     : w->showState == ShowState::Minimized ? SIZE_MINIMIZED
-                                                            : SIZE_RESTORED;
-        SendMessageA(h, WM_SIZE, type,
-                     MAKELPARAM(w->rcClient.right - w->rcClient.left,
-                                w->rcClient.bottom - w->rcClient.top));
+                                                           : SIZE_RESTORED;
+        SendMessageA(
+            h, WM_SIZE, type,
+            MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
     }
     if (!(pos->flags & SWP_NOCLIENTMOVE))
-        SendMessageA(h, WM_MOVE, 0,
-                     MAKELPARAM(w->rcWindow.left + w->rcClient.left,
-                                w->rcWindow.top + w->rcClient.top));
+        SendMessageA(
+            h, WM_MOVE, 0,
+            MAKELPARAM(w->rcWindow.left + w->rcClient.left, w->rcWindow.top + w->rcClient.top));
     return 0;
 }
 
@@ -1108,7 +1165,8 @@ VP_API BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
         wp->showCmd = w->showState == ShowState::Maximized   ? SW_SHOWMAXIMIZED
                       : w->showState == ShowState::Minimized ? SW_SHOWMINIMIZED
                                                              : SW_SHOWNORMAL;
-        if (w->showState == ShowState::Minimized && w->frame && w->frame->wasMaximizedBeforeMinimize())
+        if (w->showState == ShowState::Minimized && w->frame &&
+            w->frame->wasMaximizedBeforeMinimize())
             wp->flags |= WPF_RESTORETOMAXIMIZED;
         wp->rcNormalPosition = w->showState == ShowState::Normal ? w->rcWindow : w->rcNormal;
     }

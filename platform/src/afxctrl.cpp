@@ -86,7 +86,8 @@ BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, CRect, UINT 
     // The CBRS_ bits are the bar's own; the window gets the rest and the control styles.
     m_dwStyle = style & CBRS_ALL;
     DWORD ws = (style & ~CBRS_ALL) | ctrlStyle | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
-    if (!CWnd::CreateEx(0, TOOLBARCLASSNAME, nullptr, ws | WS_CHILD, CRect(0, 0, 100, 30), parent, id))
+    if (!CWnd::CreateEx(0, TOOLBARCLASSNAME, nullptr, ws | WS_CHILD, CRect(0, 0, 100, 30), parent,
+                        id))
         return FALSE;
     m_ctrl.m_hWnd = m_hWnd;
     return TRUE;
@@ -95,7 +96,9 @@ CToolBarCtrl& CToolBar::GetToolBarCtrl() const {
     m_ctrl.m_hWnd = m_hWnd;
     return m_ctrl;
 }
-void CToolBar::SetSizes(SIZE button, SIZE) { GetToolBarCtrl().SetButtonSize(CSize(button)); }
+void CToolBar::SetSizes(SIZE button, SIZE) {
+    GetToolBarCtrl().SetButtonSize(CSize(button));
+}
 UINT CToolBar::GetItemID(int i) const {
     TBBUTTON b{};
     return GetToolBarCtrl().GetButton(i, &b) ? (UINT)b.idCommand : 0;

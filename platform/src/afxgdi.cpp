@@ -64,7 +64,9 @@ template <class T> T* gdiFromHandle(HGDIOBJ h) {
 } // namespace
 
 // ---- GDI objects ----
-CGdiObject::~CGdiObject() { DeleteObject(); }
+CGdiObject::~CGdiObject() {
+    DeleteObject();
+}
 BOOL CGdiObject::Attach(HGDIOBJ h) {
     if (!h || m_hObject)
         return FALSE;
@@ -83,34 +85,58 @@ BOOL CGdiObject::DeleteObject() {
     m_hObject = nullptr;
     return r;
 }
-BOOL CGdiObject::CreateStockObject(int i) { return Attach(GetStockObject(i)); }
-int CGdiObject::GetObject(int n, LPVOID p) const { return ::GetObjectA(m_hObject, n, p); }
+BOOL CGdiObject::CreateStockObject(int i) {
+    return Attach(GetStockObject(i));
+}
+int CGdiObject::GetObject(int n, LPVOID p) const {
+    return ::GetObjectA(m_hObject, n, p);
+}
 
-BOOL CBrush::CreateSolidBrush(COLORREF c) { return Attach(::CreateSolidBrush(c)); }
-BOOL CBrush::CreateSysColorBrush(int i) { return Attach(GetSysColorBrush(i)); }
-CBrush* CBrush::FromHandle(HBRUSH h) { return gdiFromHandle<CBrush>(h); }
-BOOL CPen::CreatePen(int style, int width, COLORREF c) { return Attach(::CreatePen(style, width, c)); }
-CPen* CPen::FromHandle(HPEN h) { return gdiFromHandle<CPen>(h); }
+BOOL CBrush::CreateSolidBrush(COLORREF c) {
+    return Attach(::CreateSolidBrush(c));
+}
+BOOL CBrush::CreateSysColorBrush(int i) {
+    return Attach(GetSysColorBrush(i));
+}
+CBrush* CBrush::FromHandle(HBRUSH h) {
+    return gdiFromHandle<CBrush>(h);
+}
+BOOL CPen::CreatePen(int style, int width, COLORREF c) {
+    return Attach(::CreatePen(style, width, c));
+}
+CPen* CPen::FromHandle(HPEN h) {
+    return gdiFromHandle<CPen>(h);
+}
 BOOL CFont::CreateFont(int h, int w, int esc, int orient, int weight, BYTE italic, BYTE underline,
                        BYTE strike, BYTE charset, BYTE outPrec, BYTE clipPrec, BYTE quality,
                        BYTE pitch, LPCSTR face) {
     return Attach(::CreateFontA(h, w, esc, orient, weight, italic, underline, strike, charset,
                                 outPrec, clipPrec, quality, pitch, face));
 }
-BOOL CFont::CreateFontIndirect(const LOGFONT* lf) { return Attach(::CreateFontIndirectA(lf)); }
+BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
+    return Attach(::CreateFontIndirectA(lf));
+}
 BOOL CFont::CreatePointFont(int tenths, LPCSTR face, CDC* dc) {
     HDC h = dc ? dc->m_hDC : nullptr;
     int dpi = GetDeviceCaps(h, LOGPIXELSY);
     return Attach(::CreateFontA(-MulDiv(tenths, dpi, 720), 0, 0, 0, FW_NORMAL, 0, 0, 0,
                                 DEFAULT_CHARSET, 0, 0, 0, 0, face));
 }
-CFont* CFont::FromHandle(HFONT h) { return gdiFromHandle<CFont>(h); }
-BOOL CBitmap::LoadBitmap(UINT id) { return Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCE(id))); }
-BOOL CBitmap::LoadBitmap(LPCSTR name) { return Attach(::LoadBitmapA(AfxGetResourceHandle(), name)); }
+CFont* CFont::FromHandle(HFONT h) {
+    return gdiFromHandle<CFont>(h);
+}
+BOOL CBitmap::LoadBitmap(UINT id) {
+    return Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCE(id)));
+}
+BOOL CBitmap::LoadBitmap(LPCSTR name) {
+    return Attach(::LoadBitmapA(AfxGetResourceHandle(), name));
+}
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int w, int h) {
     return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, w, h));
 }
-CBitmap* CBitmap::FromHandle(HBITMAP h) { return gdiFromHandle<CBitmap>(h); }
+CBitmap* CBitmap::FromHandle(HBITMAP h) {
+    return gdiFromHandle<CBitmap>(h);
+}
 
 // ---- device contexts ----
 CDC::~CDC() {
@@ -168,8 +194,12 @@ CBitmap* CDC::SelectObject(CBitmap* p) {
 CGdiObject* CDC::SelectObject(CGdiObject* p) {
     return gdiFromHandle<CGdiObject>(::SelectObject(m_hDC, p ? p->m_hObject : nullptr));
 }
-HGDIOBJ CDC::SelectObject(HGDIOBJ h) { return ::SelectObject(m_hDC, h); }
-void CDC::FillRect(LPCRECT r, CBrush* b) { ::FillRect(m_hDC, r, b ? (HBRUSH)b->m_hObject : nullptr); }
+HGDIOBJ CDC::SelectObject(HGDIOBJ h) {
+    return ::SelectObject(m_hDC, h);
+}
+void CDC::FillRect(LPCRECT r, CBrush* b) {
+    ::FillRect(m_hDC, r, b ? (HBRUSH)b->m_hObject : nullptr);
+}
 void CDC::FillSolidRect(LPCRECT r, COLORREF c) {
     HBRUSH b = ::CreateSolidBrush(c);
     ::FillRect(m_hDC, r, b);
@@ -180,7 +210,9 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c) {
     RECT r{x, y, x + cx, y + cy};
     FillSolidRect(&r, c);
 }
-void CDC::FrameRect(LPCRECT r, CBrush* b) { ::FrameRect(m_hDC, r, b ? (HBRUSH)b->m_hObject : nullptr); }
+void CDC::FrameRect(LPCRECT r, CBrush* b) {
+    ::FrameRect(m_hDC, r, b ? (HBRUSH)b->m_hObject : nullptr);
+}
 CPoint CDC::MoveTo(int x, int y) {
     POINT old{};
     ::MoveToEx(m_hDC, x, y, &old);
@@ -189,7 +221,8 @@ CPoint CDC::MoveTo(int x, int y) {
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop) {
     return ::BitBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, rop);
 }
-BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, DWORD rop) {
+BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs,
+                     DWORD rop) {
     return ::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, ws, hs, rop);
 }
 CSize CDC::GetTextExtent(LPCSTR s, int n) const {
@@ -198,19 +231,25 @@ CSize CDC::GetTextExtent(LPCSTR s, int n) const {
     return CSize(sz);
 }
 
-CPaintDC::CPaintDC(CWnd* w) : m_hWnd(w ? w->m_hWnd : nullptr) { m_hDC = ::BeginPaint(m_hWnd, &m_ps); }
+CPaintDC::CPaintDC(CWnd* w) : m_hWnd(w ? w->m_hWnd : nullptr) {
+    m_hDC = ::BeginPaint(m_hWnd, &m_ps);
+}
 CPaintDC::~CPaintDC() {
     if (m_hDC)
         ::EndPaint(m_hWnd, &m_ps);
     m_hDC = nullptr;
 }
-CClientDC::CClientDC(CWnd* w) : m_hWnd(w ? w->m_hWnd : nullptr) { m_hDC = ::GetDC(m_hWnd); }
+CClientDC::CClientDC(CWnd* w) : m_hWnd(w ? w->m_hWnd : nullptr) {
+    m_hDC = ::GetDC(m_hWnd);
+}
 CClientDC::~CClientDC() {
     if (m_hDC)
         ::ReleaseDC(m_hWnd, m_hDC);
     m_hDC = nullptr;
 }
-CWindowDC::CWindowDC(CWnd* w) : m_hWnd(w ? w->m_hWnd : nullptr) { m_hDC = ::GetWindowDC(m_hWnd); }
+CWindowDC::CWindowDC(CWnd* w) : m_hWnd(w ? w->m_hWnd : nullptr) {
+    m_hDC = ::GetWindowDC(m_hWnd);
+}
 CWindowDC::~CWindowDC() {
     if (m_hDC)
         ::ReleaseDC(m_hWnd, m_hDC);
@@ -218,7 +257,9 @@ CWindowDC::~CWindowDC() {
 }
 
 // ---- menus ----
-CMenu::~CMenu() { DestroyMenu(); }
+CMenu::~CMenu() {
+    DestroyMenu();
+}
 CMenu* CMenu::FromHandle(HMENU h) {
     if (!IsMenu(h))
         return nullptr;
@@ -237,10 +278,18 @@ HMENU CMenu::Detach() {
     m_hMenu = nullptr;
     return h;
 }
-BOOL CMenu::LoadMenu(UINT id) { return Attach(::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCE(id))); }
-BOOL CMenu::LoadMenu(LPCSTR name) { return Attach(::LoadMenuA(AfxGetResourceHandle(), name)); }
-BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
-BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+BOOL CMenu::LoadMenu(UINT id) {
+    return Attach(::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCE(id)));
+}
+BOOL CMenu::LoadMenu(LPCSTR name) {
+    return Attach(::LoadMenuA(AfxGetResourceHandle(), name));
+}
+BOOL CMenu::CreateMenu() {
+    return Attach(::CreateMenu());
+}
+BOOL CMenu::CreatePopupMenu() {
+    return Attach(::CreatePopupMenu());
+}
 BOOL CMenu::DestroyMenu() {
     if (!m_hMenu)
         return FALSE;
@@ -255,4 +304,6 @@ int CMenu::GetMenuString(UINT id, CString& s, UINT flags) const {
     s.ReleaseBuffer(n);
     return n;
 }
-CMenu* CMenu::GetSubMenu(int pos) const { return FromHandle(::GetSubMenu(m_hMenu, pos)); }
+CMenu* CMenu::GetSubMenu(int pos) const {
+    return FromHandle(::GetSubMenu(m_hMenu, pos));
+}

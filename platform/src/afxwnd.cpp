@@ -87,8 +87,12 @@ BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
     return FALSE;
 }
 const CRuntimeClass CObject::classCObject = {"CObject", nullptr};
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
-BOOL CObject::IsKindOf(const CRuntimeClass* c) const { return GetRuntimeClass()->IsDerivedFrom(c); }
+const CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &classCObject;
+}
+BOOL CObject::IsKindOf(const CRuntimeClass* c) const {
+    return GetRuntimeClass()->IsDerivedFrom(c);
+}
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -102,7 +106,9 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
     static const AFX_MSGMAP map = {nullptr, entries};
     return &map;
 }
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT msg, UINT code, UINT id) {
     for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
@@ -133,7 +139,9 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void*, void*) {
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
-CWnd::CWnd() { ensureIdleHook(); }
+CWnd::CWnd() {
+    ensureIdleHook();
+}
 
 CWnd::~CWnd() {
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
@@ -205,13 +213,13 @@ HWND CWnd::UnsubclassWindow() {
     return Detach();
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR cls, LPCSTR name, DWORD style, int x, int y, int w,
-                    int h, HWND parent, HMENU menu, LPVOID param) {
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR cls, LPCSTR name, DWORD style, int x, int y, int w, int h,
+                    HWND parent, HMENU menu, LPVOID param) {
     if (m_hWnd)
         return FALSE;
     vp::setCreateHook(&attachHook, this);
-    HWND hwnd = CreateWindowExA(exStyle, cls ? cls : afxWndClass(), name, style, x, y, w, h,
-                                parent, menu, AfxGetInstanceHandle(), param);
+    HWND hwnd = CreateWindowExA(exStyle, cls ? cls : afxWndClass(), name, style, x, y, w, h, parent,
+                                menu, AfxGetInstanceHandle(), param);
     vp::setCreateHook(nullptr, nullptr);
     if (!hwnd) {
         if (m_hWnd)
@@ -227,7 +235,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR cls, LPCSTR name, DWORD style, const R
                     parent ? parent->m_hWnd : nullptr, (HMENU)(UINT_PTR)id, param);
 }
 
-BOOL CWnd::Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& r, CWnd* parent, UINT id, void*) {
+BOOL CWnd::Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& r, CWnd* parent, UINT id,
+                  void*) {
     return CreateEx(0, cls, name, style | WS_CHILD, r, parent, id, nullptr);
 }
 
@@ -237,7 +246,9 @@ BOOL CWnd::DestroyWindow() {
     return ::DestroyWindow(m_hWnd);
 }
 
-const MSG* CWnd::GetCurrentMessage() { return t_currentMsg; }
+const MSG* CWnd::GetCurrentMessage() {
+    return t_currentMsg;
+}
 
 LRESULT CWnd::Default() {
     const MSG* m = t_currentMsg;
@@ -280,7 +291,9 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* pResult) {
     return TRUE;
 }
 
-BOOL CWnd::OnCommand(WPARAM wp, LPARAM) { return OnCmdMsg(LOWORD(wp), HIWORD(wp), nullptr, nullptr); }
+BOOL CWnd::OnCommand(WPARAM wp, LPARAM) {
+    return OnCmdMsg(LOWORD(wp), HIWORD(wp), nullptr, nullptr);
+}
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lp, LRESULT* pResult) {
     auto* n = reinterpret_cast<NMHDR*>(lp);
@@ -293,7 +306,9 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lp, LRESULT* pResult) {
     return TRUE;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 void CWnd::PostNcDestroy() {}
 
 void CWnd::SendMessageToDescendants(UINT msg, WPARAM wp, LPARAM lp, BOOL deep) {
@@ -305,17 +320,27 @@ void CWnd::SendMessageToDescendants(UINT msg, WPARAM wp, LPARAM lp, BOOL deep) {
     }
 }
 
-CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
-int CWnd::SetDlgCtrlID(int id) { return (int)SetWindowLongPtrA(m_hWnd, GWLP_ID, id); }
-CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CWnd* CWnd::GetDlgItem(int id) const {
+    return FromHandle(::GetDlgItem(m_hWnd, id));
+}
+int CWnd::SetDlgCtrlID(int id) {
+    return (int)SetWindowLongPtrA(m_hWnd, GWLP_ID, id);
+}
+CWnd* CWnd::GetParent() const {
+    return FromHandle(::GetParent(m_hWnd));
+}
 CWnd* CWnd::GetTopLevelParent() const {
     HWND h = m_hWnd;
     while (h && (GetWindowLongA(h, GWL_STYLE) & WS_CHILD))
         h = ::GetParent(h);
     return FromHandle(h);
 }
-CWnd* CWnd::GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
-BOOL CWnd::IsChild(const CWnd* p) const { return p && ::IsChild(m_hWnd, p->m_hWnd); }
+CWnd* CWnd::GetWindow(UINT cmd) const {
+    return FromHandle(::GetWindow(m_hWnd, cmd));
+}
+BOOL CWnd::IsChild(const CWnd* p) const {
+    return p && ::IsChild(m_hWnd, p->m_hWnd);
+}
 
 void CWnd::GetWindowText(CString& s) const {
     int n = GetWindowTextLength();
@@ -351,17 +376,31 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
 void CWnd::SetFont(CFont* f, BOOL redraw) {
     SendMessage(WM_SETFONT, (WPARAM)(f ? f->m_hObject : nullptr), MAKELPARAM(redraw, 0));
 }
-CFont* CWnd::GetFont() const { return CFont::FromHandle((HFONT)SendMessage(WM_GETFONT, 0, 0)); }
+CFont* CWnd::GetFont() const {
+    return CFont::FromHandle((HFONT)SendMessage(WM_GETFONT, 0, 0));
+}
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
     return (HICON)SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, (LPARAM)icon);
 }
-HICON CWnd::GetIcon(BOOL big) const { return (HICON)SendMessage(WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0); }
+HICON CWnd::GetIcon(BOOL big) const {
+    return (HICON)SendMessage(WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0);
+}
 
-CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
-CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
-CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
-CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
-void CWnd::DragAcceptFiles(BOOL accept) { ::DragAcceptFiles(m_hWnd, accept); }
+CWnd* CWnd::SetFocus() {
+    return FromHandle(::SetFocus(m_hWnd));
+}
+CWnd* CWnd::GetFocus() {
+    return FromHandle(::GetFocus());
+}
+CWnd* CWnd::SetCapture() {
+    return FromHandle(::SetCapture(m_hWnd));
+}
+CWnd* CWnd::GetCapture() {
+    return FromHandle(::GetCapture());
+}
+void CWnd::DragAcceptFiles(BOOL accept) {
+    ::DragAcceptFiles(m_hWnd, accept);
+}
 
 BOOL CWnd::SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
     return ::SetWindowPos(m_hWnd, after ? after->m_hWnd : nullptr, x, y, cx, cy, flags);
@@ -395,8 +434,12 @@ void CWnd::CenterWindow(CWnd* alt) {
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
-CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+CDC* CWnd::GetDC() {
+    return CDC::FromHandle(::GetDC(m_hWnd));
+}
+CDC* CWnd::GetWindowDC() {
+    return CDC::FromHandle(::GetWindowDC(m_hWnd));
+}
 int CWnd::ReleaseDC(CDC* dc) {
     if (!dc)
         return 0;
@@ -404,10 +447,16 @@ int CWnd::ReleaseDC(CDC* dc) {
     dc->m_hDC = nullptr;
     return r;
 }
-CDC* CWnd::BeginPaint(LPPAINTSTRUCT ps) { return CDC::FromHandle(::BeginPaint(m_hWnd, ps)); }
+CDC* CWnd::BeginPaint(LPPAINTSTRUCT ps) {
+    return CDC::FromHandle(::BeginPaint(m_hWnd, ps));
+}
 
-CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
-BOOL CWnd::SetMenu(CMenu* m) { return ::SetMenu(m_hWnd, m ? m->m_hMenu : nullptr); }
+CMenu* CWnd::GetMenu() const {
+    return CMenu::FromHandle(::GetMenu(m_hWnd));
+}
+BOOL CWnd::SetMenu(CMenu* m) {
+    return ::SetMenu(m_hWnd, m ? m->m_hMenu : nullptr);
+}
 
 int CWnd::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
     if (!caption)
@@ -422,8 +471,12 @@ BOOL CWnd::UpdateData(BOOL save) {
 }
 void CWnd::DoDataExchange(CDataExchange*) {}
 
-int CWnd::OnCreate(LPCREATESTRUCT) { return (int)Default(); }
-void CWnd::OnDestroy() { Default(); }
+int CWnd::OnCreate(LPCREATESTRUCT) {
+    return (int)Default();
+}
+void CWnd::OnDestroy() {
+    Default();
+}
 void CWnd::OnNcDestroy() {
     Default();
     HWND h = m_hWnd;
@@ -433,44 +486,120 @@ void CWnd::OnNcDestroy() {
         PostNcDestroy();
     }
 }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnPaint() { Default(); }
-void CWnd::OnNcPaint() { Default(); }
-BOOL CWnd::OnEraseBkgnd(CDC*) { return (BOOL)Default(); }
-HCURSOR CWnd::OnQueryDragIcon() { return (HCURSOR)Default(); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnMove(int, int) { Default(); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
-void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
-void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
-LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
-void CWnd::OnDropFiles(HDROP) { Default(); }
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return (BOOL)Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDblClk(UINT, CPoint) { Default(); }
-BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return (BOOL)Default(); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return (HBRUSH)Default(); }
-void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
-void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
-void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
-void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
-void CWnd::OnCaptureChanged(CWnd*) { Default(); }
-void CWnd::OnSetFocus(CWnd*) { Default(); }
-void CWnd::OnKillFocus(CWnd*) { Default(); }
-void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnClose() {
+    Default();
+}
+void CWnd::OnPaint() {
+    Default();
+}
+void CWnd::OnNcPaint() {
+    Default();
+}
+BOOL CWnd::OnEraseBkgnd(CDC*) {
+    return (BOOL)Default();
+}
+HCURSOR CWnd::OnQueryDragIcon() {
+    return (HCURSOR)Default();
+}
+void CWnd::OnSize(UINT, int, int) {
+    Default();
+}
+void CWnd::OnMove(int, int) {
+    Default();
+}
+void CWnd::OnTimer(UINT_PTR) {
+    Default();
+}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
+    Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
+    Default();
+}
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) {
+    Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
+    Default();
+}
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
+    Default();
+}
+LRESULT CWnd::OnNcHitTest(CPoint) {
+    return Default();
+}
+void CWnd::OnDropFiles(HDROP) {
+    Default();
+}
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
+    return (BOOL)Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonDblClk(UINT, CPoint) {
+    Default();
+}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) {
+    return (BOOL)Default();
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnChar(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnContextMenu(CWnd*, CPoint) {
+    Default();
+}
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
+    return (HBRUSH)Default();
+}
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {
+    Default();
+}
+void CWnd::OnShowWindow(BOOL, UINT) {
+    Default();
+}
+void CWnd::OnWindowPosChanged(WINDOWPOS*) {
+    Default();
+}
+void CWnd::OnWindowPosChanging(WINDOWPOS*) {
+    Default();
+}
+void CWnd::OnCaptureChanged(CWnd*) {
+    Default();
+}
+void CWnd::OnSetFocus(CWnd*) {
+    Default();
+}
+void CWnd::OnKillFocus(CWnd*) {
+    Default();
+}
+void CWnd::OnSysCommand(UINT, LPARAM) {
+    Default();
+}
+void CWnd::OnEnable(BOOL) {
+    Default();
+}
 
 // ---- data exchange ----
 VP_API void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
@@ -547,7 +676,9 @@ INT_PTR CDialog::DoModal() {
     return r;
 }
 
-BOOL CDialog::Create(UINT id, CWnd* parent) { return Create(MAKEINTRESOURCE(id), parent); }
+BOOL CDialog::Create(UINT id, CWnd* parent) {
+    return Create(MAKEINTRESOURCE(id), parent);
+}
 BOOL CDialog::Create(LPCSTR name, CWnd* parent) {
     m_lpszTemplateName = name;
     if (parent)
@@ -555,7 +686,9 @@ BOOL CDialog::Create(LPCSTR name, CWnd* parent) {
     return CreateFromTemplate(m_pParentWnd);
 }
 
-void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+void CDialog::EndDialog(int result) {
+    ::EndDialog(m_hWnd, result);
+}
 
 BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
@@ -566,7 +699,9 @@ void CDialog::OnOK() {
         return;
     EndDialog(IDOK);
 }
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 BOOL CDialog::PreTranslateMessage(MSG* m) {
     if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST)
@@ -589,7 +724,8 @@ void CDialog::PrevDlgCtrl() const {
     HWND f = ::GetFocus();
     std::vector<HWND> stops;
     for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        if ((GetWindowLongA(c, GWL_STYLE) & WS_TABSTOP) && ::IsWindowVisible(c) && ::IsWindowEnabled(c))
+        if ((GetWindowLongA(c, GWL_STYLE) & WS_TABSTOP) && ::IsWindowVisible(c) &&
+            ::IsWindowEnabled(c))
             stops.push_back(c);
     if (stops.empty())
         return;
@@ -609,8 +745,12 @@ BOOL CSliderCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
 }
 
 // ---- the application ----
-int CWinThread::ExitInstance() { return 0; }
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
+int CWinThread::ExitInstance() {
+    return 0;
+}
+BOOL CWinThread::OnIdle(LONG) {
+    return FALSE;
+}
 
 BOOL CWinThread::PreTranslateMessage(MSG* m) {
     for (HWND x = m->hwnd; x; x = ::GetParent(x)) {
@@ -648,19 +788,41 @@ CWinApp::~CWinApp() {
     if (g_app == this)
         g_app = nullptr;
 }
-BOOL CWinApp::InitInstance() { return TRUE; }
-int CWinApp::ExitInstance() { return 0; }
-HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconA(m_hInstance, MAKEINTRESOURCE(id)); }
-HICON CWinApp::LoadIcon(LPCSTR name) const { return ::LoadIconA(m_hInstance, name); }
-HICON CWinApp::LoadStandardIcon(LPCSTR name) const { return ::LoadIconA(nullptr, name); }
-HCURSOR CWinApp::LoadCursor(UINT id) const { return ::LoadCursorA(m_hInstance, MAKEINTRESOURCE(id)); }
-HCURSOR CWinApp::LoadStandardCursor(LPCSTR name) const { return ::LoadCursorA(nullptr, name); }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+int CWinApp::ExitInstance() {
+    return 0;
+}
+HICON CWinApp::LoadIcon(UINT id) const {
+    return ::LoadIconA(m_hInstance, MAKEINTRESOURCE(id));
+}
+HICON CWinApp::LoadIcon(LPCSTR name) const {
+    return ::LoadIconA(m_hInstance, name);
+}
+HICON CWinApp::LoadStandardIcon(LPCSTR name) const {
+    return ::LoadIconA(nullptr, name);
+}
+HCURSOR CWinApp::LoadCursor(UINT id) const {
+    return ::LoadCursorA(m_hInstance, MAKEINTRESOURCE(id));
+}
+HCURSOR CWinApp::LoadStandardCursor(LPCSTR name) const {
+    return ::LoadCursorA(nullptr, name);
+}
 void CWinApp::OnHelp() {}
 
-VP_API CWinApp* AfxGetApp() { return g_app; }
-VP_API CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
-VP_API HINSTANCE AfxGetInstanceHandle() { return GetModuleHandleA(nullptr); }
-VP_API HINSTANCE AfxGetResourceHandle() { return GetModuleHandleA(nullptr); }
+VP_API CWinApp* AfxGetApp() {
+    return g_app;
+}
+VP_API CWnd* AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+VP_API HINSTANCE AfxGetInstanceHandle() {
+    return GetModuleHandleA(nullptr);
+}
+VP_API HINSTANCE AfxGetResourceHandle() {
+    return GetModuleHandleA(nullptr);
+}
 VP_API void AfxEnableControlContainer() {}
 
 VP_API int AfxMessageBox(LPCSTR text, UINT type, UINT) {

@@ -76,9 +76,15 @@ HandleTable& handles() {
 namespace {
 thread_local uint32_t t_lastError = 0;
 }
-void setLastError(uint32_t e) { t_lastError = e; }
+void setLastError(uint32_t e) {
+    t_lastError = e;
+}
 
 } // namespace vp
 
-VP_API DWORD GetLastError(void) { return vp::t_lastError; }
-VP_API void SetLastError(DWORD e) { vp::setLastError(e); }
+VP_API DWORD GetLastError(void) {
+    return vp::t_lastError;
+}
+VP_API void SetLastError(DWORD e) {
+    vp::setLastError(e);
+}

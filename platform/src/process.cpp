@@ -57,7 +57,9 @@ void setCommandLine(int argc, char** argv) {
     if (!g_commandLine.empty())
         g_fullCommandLine += " " + g_commandLine;
 }
-char* commandLineArgs() { return g_commandLine.data(); }
+char* commandLineArgs() {
+    return g_commandLine.data();
+}
 
 } // namespace vp
 
@@ -190,14 +192,18 @@ VP_API BOOL SetCurrentDirectoryA(LPCSTR path) {
     return TRUE;
 }
 
-VP_API LPSTR GetCommandLineA(void) { return g_fullCommandLine.data(); }
+VP_API LPSTR GetCommandLineA(void) {
+    return g_fullCommandLine.data();
+}
 
 VP_API DWORD GetTickCount(void) {
     using namespace std::chrono;
     return (DWORD)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-VP_API void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+VP_API void Sleep(DWORD ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 VP_API int MulDiv(int a, int b, int c) {
     if (c == 0)

@@ -10,10 +10,18 @@
 #include <unistd.h>
 
 namespace {
-int clampIndex(int i, int n) { return i < 0 ? 0 : (i > n ? n : i); }
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+int clampIndex(int i, int n) {
+    return i < 0 ? 0 : (i > n ? n : i);
+}
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 } // namespace
 
 CString::CString(LPCSTR psz) : m_s(psz ? psz : "") {}
@@ -33,7 +41,9 @@ CString& CString::operator=(char ch) {
     m_s.assign(1, ch);
     return *this;
 }
-char CString::GetAt(int i) const { return (i >= 0 && i < GetLength()) ? m_s[(size_t)i] : '\0'; }
+char CString::GetAt(int i) const {
+    return (i >= 0 && i < GetLength()) ? m_s[(size_t)i] : '\0';
+}
 void CString::SetAt(int i, char ch) {
     if (i >= 0 && i < GetLength())
         m_s[(size_t)i] = ch;
@@ -56,13 +66,25 @@ CString& CString::Append(LPCSTR pch, int nLength) {
         m_s.append(pch, (size_t)nLength);
     return *this;
 }
-CString operator+(const CString& a, const CString& b) { return CString(a.m_s + b.m_s); }
-CString operator+(const CString& a, LPCSTR b) { return CString(a.m_s + (b ? b : "")); }
-CString operator+(LPCSTR a, const CString& b) { return CString((a ? std::string(a) : std::string()) + b.m_s); }
-CString operator+(const CString& a, char b) { return CString(a.m_s + b); }
-CString operator+(char a, const CString& b) { return CString(std::string(1, a) + b.m_s); }
+CString operator+(const CString& a, const CString& b) {
+    return CString(a.m_s + b.m_s);
+}
+CString operator+(const CString& a, LPCSTR b) {
+    return CString(a.m_s + (b ? b : ""));
+}
+CString operator+(LPCSTR a, const CString& b) {
+    return CString((a ? std::string(a) : std::string()) + b.m_s);
+}
+CString operator+(const CString& a, char b) {
+    return CString(a.m_s + b);
+}
+CString operator+(char a, const CString& b) {
+    return CString(std::string(1, a) + b.m_s);
+}
 
-int CString::Compare(LPCSTR psz) const { return Compare(CString(psz)); }
+int CString::Compare(LPCSTR psz) const {
+    return Compare(CString(psz));
+}
 int CString::Compare(const CString& s) const {
     int c = m_s.compare(s.m_s);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -71,21 +93,26 @@ int CString::CompareNoCase(LPCSTR psz) const {
     std::string other = psz ? psz : "";
     size_t n = std::min(m_s.size(), other.size());
     for (size_t i = 0; i < n; ++i) {
-        unsigned char a = (unsigned char)asciiLower(m_s[i]), b = (unsigned char)asciiLower(other[i]);
+        unsigned char a = (unsigned char)asciiLower(m_s[i]),
+                      b = (unsigned char)asciiLower(other[i]);
         if (a != b)
             return a < b ? -1 : 1;
     }
     return m_s.size() == other.size() ? 0 : (m_s.size() < other.size() ? -1 : 1);
 }
 
-CString CString::Mid(int iFirst) const { return Mid(iFirst, GetLength()); }
+CString CString::Mid(int iFirst) const {
+    return Mid(iFirst, GetLength());
+}
 CString CString::Mid(int iFirst, int nCount) const {
     int n = GetLength();
     iFirst = clampIndex(iFirst, n);
     nCount = clampIndex(nCount, n - iFirst);
     return CString(m_s.substr((size_t)iFirst, (size_t)nCount));
 }
-CString CString::Left(int nCount) const { return Mid(0, nCount); }
+CString CString::Left(int nCount) const {
+    return Mid(0, nCount);
+}
 CString CString::Right(int nCount) const {
     int n = GetLength();
     nCount = clampIndex(nCount, n);
@@ -176,7 +203,9 @@ CString& CString::TrimRight() {
         m_s.pop_back();
     return *this;
 }
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
 CString& CString::TrimLeft(char ch) {
     size_t i = 0;
     while (i < m_s.size() && m_s[i] == ch)
@@ -189,7 +218,9 @@ CString& CString::TrimRight(char ch) {
         m_s.pop_back();
     return *this;
 }
-CString& CString::Trim(char ch) { return TrimRight(ch).TrimLeft(ch); }
+CString& CString::Trim(char ch) {
+    return TrimRight(ch).TrimLeft(ch);
+}
 CString CString::SpanIncluding(LPCSTR set) const {
     size_t p = m_s.find_first_not_of(set ? set : "");
     return CString(m_s.substr(0, p == std::string::npos ? m_s.size() : p));
@@ -325,8 +356,12 @@ BOOL CRect::UnionRect(LPCRECT a, LPCRECT b) {
 }
 
 // ---- CFile ----
-CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) { Open(lpszFileName, nOpenFlags); }
-CFile::~CFile() { Close(); }
+CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) {
+    Open(lpszFileName, nOpenFlags);
+}
+CFile::~CFile() {
+    Close();
+}
 
 BOOL CFile::Open(LPCSTR name, UINT flags, CFileException* pError) {
     Close();
@@ -337,9 +372,15 @@ BOOL CFile::Open(LPCSTR name, UINT flags, CFileException* pError) {
     }
     int oflags = O_CLOEXEC;
     switch (flags & 3) {
-    case modeRead: oflags |= O_RDONLY; break;
-    case modeWrite: oflags |= O_WRONLY; break;
-    default: oflags |= O_RDWR; break;
+    case modeRead:
+        oflags |= O_RDONLY;
+        break;
+    case modeWrite:
+        oflags |= O_WRONLY;
+        break;
+    default:
+        oflags |= O_RDWR;
+        break;
     }
     if (flags & modeCreate) {
         oflags |= O_CREAT;
@@ -352,14 +393,24 @@ BOOL CFile::Open(LPCSTR name, UINT flags, CFileException* pError) {
             pError->m_lOsError = errno;
             pError->m_strFileName = name;
             switch (errno) {
-            case ENOENT: pError->m_cause = CFileException::fileNotFound; break;
+            case ENOENT:
+                pError->m_cause = CFileException::fileNotFound;
+                break;
             case EACCES:
             case EPERM:
-            case EISDIR: pError->m_cause = CFileException::accessDenied; break;
+            case EISDIR:
+                pError->m_cause = CFileException::accessDenied;
+                break;
             case ENOTDIR:
-            case ENAMETOOLONG: pError->m_cause = CFileException::badPath; break;
-            case EMFILE: pError->m_cause = CFileException::tooManyOpenFiles; break;
-            default: pError->m_cause = CFileException::genericException; break;
+            case ENAMETOOLONG:
+                pError->m_cause = CFileException::badPath;
+                break;
+            case EMFILE:
+                pError->m_cause = CFileException::tooManyOpenFiles;
+                break;
+            default:
+                pError->m_cause = CFileException::genericException;
+                break;
             }
         }
         return FALSE;
@@ -438,5 +489,9 @@ CString CFile::GetFileName() const {
     int slash = m_strFileName.ReverseFind('/');
     return m_strFileName.Mid(slash + 1);
 }
-BOOL CFile::Remove(LPCSTR name) { return name && ::unlink(name) == 0; }
-BOOL CFile::Rename(LPCSTR from, LPCSTR to) { return from && to && ::rename(from, to) == 0; }
+BOOL CFile::Remove(LPCSTR name) {
+    return name && ::unlink(name) == 0;
+}
+BOOL CFile::Rename(LPCSTR from, LPCSTR to) {
+    return from && to && ::rename(from, to) == 0;
+}

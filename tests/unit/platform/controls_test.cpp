@@ -19,23 +19,24 @@ struct Fixture {
     HWND top = nullptr;
     HWND track = nullptr;
     Fixture() {
-        top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr, 0,
-                     [this](HWND, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
-                         if (m == WM_HSCROLL) {
-                             EXPECT_EQ((HWND)l, track);
-                             scrolls.push_back({LOWORD(w), (int)SendMessageA(track, TBM_GETPOS, 0, 0)});
-                         }
-                         if (m == WM_COMMAND)
-                             commands.emplace_back(LOWORD(w), HIWORD(w));
-                         if (m == WM_DRAWITEM) {
-                             draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
-                             auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
-                             FillRect(d->hDC, &d->rcItem, (HBRUSH)GetStockObject(BLACK_BRUSH));
-                             r = TRUE;
-                             return true;
-                         }
-                         return false;
-                     });
+        top = create(
+            WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr, 0,
+            [this](HWND, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
+                if (m == WM_HSCROLL) {
+                    EXPECT_EQ((HWND)l, track);
+                    scrolls.push_back({LOWORD(w), (int)SendMessageA(track, TBM_GETPOS, 0, 0)});
+                }
+                if (m == WM_COMMAND)
+                    commands.emplace_back(LOWORD(w), HIWORD(w));
+                if (m == WM_DRAWITEM) {
+                    draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
+                    auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+                    FillRect(d->hDC, &d->rcItem, (HBRUSH)GetStockObject(BLACK_BRUSH));
+                    r = TRUE;
+                    return true;
+                }
+                return false;
+            });
         track = CreateWindowExA(0, TRACKBAR_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10,
                                 340, 24, top, (HMENU)1008, nullptr, nullptr);
         SendMessageA(track, TBM_SETRANGEMIN, FALSE, 0);
@@ -61,8 +62,8 @@ TEST(Trackbar, KeysGiveTheirCodesThenEndTrack) {
         UINT vk;
         UINT code;
         int pos;
-    } cases[] = {{VK_RIGHT, TB_LINEDOWN, 51}, {VK_LEFT, TB_LINEUP, 50},  {VK_NEXT, TB_PAGEDOWN, 60},
-                 {VK_PRIOR, TB_PAGEUP, 50},   {VK_END, TB_BOTTOM, 100},  {VK_HOME, TB_TOP, 0},
+    } cases[] = {{VK_RIGHT, TB_LINEDOWN, 51}, {VK_LEFT, TB_LINEUP, 50}, {VK_NEXT, TB_PAGEDOWN, 60},
+                 {VK_PRIOR, TB_PAGEUP, 50},   {VK_END, TB_BOTTOM, 100}, {VK_HOME, TB_TOP, 0},
                  {VK_UP, TB_LINEUP, 0}};
     for (const Case& c : cases) {
         f.scrolls.clear();
@@ -115,8 +116,9 @@ TEST(Trackbar, DisabledIgnoresTheMouse) {
 
 TEST(Statics, OwnerDrawnAsksTheParentAndNotifyingOnesReportClicks) {
     Fixture f;
-    HWND video = CreateWindowExA(WS_EX_STATICEDGE, "Static", "", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
-                                 20, 60, 100, 50, f.top, (HMENU)1009, nullptr, nullptr);
+    HWND video =
+        CreateWindowExA(WS_EX_STATICEDGE, "Static", "", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 20,
+                        60, 100, 50, f.top, (HMENU)1009, nullptr, nullptr);
     pump();
     ASSERT_FALSE(f.draws.empty());
     const DRAWITEMSTRUCT& d = f.draws.back();
@@ -151,16 +153,17 @@ TEST(Statics, OwnerDrawnAsksTheParentAndNotifyingOnesReportClicks) {
 // second one at the same place removes it.
 TEST(Overlay, InvertingOnTheParentShowsOverChildren) {
     Fixture f;
-    HWND pane = create(WS_CHILD | WS_VISIBLE, 100, 80, 80, 60, f.top, 3, [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m != WM_PAINT)
-            return false;
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT r{0, 0, 80, 60};
-        FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
-        EndPaint(h, &ps);
-        return true;
-    });
+    HWND pane = create(WS_CHILD | WS_VISIBLE, 100, 80, 80, 60, f.top, 3,
+                       [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+                           if (m != WM_PAINT)
+                               return false;
+                           PAINTSTRUCT ps;
+                           HDC dc = BeginPaint(h, &ps);
+                           RECT r{0, 0, 80, 60};
+                           FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+                           EndPaint(h, &ps);
+                           return true;
+                       });
     pump();
     ASSERT_EQ(VpGetClientPixel(pane, 10, 10), RGB(255, 255, 255));
     HDC dc = GetDC(f.top);

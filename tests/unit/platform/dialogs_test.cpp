@@ -10,20 +10,24 @@ using namespace vptest;
 
 namespace {
 const VP_DLGITEM kItems[] = {
-    {TRACKBAR_CLASS, "", 1008, 6, 175, 340, 12, WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 0},
-    {"Static", "", 1009, 19, 12, 307, 145, WS_CHILD | WS_VISIBLE, WS_EX_STATICEDGE | WS_EX_ACCEPTFILES},
+    {TRACKBAR_CLASS, "", 1008, 6, 175, 340, 12, WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP,
+     0},
+    {"Static", "", 1009, 19, 12, 307, 145, WS_CHILD | WS_VISIBLE,
+     WS_EX_STATICEDGE | WS_EX_ACCEPTFILES},
     {"Static", "#9002", 1012, 1, 0, 1, 1, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0},
 };
 const VP_DLGITEM kChildItems[] = {
     {"Static", "pane", 2001, 0, 0, 50, 10, WS_CHILD | WS_VISIBLE | SS_NOTIFY, 0},
 };
 const VP_MENUITEM kMenu[] = {
-    {0, "&Файл", 0, MF_POPUP},       {1, "&Открыть...", 32772, 0}, {1, "&Закрыть", 32774, 0},
-    {1, nullptr, 0, MF_SEPARATOR},   {1, "&Выход", 32777, 0},      {0, "&Вид", 0, MF_POPUP},
-    {1, "&Плэйлист", 32785, 0},      {1, nullptr, 0, MF_SEPARATOR}, {1, "Пропорция &3x4", 32795, 0},
+    {0, "&Файл", 0, MF_POPUP},     {1, "&Открыть...", 32772, 0},  {1, "&Закрыть", 32774, 0},
+    {1, nullptr, 0, MF_SEPARATOR}, {1, "&Выход", 32777, 0},       {0, "&Вид", 0, MF_POPUP},
+    {1, "&Плэйлист", 32785, 0},    {1, nullptr, 0, MF_SEPARATOR}, {1, "Пропорция &3x4", 32795, 0},
 };
 const VP_DLGTEMPLATE kDialogs[] = {
-    {9001, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE,
+    {9001,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+         WS_VISIBLE,
      0, 0, 0, 350, 199, 9010, "Test", "MS Shell Dlg", 8, kItems, VP_COUNT(kItems)},
     {9003, WS_CHILD | DS_CONTROL, 0, 0, 0, 100, 60, 0, nullptr, "MS Shell Dlg", 8, kChildItems,
      VP_COUNT(kChildItems)},
@@ -33,9 +37,9 @@ const VP_RESOURCES kResources = {kDialogs, VP_COUNT(kDialogs), kMenus, VP_COUNT(
 
 // A 1 x 1 BMP of grey (128, 128, 128), as bitmap 132 of the program.
 std::vector<BYTE> greyBmp() {
-    std::vector<BYTE> b = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0,
-                           1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                           0, 0, 0, 0, 0, 0, 0, 0, 128, 128, 128, 0};
+    std::vector<BYTE> b = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40,  0,   0,   0, 1, 0,
+                           0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,   0,   0,   0, 0, 0,
+                           0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 128, 128, 128, 0};
     return b;
 }
 std::vector<BYTE> g_bmp = greyBmp();
@@ -174,15 +178,16 @@ TEST(Dialogs, TemplateGeometryControlsAndDataExchange) {
         GetWindowRect(GetDlgItem(h, 1008), &sr);
         POINT o{0, 0};
         ClientToScreen(h, &o);
-        EXPECT_EQ(sr.left - o.x, 9);   // 6 * 6 / 4
-        EXPECT_EQ(sr.top - o.y, 284);  // 175 * 13 / 8, rounded
+        EXPECT_EQ(sr.left - o.x, 9);  // 6 * 6 / 4
+        EXPECT_EQ(sr.top - o.y, 284); // 175 * 13 / 8, rounded
         EXPECT_EQ(sr.right - sr.left, 510);
         dlg.m_Slider.SetRange(0, 5400);
         dlg.m_Slider.SetPos(37);
         EXPECT_EQ(dlg.m_Slider.GetPos(), 37);
         dlg.m_Slider.SetPos(99999);
         EXPECT_EQ(dlg.m_Slider.GetPos(), 5400) << "clamped to the range";
-        EXPECT_EQ(GetWindowLongA(GetDlgItem(h, 1009), GWL_EXSTYLE) & WS_EX_STATICEDGE, WS_EX_STATICEDGE);
+        EXPECT_EQ(GetWindowLongA(GetDlgItem(h, 1009), GWL_EXSTYLE) & WS_EX_STATICEDGE,
+                  WS_EX_STATICEDGE);
         // The bitmap static takes its bitmap's size and shows it.
         HWND pic = GetDlgItem(h, 1012);
         RECT pr;

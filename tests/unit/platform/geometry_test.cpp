@@ -28,7 +28,10 @@ TEST(Geometry, EdgesAreNonClientAndMappingFollowsThem) {
     struct Case {
         DWORD style, ex;
         int edge;
-    } cases[] = {{0, 0, 0}, {0, WS_EX_STATICEDGE, 1}, {WS_BORDER, 0, 1}, {0, WS_EX_CLIENTEDGE, 2},
+    } cases[] = {{0, 0, 0},
+                 {0, WS_EX_STATICEDGE, 1},
+                 {WS_BORDER, 0, 1},
+                 {0, WS_EX_CLIENTEDGE, 2},
                  {WS_BORDER, WS_EX_STATICEDGE, 2}};
     for (const Case& c : cases) {
         HWND w = create(WS_CHILD | WS_VISIBLE | c.style, 10, 20, 100, 60, top, 1, nullptr, c.ex);
@@ -63,20 +66,21 @@ TEST(Geometry, NcCalcSizeHookAndFrameChangedRecalculateWithoutMoving) {
     bool narrow = false;
     std::vector<UINT> sizes;
     HWND top = create(WS_OVERLAPPED, 0, 0, 500, 400);
-    HWND w = create(WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, top, 1009,
-                    [&](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) {
-                        if (m == WM_NCCALCSIZE && narrow) {
-                            auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
-                            p->rgrc[0].left += 50;
-                            p->rgrc[0].right -= 50;
-                            r = DefWindowProcA(h, m, wp, lp);
-                            return true;
-                        }
-                        if (m == WM_SIZE)
-                            sizes.push_back(MAKELONG(LOWORD(lp), HIWORD(lp)));
-                        return false;
-                    },
-                    WS_EX_STATICEDGE);
+    HWND w = create(
+        WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, top, 1009,
+        [&](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) {
+            if (m == WM_NCCALCSIZE && narrow) {
+                auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
+                p->rgrc[0].left += 50;
+                p->rgrc[0].right -= 50;
+                r = DefWindowProcA(h, m, wp, lp);
+                return true;
+            }
+            if (m == WM_SIZE)
+                sizes.push_back(MAKELONG(LOWORD(lp), HIWORD(lp)));
+            return false;
+        },
+        WS_EX_STATICEDGE);
     RECT before = windowRect(w);
     EXPECT_EQ(client(w).right, 198);
     narrow = true;
@@ -96,11 +100,12 @@ TEST(Geometry, NcCalcSizeHookAndFrameChangedRecalculateWithoutMoving) {
 TEST(Geometry, SetWindowPosFlagsAndNotifications) {
     std::vector<UINT> seen;
     HWND top = create(WS_OVERLAPPED, 0, 0, 500, 400);
-    HWND w = create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, 2, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m == WM_SIZE || m == WM_MOVE || m == WM_WINDOWPOSCHANGED)
-            seen.push_back(m);
-        return false;
-    });
+    HWND w = create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, 2,
+                    [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
+                        if (m == WM_SIZE || m == WM_MOVE || m == WM_WINDOWPOSCHANGED)
+                            seen.push_back(m);
+                        return false;
+                    });
     struct Case {
         int x, y, cx, cy;
         UINT flags;
@@ -122,7 +127,8 @@ TEST(Geometry, SetWindowPosFlagsAndNotifications) {
         r.right -= o.x;
         r.top -= o.y;
         r.bottom -= o.y;
-        EXPECT_TRUE(same(r, c.expect)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_TRUE(same(r, c.expect))
+            << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         EXPECT_EQ(seen, c.msgs);
     }
     MoveWindow(w, 20, 30, 40, 50, TRUE);
@@ -140,11 +146,12 @@ TEST(Geometry, TopLevelPlacementMaximiseMinimiseAndMenuBar) {
     AppendMenuA(file, MF_STRING, 100, "&Open");
     AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
     std::vector<WPARAM> sizeTypes;
-    HWND top = create(WS_OVERLAPPEDWINDOW, 40, 30, 500, 400, nullptr, 0, [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
-        if (m == WM_SIZE)
-            sizeTypes.push_back(w);
-        return false;
-    });
+    HWND top = create(WS_OVERLAPPEDWINDOW, 40, 30, 500, 400, nullptr, 0,
+                      [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
+                          if (m == WM_SIZE)
+                              sizeTypes.push_back(w);
+                          return false;
+                      });
     SetMenu(top, bar);
     ShowWindow(top, SW_SHOWNORMAL);
     pump();

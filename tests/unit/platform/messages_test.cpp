@@ -24,13 +24,14 @@ void drain() {
 
 TEST(Messages, SendFromAnotherThreadRunsOnTheUiThreadAndWaits) {
     std::thread::id procThread;
-    HWND h = create(WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT& r) {
-        if (m != WM_USER + 1)
-            return false;
-        procThread = std::this_thread::get_id();
-        r = (LRESULT)w + 1;
-        return true;
-    });
+    HWND h = create(WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0,
+                    [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT& r) {
+                        if (m != WM_USER + 1)
+                            return false;
+                        procThread = std::this_thread::get_id();
+                        r = (LRESULT)w + 1;
+                        return true;
+                    });
     std::atomic<LRESULT> result{0};
     std::thread t([&] { result = SendMessageA(h, WM_USER + 1, 41, 0); });
     // The UI thread waits in a nested loop of its own, as a drag or a modal dialog does.
@@ -112,23 +113,24 @@ TEST(Messages, NestedLoopInsideAHandlerKeepsDispatching) {
     int inner = 0, timers = 0;
     bool done = false;
     HWND h = nullptr;
-    h = create(WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, [&](HWND hw, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m == WM_USER + 6) {
-            PostMessageA(hw, WM_USER + 7, 0, 0);
-            SetTimer(hw, 5, 10, nullptr);
-            MSG msg;
-            while (!(inner && timers) && GetMessageA(&msg, nullptr, 0, 0))
-                DispatchMessageA(&msg);
-            KillTimer(hw, 5);
-            done = true;
-            return true;
-        }
-        if (m == WM_USER + 7)
-            ++inner;
-        if (m == WM_TIMER)
-            ++timers;
-        return false;
-    });
+    h = create(WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0,
+               [&](HWND hw, UINT m, WPARAM, LPARAM, LRESULT&) {
+                   if (m == WM_USER + 6) {
+                       PostMessageA(hw, WM_USER + 7, 0, 0);
+                       SetTimer(hw, 5, 10, nullptr);
+                       MSG msg;
+                       while (!(inner && timers) && GetMessageA(&msg, nullptr, 0, 0))
+                           DispatchMessageA(&msg);
+                       KillTimer(hw, 5);
+                       done = true;
+                       return true;
+                   }
+                   if (m == WM_USER + 7)
+                       ++inner;
+                   if (m == WM_TIMER)
+                       ++timers;
+                   return false;
+               });
     PostMessageA(h, WM_USER + 6, 0, 0);
     EXPECT_TRUE(VpPumpUntilFn([&] { return done; }, 5000));
     EXPECT_EQ(inner, 1);
@@ -162,11 +164,12 @@ TEST(Timers, CoalescedAndRemovedByKillTimer) {
 TEST(Timers, DeliveredThroughTheQueueFromASetTimerOnAnotherThread) {
     drain();
     int ticks = 0;
-    HWND h = create(WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
-        if (m == WM_TIMER && w == 9)
-            ++ticks;
-        return false;
-    });
+    HWND h = create(WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0,
+                    [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
+                        if (m == WM_TIMER && w == 9)
+                            ++ticks;
+                        return false;
+                    });
     std::atomic<UINT_PTR> id{0};
     std::thread t([&] { id = SetTimer(h, 9, 20, nullptr); });
     EXPECT_TRUE(VpPumpUntilFn([&] { return id.load() != 0; }, 3000));
@@ -181,7 +184,9 @@ TEST(Timers, DeliveredThroughTheQueueFromASetTimerOnAnotherThread) {
 
 namespace {
 int g_procTicks = 0;
-void CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) { ++g_procTicks; }
+void CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) {
+    ++g_procTicks;
+}
 } // namespace
 
 TEST(Timers, WindowlessTimerCallsItsProcedure) {

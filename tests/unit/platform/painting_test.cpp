@@ -19,27 +19,27 @@ struct Painted {
 };
 
 // A top-level window with a child whose WM_PAINT fills its update area with `color`.
-HWND paintingChild(HWND top, Painted& p, COLORREF color, int x, int y, int w, int h,
-                   DWORD ex = 0) {
-    return create(WS_CHILD | WS_VISIBLE, x, y, w, h, top, 1,
-                  [&p, color](HWND hw, UINT m, WPARAM, LPARAM, LRESULT&) {
-                      if (m == WM_ERASEBKGND)
-                          ++p.erase;
-                      if (m == WM_PAINT) {
-                          ++p.paint;
-                          PAINTSTRUCT ps;
-                          HDC dc = BeginPaint(hw, &ps);
-                          p.rcPaint = ps.rcPaint;
-                          p.fErase = ps.fErase;
-                          HBRUSH b = CreateSolidBrush(color);
-                          FillRect(dc, &ps.rcPaint, b);
-                          DeleteObject(b);
-                          EndPaint(hw, &ps);
-                          return true;
-                      }
-                      return false;
-                  },
-                  ex);
+HWND paintingChild(HWND top, Painted& p, COLORREF color, int x, int y, int w, int h, DWORD ex = 0) {
+    return create(
+        WS_CHILD | WS_VISIBLE, x, y, w, h, top, 1,
+        [&p, color](HWND hw, UINT m, WPARAM, LPARAM, LRESULT&) {
+            if (m == WM_ERASEBKGND)
+                ++p.erase;
+            if (m == WM_PAINT) {
+                ++p.paint;
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(hw, &ps);
+                p.rcPaint = ps.rcPaint;
+                p.fErase = ps.fErase;
+                HBRUSH b = CreateSolidBrush(color);
+                FillRect(dc, &ps.rcPaint, b);
+                DeleteObject(b);
+                EndPaint(hw, &ps);
+                return true;
+            }
+            return false;
+        },
+        ex);
 }
 } // namespace
 
@@ -89,16 +89,17 @@ TEST(Painting, BeginPaintClipsToTheUpdateArea) {
     FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
     ReleaseDC(c, dc);
     // Paint with a whole-window fill, but only 40..60 is invalid.
-    HWND c2 = create(WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, 2, [](HWND hw, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m != WM_PAINT)
-            return false;
-        PAINTSTRUCT ps;
-        HDC d = BeginPaint(hw, &ps);
-        RECT whole{0, 0, 100, 100};
-        FillRect(d, &whole, (HBRUSH)GetStockObject(BLACK_BRUSH));
-        EndPaint(hw, &ps);
-        return true;
-    });
+    HWND c2 = create(WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, 2,
+                     [](HWND hw, UINT m, WPARAM, LPARAM, LRESULT&) {
+                         if (m != WM_PAINT)
+                             return false;
+                         PAINTSTRUCT ps;
+                         HDC d = BeginPaint(hw, &ps);
+                         RECT whole{0, 0, 100, 100};
+                         FillRect(d, &whole, (HBRUSH)GetStockObject(BLACK_BRUSH));
+                         EndPaint(hw, &ps);
+                         return true;
+                     });
     pump();
     HDC d2 = GetDC(c2);
     FillRect(d2, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
@@ -115,7 +116,8 @@ TEST(Painting, BeginPaintClipsToTheUpdateArea) {
 // UI thread runs its loop; GetClientRect there reads the cached rectangle.
 TEST(Painting, StretchDIBitsFromAnotherThreadInEveryRowLayout) {
     HWND top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
-    HWND video = create(WS_CHILD | WS_VISIBLE, 10, 10, 64, 32, top, 1009, nullptr, WS_EX_STATICEDGE);
+    HWND video =
+        create(WS_CHILD | WS_VISIBLE, 10, 10, 64, 32, top, 1009, nullptr, WS_EX_STATICEDGE);
     pump();
     struct Layout {
         int bpp;
@@ -133,8 +135,10 @@ TEST(Painting, StretchDIBitsFromAnotherThreadInEveryRowLayout) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     int row = L.bottomUp ? h - 1 - y : y;
-                    uint8_t* px = bits.data() + (size_t)row * (size_t)stride + (size_t)x * (size_t)(L.bpp / 8);
-                    uint8_t b = x == 0 ? 255 : 0, g = (y > 0 && x > 0) ? 255 : 0, r = (y == 0 && x > 0) ? 255 : 0;
+                    uint8_t* px = bits.data() + (size_t)row * (size_t)stride +
+                                  (size_t)x * (size_t)(L.bpp / 8);
+                    uint8_t b = x == 0 ? 255 : 0, g = (y > 0 && x > 0) ? 255 : 0,
+                            r = (y == 0 && x > 0) ? 255 : 0;
                     px[0] = b;
                     px[1] = g;
                     px[2] = r;

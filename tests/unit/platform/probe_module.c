@@ -1,2 +1,4 @@
 // A module for the LoadLibraryA tests.
-int ProbeAnswer(void) { return 42; }
+int ProbeAnswer(void) {
+    return 42;
+}

@@ -54,7 +54,8 @@ inline const char* testClass() {
 // Creates a window of the test class; `handler` sees its messages from WM_NCCREATE on.
 inline HWND create(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, UINT id = 0,
                    Handler handler = nullptr, DWORD exStyle = 0) {
-    pendingHandler() = handler ? handler : [](HWND, UINT, WPARAM, LPARAM, LRESULT&) { return false; };
+    pendingHandler() =
+        handler ? handler : [](HWND, UINT, WPARAM, LPARAM, LRESULT&) { return false; };
     HWND hwnd = CreateWindowExA(exStyle, testClass(), "", style, x, y, w, h, parent,
                                 (HMENU)(UINT_PTR)id, nullptr, nullptr);
     pendingHandler() = nullptr;

@@ -27,9 +27,9 @@ std::vector<BYTE> strip(int count) {
             BYTE* p = &b[54 + (size_t)(h - 1 - y) * stride + (size_t)x * 3];
             int n = x / 18, lx = x % 18;
             bool square = lx >= 6 && lx < 12 && y >= 6 && y < 12;
-            p[0] = square ? 0 : 255;                  // blue
-            p[1] = 0;                                 // green
-            p[2] = square ? (BYTE)(n * 20) : 255;     // red
+            p[0] = square ? 0 : 255;              // blue
+            p[1] = 0;                             // green
+            p[2] = square ? (BYTE)(n * 20) : 255; // red
         }
     return b;
 }
@@ -53,7 +53,8 @@ struct Bar {
                          return false;
                      });
         CWnd* parent = CWnd::FromHandle(top);
-        EXPECT_TRUE(bar.Create(parent, WS_CHILD | WS_VISIBLE | CBRS_TOOLTIPS | CBRS_SIZE_FIXED, 0xE800));
+        EXPECT_TRUE(
+            bar.Create(parent, WS_CHILD | WS_VISIBLE | CBRS_TOOLTIPS | CBRS_SIZE_FIXED, 0xE800));
         bar.ModifyStyle(0, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT);
         bar.SetBarStyle(bar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED);
         CToolBarCtrl& c = bar.GetToolBarCtrl();
@@ -113,7 +114,8 @@ TEST(Toolbar, ItemsSeparatorsImagesAndStates) {
     EXPECT_EQ(r.right, 10 * 25 + 2 + 4 + 6 + 8);
     EXPECT_FALSE(c.IsButtonEnabled(1001)) << "created disabled";
     EXPECT_TRUE(c.IsButtonChecked(1014));
-    EXPECT_EQ(b.bar.GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY), (DWORD)(CBRS_TOOLTIPS | CBRS_FLYBY));
+    EXPECT_EQ(b.bar.GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY),
+              (DWORD)(CBRS_TOOLTIPS | CBRS_FLYBY));
     EXPECT_EQ(b.bar.GetStyle() & TBSTYLE_FLAT, (DWORD)TBSTYLE_FLAT);
     // The image shows at the button's middle; the magenta around it is transparent.
     c.EnableButton(1004, TRUE);
@@ -169,9 +171,12 @@ TEST(Toolbar, HoveringShowsTheToolsText) {
     EXPECT_STREQ(shown, "Уменьшить скорость");
     b.bar.GetToolBarCtrl().GetRect(1001, &r);
     VpMouseMove(b.bar.m_hWnd, r.CenterPoint().x, r.CenterPoint().y, 0);
-    EXPECT_TRUE(VpPumpUntilFn([&] {
-        return VpGetShownToolTip(shown, sizeof shown) > 0 && std::string(shown) == "Воспроизведение";
-    }, 3000));
+    EXPECT_TRUE(VpPumpUntilFn(
+        [&] {
+            return VpGetShownToolTip(shown, sizeof shown) > 0 &&
+                   std::string(shown) == "Воспроизведение";
+        },
+        3000));
     // Off the tools: none (Qt fades a tip out in a moment).
     VpMouseMove(b.bar.m_hWnd, 274, 30, 0);
     EXPECT_TRUE(VpPumpUntilFn([&] { return VpGetShownToolTip(shown, sizeof shown) == 0; }, 3000));

@@ -141,7 +141,7 @@ TEST(CFile, WriteReadSeekAndFailuresAsResults) {
         char buf[16] = {};
         EXPECT_EQ(f.Read(buf, sizeof buf), 6u); // a short read at the end, not a failure
         EXPECT_STREQ(buf, "456789");
-        EXPECT_EQ(f.Write("x", 1), 0u);          // opened for reading
+        EXPECT_EQ(f.Write("x", 1), 0u); // opened for reading
     }
     {
         CFile f;

@@ -30,16 +30,18 @@ TEST(Windows, CreationSendsNcCreateCreateSizeInOrderAndChildrenHaveIds) {
 }
 
 TEST(Windows, CreateFailsForUnknownClassOrWhenWmCreateRefuses) {
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_CLASS_DOES_NOT_EXIST);
-    HWND h = create(WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0, [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
-        if (m == WM_CREATE) {
-            r = -1;
-            return true;
-        }
-        return false;
-    });
+    HWND h = create(WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0,
+                    [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
+                        if (m == WM_CREATE) {
+                            r = -1;
+                            return true;
+                        }
+                        return false;
+                    });
     EXPECT_EQ(h, nullptr);
     // A child needs a live parent.
     EXPECT_EQ(create(WS_CHILD, 0, 0, 1, 1, nullptr), nullptr);
@@ -100,7 +102,9 @@ TEST(Windows, DestructionOrderAndStaleHandles) {
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log.front(), "destroy top");
     EXPECT_EQ(log.back(), "ncdestroy top");
-    auto pos = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
+    auto pos = [&](const std::string& s) {
+        return std::find(log.begin(), log.end(), s) - log.begin();
+    };
     EXPECT_LT(pos("destroy child"), pos("destroy grand"));
     EXPECT_LT(pos("ncdestroy grand"), pos("ncdestroy child"));
     for (HWND h : {top, child, grand}) {
