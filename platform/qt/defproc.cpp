@@ -440,7 +440,8 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
         SetFocus(focus ? focus : h);
     if (!IsWindow(h))
         return nullptr;
-    if ((style & WS_VISIBLE) && !wnd(h)->dialogEnded)
+    // Shown now unless WM_INITDIALOG already showed it (maximised, say), which it keeps.
+    if ((style & WS_VISIBLE) && !wnd(h)->dialogEnded && !IsWindowVisible(h))
         ShowWindow(h, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     return h;
 }

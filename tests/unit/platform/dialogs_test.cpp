@@ -142,6 +142,24 @@ TEST(Dialogs, EnterIsOkEscapeAndTheCloseBoxAreCancel) {
     }
 }
 
+// A dialog that maximises itself in OnInitDialog (restoring its stored state) stays so.
+TEST(Dialogs, MaximisedDuringInitStaysMaximised) {
+    registerResources();
+    struct CMaxDlg : CTestDlg {
+        BOOL OnInitDialog() override {
+            CTestDlg::OnInitDialog();
+            ShowWindow(SW_SHOWMAXIMIZED);
+            return TRUE;
+        }
+    } dlg;
+    soon([&] {
+        EXPECT_TRUE(IsZoomed(dlg.m_hWnd));
+        EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 TEST(Dialogs, AnOkThatDoesNothingKeepsTheDialogOpen) {
     registerResources();
     CTestDlg dlg;
