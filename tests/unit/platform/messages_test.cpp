@@ -148,6 +148,9 @@ TEST(Timers, CoalescedAndRemovedByKillTimer) {
     while (std::chrono::steady_clock::now() < until)
         WaitMessage();
     MSG m;
+    // On a loaded machine the first tick may come late: wait until one is due.
+    for (int i = 0; i < 200 && !PeekMessageA(&m, h, WM_TIMER, WM_TIMER, PM_NOREMOVE); ++i)
+        WaitMessage();
     int count = 0;
     while (PeekMessageA(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE)) {
         EXPECT_EQ(m.wParam, 1u);

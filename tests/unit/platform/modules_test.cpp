@@ -36,6 +36,17 @@ TEST(Modules, DllNameLoadsTheSharedLibraryFromTheWorkingDirectory) {
     EXPECT_FALSE(FreeLibrary(m));
 }
 
+TEST(Modules, TheProgramsFolderIsSearchedBeforeTheWorkingDirectory) {
+    CwdGuard guard;
+    ASSERT_TRUE(SetCurrentDirectoryA(VP_TEST_MODULE_DIR));
+    HMODULE m = LoadLibraryA("order.dll");
+    ASSERT_NE(m, nullptr);
+    auto fn = reinterpret_cast<int (*)()>(GetProcAddress(m, "OrderAnswer"));
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(fn(), 1) << "the copy beside the program";
+    FreeLibrary(m);
+}
+
 TEST(Modules, MissingLibraryFailsWithModNotFound) {
     CwdGuard guard;
     ASSERT_TRUE(SetCurrentDirectoryA("/tmp"));
