@@ -23,6 +23,19 @@ ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_WM_DESTROY()
 ON_COMMAND(ID_FILE_EXIT, &CVimbraDlg::OnFileExit)
+ON_COMMAND(ID_FILE_CLOSE_MEDIA, &CVimbraDlg::OnFileClose)
+ON_MESSAGE(WM_PLAY_END, &CVimbraDlg::OnPlayEnd)
+ON_COMMAND(ID_BTN_PLAY, &CVimbraDlg::OnPlay)
+ON_COMMAND(ID_BTN_PAUSE, &CVimbraDlg::OnPause)
+ON_COMMAND(ID_BTN_STOP, &CVimbraDlg::OnStop)
+ON_COMMAND(ID_BTN_SPEED_DOWN, &CVimbraDlg::OnSpeedDown)
+ON_COMMAND(ID_BTN_SPEED_UP, &CVimbraDlg::OnSpeedUp)
+ON_COMMAND(ID_BTN_STEP_BACK, &CVimbraDlg::OnStepBack)
+ON_COMMAND(ID_BTN_STEP_FORWARD, &CVimbraDlg::OnStepForward)
+ON_COMMAND(ID_BTN_SOUND, &CVimbraDlg::OnSound)
+ON_WM_TIMER()
+ON_WM_HSCROLL()
+ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
 void CVimbraDlg::DoDataExchange(CDataExchange* pDX) {
@@ -43,9 +56,16 @@ BOOL CVimbraDlg::OnInitDialog() {
     // (WM_DRAWITEM), which hands them on.
     m_Video.ModifyStyle(0, SS_OWNERDRAW);
 
-    // Then, in this order: the status labels, the playlist pane, the stored settings,
-    // the splitter and its panes, the button bar and the layout. They join with their
-    // subsystems; the decoders must come after them and before the command-line file.
+    // Placed by the layout; until then their rectangles are empty.
+    m_TimeLabel.Create(this, CRect(0, 0, 0, 0));
+    m_StateLabel.Create(this, CRect(0, 0, 0, 0));
+    m_SpeedLabel.Create(this, CRect(0, 0, 0, 0));
+
+    // Then the playlist pane, the stored settings and the splitter with its panes join with
+    // their subsystems, before the button bar (which shows the stored sound setting).
+    CreateButtons();
+
+    // The layout joins here; the decoders come after it and before the command-line file.
     LoadDecoders();
 
     return TRUE;
@@ -70,8 +90,13 @@ void CVimbraDlg::OnPaint() {
     CRect rcStrip;
     GetClientRect(&rcStrip);
     rcStrip.top = rcStrip.bottom - kStatusStripHeight;
-    CClientDC dc(this);
-    dc.FillSolidRect(&rcStrip, RGB(0, 0, 0));
+    {
+        CClientDC dc(this);
+        dc.FillSolidRect(&rcStrip, RGB(0, 0, 0));
+    }
+    m_TimeLabel.Draw();
+    m_StateLabel.Draw();
+    m_SpeedLabel.Draw();
 }
 
 HCURSOR CVimbraDlg::OnQueryDragIcon() {
@@ -80,9 +105,11 @@ HCURSOR CVimbraDlg::OnQueryDragIcon() {
 
 void CVimbraDlg::OnDestroy() {
     CDialog::OnDestroy();
-    // The open file is closed and the button bar's image list freed here first, once
-    // they exist; the settings are written last.
+    if (m_nState != STATE_CLOSED)
+        CloseMediaFile();
+    DeleteButtonImages();
     FreeDecoders();
+    // The settings are written last, once they exist.
 }
 
 void CVimbraDlg::OnFileExit() {

@@ -51,6 +51,30 @@ public:
     // (decoder/DecoderLoading.cpp).
     void LoadDecoders();
 
+    // Opening and closing one recording (decoder/MediaFile.cpp). OpenMediaFile expects no
+    // file open and shows nothing; its callers close first and start playback after.
+    BOOL OpenMediaFile(const CString& stPath);
+    void CloseMediaFile();
+
+    // The player's state machine (transport/Transport.cpp). Each drives the open file's
+    // library, m_nState, the pressed buttons, the state label and timer 0.
+    void DoPlay();
+    void ApplySpeed();
+    void DoPause();
+    void DoStop();
+    void DoStepBack();
+    void DoStepForward();
+    void DoSpeedDown();
+    void DoSpeedUp();
+    void EnableSound(BOOL bOn);
+    void ShowSpeed();
+
+    // The clock text "position/length" in the time label (transport/Position.cpp).
+    void ShowTime(int iSeconds);
+
+    // The button bar and its tooltips (transport/ButtonBar.cpp).
+    void CreateButtons();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -61,9 +85,28 @@ protected:
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnDestroy();
     afx_msg void OnFileExit();
+    afx_msg void OnFileOpen();
+    afx_msg void OnFileClose();
+    afx_msg LRESULT OnPlayEnd(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnPlay();
+    afx_msg void OnPause();
+    afx_msg void OnStop();
+    afx_msg void OnSpeedDown();
+    afx_msg void OnSpeedUp();
+    afx_msg void OnStepBack();
+    afx_msg void OnStepForward();
+    afx_msg void OnSound();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void FreeDecoders();
+    // The button bar's looks (transport/ButtonBar.cpp).
+    void EnableButton(UINT nID, BOOL bEnable);
+    void CheckButton(UINT nID, BOOL bCheck);
+    void SetButtonImage(UINT nID, int iImage);
+    void DeleteButtonImages();
 };

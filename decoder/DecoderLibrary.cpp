@@ -42,3 +42,21 @@ CString BuildDecoderFilter(const CPtrArray& decoders) {
     stFilter.SetAt(nA + nB - 1, '\0');
     return stFilter;
 }
+
+CString FileExtensionOf(const CString& stPath) {
+    return stPath.Mid(stPath.ReverseFind('.') + 1);
+}
+
+CString FileNameOf(const CString& stPath) {
+    return stPath.Mid(stPath.ReverseFind('/') + 1);
+}
+
+DecoderLibrary* FindDecoderFor(const CPtrArray& decoders, const CString& stExtension) {
+    for (INT_PTR i = 0; i < decoders.GetSize(); ++i) {
+        auto* pLib = static_cast<DecoderLibrary*>(decoders[i]);
+        if (pLib->stExtension.GetLength() == stExtension.GetLength() &&
+            pLib->stExtension.CompareNoCase(stExtension) == 0)
+            return pLib;
+    }
+    return nullptr;
+}

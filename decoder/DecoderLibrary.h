@@ -57,3 +57,11 @@ void BindEntryPoints(DecoderLibrary& lib);
 // description and one pattern list, each ended by a NUL that the length counts, e.g.
 // "Media files (*.mpg, *.zlk)\0*.mpg;*.zlk\0" followed by the string's own NUL.
 CString BuildDecoderFilter(const CPtrArray& decoders);
+
+// The characters after the last "." of stPath; the whole path when it holds none.
+CString FileExtensionOf(const CString& stPath);
+// The characters after the last "/" of stPath; the whole path when it holds none.
+CString FileNameOf(const CString& stPath);
+// The first record of decoders whose extension equals stExtension in any letter case
+// (recordings copied from recorders often end in .MPG or .ZLK); null when none does.
+DecoderLibrary* FindDecoderFor(const CPtrArray& decoders, const CString& stExtension);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@ std::string FakeLibraryPath(FakeVariant variant) {
         return stDir + "/libfake_decoder_none.so";
     case FakeVariant::FileOpenFails:
         return stDir + "/libfake_decoder_fileopen_fails.so";
+    case FakeVariant::NoLength:
+        return stDir + "/libfake_decoder_nolength.so";
     case FakeVariant::Garbage:
         break;
     }
@@ -48,6 +51,9 @@ std::vector<std::string> FakeExports(FakeVariant variant) {
                 "DLL_GetPlayedFileTime",
                 "DLL_GetFileLengthSec",
                 "DLL_Refresh_Rec"};
+    case FakeVariant::NoLength:
+        all.erase(std::find(all.begin(), all.end(), "DLL_GetFileLengthSec"));
+        return all;
     case FakeVariant::None:
     case FakeVariant::Garbage:
         break;

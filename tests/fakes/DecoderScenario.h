@@ -19,6 +19,7 @@ enum class FakeVariant {
                    // DLL_SetPlayedFileTime DLL_Refresh_Rec
     None,          // a library that exports none of them
     FileOpenFails, // all 25, FileOpen returning DECODER_ERR_FORMAT
+    NoLength,      // all but DLL_GetFileLengthSec
     Garbage,       // a file that is no shared library at all: loading it fails
 };
 
