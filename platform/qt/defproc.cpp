@@ -418,6 +418,15 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
     }
     auto w = wnd(h);
     w->dlgProc = proc;
+    if (!child) {
+        // The client area is the template's size exactly, whatever height the menu bar took.
+        RECT cr;
+        GetClientRect(h, &cr);
+        if (cr.right != cw || cr.bottom != ch)
+            SetWindowPos(h, nullptr, 0, 0, (wr.right - wr.left) + (cw - cr.right),
+                         (wr.bottom - wr.top) + (ch - cr.bottom),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     HFONT font = templateFont(*t);
     if (font)
         SendMessageA(h, WM_SETFONT, (WPARAM)font, FALSE);

@@ -62,9 +62,12 @@ inline HWND create(DWORD style, int x, int y, int w, int h, HWND parent = nullpt
     return hwnd;
 }
 
+// Runs the loop for about ms, and in any case until nothing is left to dispatch or paint.
 inline void pump(DWORD ms = 50) {
+    VpPumpPending();
     DWORD start = GetTickCount();
     VpPumpUntilFn([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+    VpPumpPending();
 }
 
 struct Logged {
