@@ -22,7 +22,8 @@ VP_API VP_MSGBOXRESPONDER VpSetMessageBoxResponder(VP_MSGBOXRESPONDER responder,
 
 // The open and save dialogs ask the file responder, when one is set. It gets what was asked,
 // the filter split into its pairs, and returns the chosen path, several paths separated by '\n'
-// for a multiple selection, or null for Cancel. The string must live until the next call.
+// for a multiple selection, or null for Cancel. The string must live until the next call; the
+// request's strings stay valid until the next dialog.
 typedef struct tagVP_FILEDIALOGREQUEST {
     HWND owner;
     BOOL save;

@@ -125,8 +125,11 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
         vp::runOnUiThread([&] { r = runDialog(ofn, save); });
         return r;
     }
-    std::vector<Filter> filters = parseFilter(ofn->lpstrFilter);
-    std::string initialFile = ofn->lpstrFile ? std::string(ofn->lpstrFile) : std::string();
+    // Kept until the next dialog, so that a responder may keep the request it was given.
+    static thread_local std::vector<Filter> filters;
+    static thread_local std::string initialFile;
+    filters = parseFilter(ofn->lpstrFilter);
+    initialFile = ofn->lpstrFile ? std::string(ofn->lpstrFile) : std::string();
     DWORD index = ofn->nFilterIndex ? ofn->nFilterIndex : 1;
     if (g_responder) {
         VP_FILEDIALOGREQUEST req{};
