@@ -93,6 +93,29 @@ void CVimbraDlg::CloseMediaFile() {
     EnableSound(FALSE);
 }
 
+void CVimbraDlg::OnFileOpen() {
+    // The dialog may change the working directory; Settings.dat and the decoder libraries
+    // are found by plain names in the program's folder.
+    char szDir[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof szDir, szDir);
+    const CString stDir = CString(szDir) + "/";
+
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, this);
+    // The filter holds its own NULs, which the constructor's "|" form cannot carry.
+    dlg.m_ofn.lpstrFilter = m_stFilter.GetString();
+    dlg.m_ofn.lpstrTitle = "Open Media File...";
+    if (dlg.DoModal() != IDOK)
+        return;
+    SetCurrentDirectoryA(stDir);
+
+    const CString stPath = dlg.GetPathName();
+    CloseMediaFile();
+    if (OpenMediaFile(stPath))
+        DoPlay();
+    else
+        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
+}
+
 void CVimbraDlg::OnFileClose() {
     CloseMediaFile();
     Invalidate(TRUE);

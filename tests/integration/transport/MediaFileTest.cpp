@@ -237,4 +237,160 @@ TEST(CloseMediaFile, DestructionClosesTheOpenFile) {
               (std::vector<std::string>{"FileClose", "EnableAudio"}));
 }
 
+// ---- File > Open ----------------------------------------------------------------------------
+
+struct FileDialogAnswer {
+    std::string stPath;     // empty: Cancel
+    std::string stWanderTo; // a folder the "user" browsed to before confirming
+    int nAsked = 0;
+    VP_FILEDIALOGREQUEST request{};
+    std::vector<std::pair<std::string, std::string>> filter;
+    std::string stTitle;
+    bool bInitialFile = false; // a name was proposed
+    bool bDefExt = false;
+};
+
+LPCSTR AnswerFileDialog(const VP_FILEDIALOGREQUEST* pRequest, void* pContext) {
+    auto* pAnswer = static_cast<FileDialogAnswer*>(pContext);
+    ++pAnswer->nAsked;
+    pAnswer->request = *pRequest;
+    pAnswer->stTitle = pRequest->title ? pRequest->title : "";
+    pAnswer->bInitialFile = pRequest->initialFile != nullptr && *pRequest->initialFile != '\0';
+    pAnswer->bDefExt = pRequest->defExt != nullptr;
+    for (int i = 0; i < pRequest->filterCount; ++i)
+        pAnswer->filter.emplace_back(pRequest->filterDescriptions[i], pRequest->filterPatterns[i]);
+    if (!pAnswer->stPath.empty())
+        SetCurrentDirectoryA(pAnswer->stWanderTo.c_str());
+    return pAnswer->stPath.empty() ? nullptr : pAnswer->stPath.c_str();
+}
+
+struct MessageBoxSeen {
+    int nShown = 0;
+    std::string stText, stCaption;
+    UINT nType = 0;
+    HWND hOwner = nullptr;
+};
+
+int AnswerMessageBox(const VP_MSGBOXREQUEST* pRequest, void* pContext) {
+    auto* pSeen = static_cast<MessageBoxSeen*>(pContext);
+    ++pSeen->nShown;
+    pSeen->stText = pRequest->text;
+    pSeen->stCaption = pRequest->caption ? pRequest->caption : "";
+    pSeen->nType = pRequest->type;
+    pSeen->hOwner = pRequest->owner;
+    return IDOK;
+}
+
+struct Responders {
+    Responders(FileDialogAnswer& answer, MessageBoxSeen& seen) {
+        VpSetFileDialogResponder(&AnswerFileDialog, &answer);
+        VpSetMessageBoxResponder(&AnswerMessageBox, &seen);
+    }
+    ~Responders() {
+        VpSetFileDialogResponder(nullptr, nullptr);
+        VpSetMessageBoxResponder(nullptr, nullptr);
+    }
+};
+
+std::string WorkingDirectory() {
+    char sz[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof sz, sz);
+    return sz;
+}
+
+struct MenuOpenCase {
+    const char* pszName;
+    const char* pszChosen;          // null: Cancel
+    std::vector<std::string> calls; // after the menu command, a.mpg being open and playing
+    int nState;
+    const char* pszTitle;
+    bool bMessage;
+};
+
+void PrintTo(const MenuOpenCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
+
+class FileOpenMenu : public testing::TestWithParam<MenuOpenCase> {};
+
+TEST_P(FileOpenMenu, AsksForOneFileClosesTheOpenOneAndPlaysOrReports) {
+    const MenuOpenCase& c = GetParam();
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::FileOpenFails);
+    const std::string stOpen = scenario.MakeFile("a.mpg");
+    const std::string stOther = scenario.MakeFile("b.mpg");
+    const std::string stBroken = scenario.MakeFile("c.zlk");
+    FileDialogAnswer answer;
+    if (c.pszChosen != nullptr)
+        answer.stPath = scenario.Path(c.pszChosen);
+    answer.stWanderTo = "/";
+    MessageBoxSeen seen;
+    Responders responders(answer, seen);
+    std::string stCwd;
+    TestVimbraDlg dlg(std::vector<TestVimbraDlg::Step>{
+        [&](TestVimbraDlg& dlg) {
+            stCwd = WorkingDirectory();
+            ASSERT_TRUE(OpenAndPlay(dlg, stOpen));
+            scenario.ClearCalls();
+            ASSERT_TRUE(VpClickMenuItem(dlg.GetSafeHwnd(), ID_FILE_OPEN_MEDIA));
+        },
+        [&](TestVimbraDlg& dlg) {
+            Settle();
+            ASSERT_EQ(answer.nAsked, 1);
+            EXPECT_FALSE(answer.request.save);
+            EXPECT_EQ(answer.stTitle, "Open Media File...");
+            EXPECT_EQ(answer.filter, (std::vector<std::pair<std::string, std::string>>{
+                                         {"Media files (*.mpg, *.zlk)", "*.mpg;*.zlk"}}));
+            EXPECT_TRUE(answer.request.flags & OFN_HIDEREADONLY);
+            EXPECT_FALSE(answer.request.flags & OFN_ALLOWMULTISELECT);
+            EXPECT_FALSE(answer.bDefExt);
+            EXPECT_FALSE(answer.bInitialFile);
+            EXPECT_EQ(answer.request.owner, dlg.GetSafeHwnd());
+
+            std::vector<FakeCall> calls;
+            for (const FakeCall& call : scenario.Calls())
+                if (call.stEntry != "DLL_Refresh_Rec" && call.stEntry != "DLL_GetPlayedFileTime")
+                    calls.push_back(call);
+            ExpectCalls(calls, c.calls, dlg.m_Video.GetSafeHwnd());
+            EXPECT_EQ(dlg.m_nState, c.nState);
+            EXPECT_EQ(Title(dlg), c.pszTitle);
+            // The working directory is the program's again, whatever the user browsed.
+            EXPECT_EQ(WorkingDirectory(), stCwd);
+            EXPECT_EQ(seen.nShown, c.bMessage ? 1 : 0);
+            if (c.bMessage) {
+                EXPECT_EQ(seen.stText, "Не удалось открыть файл");
+                EXPECT_EQ(seen.stCaption, "Ошибка");
+                EXPECT_EQ(seen.nType & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+                EXPECT_EQ(seen.nType & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+                EXPECT_EQ(seen.hOwner, dlg.GetSafeHwnd());
+            }
+            dlg.EndDialog(IDCANCEL);
+        }});
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FileOpenMenu,
+    testing::Values(MenuOpenCase{"Chosen",
+                                 "b.mpg",
+                                 {"FileClose", "EnableAudio on=0", "FileOpen",
+                                  "DLL_GetFileLengthSec", "EnableAudio on=0", "Play video=$video"},
+                                 STATE_PLAYING,
+                                 "Vimbra - [b.mpg]",
+                                 false},
+                    MenuOpenCase{
+                        "Cancelled", nullptr, {}, STATE_PLAYING, "Vimbra - [a.mpg]", false},
+                    MenuOpenCase{"FailsToOpen",
+                                 "c.zlk",
+                                 {"FileClose", "EnableAudio on=0", "FileOpen"},
+                                 STATE_CLOSED,
+                                 "Vimbra",
+                                 true},
+                    MenuOpenCase{"NoLibraryForIt",
+                                 "notes.txt",
+                                 {"FileClose", "EnableAudio on=0"},
+                                 STATE_CLOSED,
+                                 "Vimbra",
+                                 true}),
+    [](const testing::TestParamInfo<MenuOpenCase>& info) { return info.param.pszName; });
+
 } // namespace
