@@ -224,8 +224,11 @@ static HDC makeWindowDC(HWND h, bool whole, bool overlay) {
     dc->overlay = overlay;
     dc->brush = (HBRUSH)g_stock[WHITE_BRUSH];
     dc->pen = (HPEN)g_stock[BLACK_PEN];
-    dc->font = w->font ? w->font : (HFONT)g_stock[SYSTEM_FONT];
-    dc->unclippedParent = !whole && w->isTopLevel() && !(w->style & WS_CLIPCHILDREN);
+    // Off the UI thread only what is fixed or locked is read: the window's font and style are
+    // the UI thread's (a plug-in draws its pictures, not text, into a child window).
+    bool ui = isUiThread();
+    dc->font = ui && w->font ? w->font : (HFONT)g_stock[SYSTEM_FONT];
+    dc->unclippedParent = ui && !whole && w->isTopLevel() && !(w->style & WS_CLIPCHILDREN);
     return static_cast<HDC>(handles().add(dc));
 }
 
