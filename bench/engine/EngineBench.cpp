@@ -1,6 +1,7 @@
 // Google Benchmark of the engine's own paths on the bundled samples (build/samples):
 // open to first picture, exact seek, step back (from the cache and past it), and the
-// per-picture scale for the window. Peers are compared by bench/engine/run.sh.
+// per-picture scale for the window. Engine work runs on its own threads, so those
+// benchmarks measure wall time. Peers are compared by bench/engine/run.sh.
 #include "BenchSupport.h"
 #include "Picture.h"
 
@@ -42,7 +43,7 @@ void BM_OpenToFirstPicture(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenToFirstPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenToFirstPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExactSeek(benchmark::State& state) {
     auto e = openEngine(sample(kExt[state.range(0)]), std::make_shared<Counters>());
@@ -56,7 +57,7 @@ void BM_ExactSeek(benchmark::State& state) {
     for (auto _ : state)
         e->seek(targets[i++ % 5]);
 }
-BENCHMARK(BM_ExactSeek)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactSeek)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Step back right after a seek onto a key frame: the GOP before it must be decoded again.
 void BM_StepBackPastTheCache(benchmark::State& state) {
@@ -74,26 +75,28 @@ void BM_StepBackPastTheCache(benchmark::State& state) {
         e->stepBack();
     }
 }
-BENCHMARK(BM_StepBackPastTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepBackPastTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Step back after stepping forward (as after pausing playback): from the cache.
 void BM_StepBackFromTheCache(benchmark::State& state) {
     auto e = openEngine(sample(kExt[state.range(0)]), std::make_shared<Counters>());
     if (!e) {
         state.SkipWithError("cannot open the sample");
         return;
     }
-    e->seek(30'000);
     int n = 0;
     for (auto _ : state) {
-        if (++n % 40 == 0) {
+        if (n++ % 30 == 0) {
             state.PauseTiming();
             e->seek(30'000);
+            for (int i = 0; i < 30; ++i)
+                e->stepForward();
             state.ResumeTiming();
         }
         e->stepBack();
     }
 }
-BENCHMARK(BM_StepBackFromTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBackFromTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ScaleToWindow(benchmark::State& state) {
     vimbra::engine::FramePtr f(av_frame_alloc());

@@ -803,9 +803,11 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         }
         impl->video->pkt_timebase = AVRational{1, 1'000'000};
         impl->video->thread_count = chooseThreads(vp, options.videoThreads);
-        // SD pictures: slice threads, which add no picture of delay to a seek or a step;
-        // larger ones need frame threads for throughput.
-        impl->video->thread_type = int64_t(vp->width) * vp->height <= 720 * 576
+        // SD MPEG video: slice threads, which add no picture of delay to a seek or a step.
+        // Other codecs (H.264 from cameras is one slice a picture) need frame threads.
+        bool mpegVideo =
+            vp->codec_id == AV_CODEC_ID_MPEG2VIDEO || vp->codec_id == AV_CODEC_ID_MPEG1VIDEO;
+        impl->video->thread_type = mpegVideo && int64_t(vp->width) * vp->height <= 720 * 576
                                        ? FF_THREAD_SLICE
                                        : FF_THREAD_FRAME | FF_THREAD_SLICE;
         if (avcodec_open2(impl->video.get(), vc, nullptr) < 0) {
