@@ -8,7 +8,6 @@ namespace {
 
 constexpr UINT WM_RUN_TEST_STEP = WM_APP + 0x3A1;
 constexpr UINT_PTR kWatchdogTimer = 0x7E57;
-constexpr UINT kWatchdogMs = 5000;
 
 } // namespace
 
@@ -22,7 +21,7 @@ LRESULT TestVimbraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_RUN_TEST_STEP) {
         const size_t i = static_cast<size_t>(wParam);
         if (i == 0)
-            SetTimer(kWatchdogTimer, kWatchdogMs);
+            SetTimer(kWatchdogTimer, m_nWatchdogMs);
         if (i < m_steps.size()) {
             m_steps[i](*this);
             m_nStepsRun = i + 1;

@@ -3,7 +3,7 @@
 // initialisation, each next one after the messages that the step before caused (input it
 // sent, say) have been dispatched by the modal loop itself. A step may pump, send input
 // and end the dialog; a window the steps leave open is ended with kNotClosed a few seconds
-// later, so that a failing test cannot hang.
+// later (m_nWatchdogMs), so that a failing test cannot hang.
 #pragma once
 
 #include "app/VimbraDlg.h"
@@ -30,6 +30,9 @@ protected:
 
 public:
     size_t m_nStepsRun = 0;
+    // How long the steps may keep the window open; steps that play real recordings need
+    // more than the default.
+    UINT m_nWatchdogMs = 5000;
 
 private:
     std::vector<Step> m_steps;
