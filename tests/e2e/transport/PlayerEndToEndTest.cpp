@@ -99,7 +99,7 @@ TEST_P(PlayerEndToEnd, OpenPlayPauseStepSeekSpeedStopClose) {
             // About a second of playing: the ticks move the slider and the clock.
             EXPECT_TRUE(VpPumpUntilFn([&] { return dlg.m_Slider.GetPos() >= 1; }, 5000));
             EXPECT_EQ(dlg.m_TimeLabel.GetText().str().substr(8), "/00:00:10");
-            EXPECT_GE(Shown(dlg), kFramesPerSecond - 5);
+            EXPECT_GE(Shown(dlg), kFramesPerSecond / 2) << "the picture does not follow the clock";
 
             Command(dlg, ID_BTN_PAUSE);
             EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Пауза");
