@@ -102,14 +102,31 @@ def printer(x, y):
     return None
 
 
-def speaker_shape(x, y):
-    body = box(x, y, 2, 6, 6, 12) or triangle(x, y, (5, 9), (11, 2), (11, 16))
-    if body:
-        edge = not (box(x, y, 3, 7, 6, 11) or triangle(x, y, (6, 9), (10, 4.2), (10, 13.8)))
-        return BLACK if edge else YELLOW
+def speaker_body(x, y):
+    # The magnet box and the cone widening to the right.
+    if box(x, y, 2, 6, 6, 12):
+        return True
+    if 5 <= x < 11:
+        return abs(y - 9) < x - 2  # half height 3 at the box, 9 at the rim
+    return False
+
+
+def speaker_wave(x, y):
     r = math.hypot(x - 10, y - 9)
-    if x > 12 and (3.2 <= r <= 4.2 or 5.6 <= r <= 6.6) and abs(y - 9) < r * 0.8:
-        return WHITE if r < 5 else BLACK
+    return x > 12 and (3.0 <= r <= 4.4 or 5.8 <= r <= 7.2) and abs(y - 9) < r * 0.75
+
+
+def outlined(inside, x, y):
+    if not inside(x, y):
+        return False
+    return any(not inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+
+
+def speaker_shape(x, y):
+    if speaker_body(x, y):
+        return BLACK if outlined(speaker_body, x, y) else YELLOW
+    if speaker_wave(x, y):
+        return BLACK if outlined(speaker_wave, x, y) else WHITE
     return None
 
 
