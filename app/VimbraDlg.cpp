@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CVimbraDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_WM_DESTROY()
+ON_WM_SIZE()
 ON_COMMAND(ID_FILE_EXIT, &CVimbraDlg::OnFileExit)
 ON_COMMAND(ID_FILE_OPEN_MEDIA, &CVimbraDlg::OnFileOpen)
 ON_COMMAND(ID_FILE_CLOSE_MEDIA, &CVimbraDlg::OnFileClose)
@@ -65,8 +66,10 @@ BOOL CVimbraDlg::OnInitDialog() {
     // Then the playlist pane, the stored settings and the splitter with its panes join with
     // their subsystems, before the button bar (which shows the stored sound setting).
     CreateButtons();
+    // Size changes until here placed nothing: the layout waits for the button bar.
+    LayoutControls();
 
-    // The layout joins here; the decoders come after it and before the command-line file.
+    // The command-line file joins after the decoders.
     LoadDecoders();
 
     return TRUE;
@@ -98,6 +101,11 @@ void CVimbraDlg::OnPaint() {
     m_TimeLabel.Draw();
     m_StateLabel.Draw();
     m_SpeedLabel.Draw();
+}
+
+void CVimbraDlg::OnSize(UINT nType, int cx, int cy) {
+    CDialog::OnSize(nType, cx, cy);
+    LayoutControls();
 }
 
 HCURSOR CVimbraDlg::OnQueryDragIcon() {

@@ -75,6 +75,9 @@ public:
     // The button bar and its tooltips (transport/ButtonBar.cpp).
     void CreateButtons();
 
+    // Places every child window and status label from the client area's size (app/Layout.cpp).
+    void LayoutControls();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -84,6 +87,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnFileExit();
     afx_msg void OnFileOpen();
     afx_msg void OnFileClose();

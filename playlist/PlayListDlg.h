@@ -10,4 +10,8 @@ public:
     enum { IDD = 131 };
 
     explicit CPlayListDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+
+    // The pane and the splitter bar are part of the main window's layout; read and written by
+    // the main window only.
+    BOOL m_bShowPlayList = TRUE;
 };

@@ -1,0 +1,75 @@
+// The main window's arrangement: the pane band (picture, splitter bar, playlist pane) over the
+// slider, the button bar and the status strip, all placed from the client area's size. The
+// playlist pane's width lives only in its window rectangle, which the splitter changes and
+// every layout reads back.
+#include "app/VimbraDlg.h"
+
+namespace {
+
+constexpr int kMargin = 3;         // around the pane band
+constexpr int kBandBottomGap = 76; // from the band's bottom edge to the client's bottom
+constexpr int kBarWidth = 276;     // the button bar
+constexpr int kBarHeight = 36;
+constexpr int kBarFromBottom = 54;
+constexpr int kSliderHeight = 22;
+constexpr int kSliderFromBottom = 70;
+constexpr int kSplitterWidth = 2;
+constexpr int kVideoMinWidth = 100; // what the playlist pane's width leaves the picture
+constexpr int kLabelTop = 16;       // from the bottom, the status labels' top edge
+constexpr int kLabelBottom = 1;
+
+bool Exists(const CWnd& wnd) {
+    return ::IsWindow(wnd.GetSafeHwnd()) != FALSE;
+}
+
+} // namespace
+
+void CVimbraDlg::LayoutControls() {
+    // Size changes during the initialisation (the stored rectangle, the maximising) come
+    // before the button bar; the initialisation lays out once it exists.
+    if (!Exists(m_ToolBar))
+        return;
+    // Minimised, the client area is empty, or kept but not on show: laying out then would
+    // squeeze the playlist pane to nothing, and since its width is read back from its window,
+    // it would stay that narrow once the window is restored. Restoring lays out again.
+    if (IsIconic())
+        return;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    if (rcClient.IsRectEmpty())
+        return;
+    const int W = rcClient.Width();
+    const int H = rcClient.Height();
+    const int nBandHeight = H - kBandBottomGap;
+
+    m_ToolBar.MoveWindow(0, H - kBarFromBottom, kBarWidth, kBarHeight, TRUE);
+    // The slider's lowest rows lie under the button bar's top; both are exactly these.
+    m_Slider.MoveWindow(0, H - kSliderFromBottom, W, kSliderHeight, TRUE);
+
+    if (!m_PlayList.m_bShowPlayList) {
+        // The hidden pane and bar keep their last places.
+        m_Video.MoveWindow(kMargin, kMargin, W - 2 * kMargin, nBandHeight, TRUE);
+    } else {
+        int w = 0;
+        if (Exists(m_PlayList)) {
+            CRect rcPane;
+            m_PlayList.GetWindowRect(&rcPane);
+            w = rcPane.Width();
+        }
+        // No lower limit: a cut width stays cut when the window grows again.
+        if (w > W - kVideoMinWidth)
+            w = W - kVideoMinWidth;
+        if (Exists(m_PlayList))
+            m_PlayList.MoveWindow(W - w - 2 * kMargin, kMargin, w, nBandHeight, TRUE);
+        if (Exists(m_XSplitter))
+            m_XSplitter.MoveWindow(W - w - 3 * kMargin, kMargin, kSplitterWidth, nBandHeight, TRUE);
+        m_Video.MoveWindow(kMargin, kMargin, W - w - 4 * kMargin, nBandHeight, TRUE);
+    }
+
+    m_TimeLabel.SetBounds(CRect(W - 95, H - kLabelTop, W - kMargin, H - kLabelBottom), FALSE);
+    m_StateLabel.SetBounds(CRect(kMargin, H - kLabelTop, 100, H - kLabelBottom), FALSE);
+    m_SpeedLabel.SetBounds(CRect(W - 120, H - kLabelTop, W - 100, H - kLabelBottom), FALSE);
+
+    // The next paint fills the status strip and draws the labels in their new places.
+    Invalidate(FALSE);
+}
