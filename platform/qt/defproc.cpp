@@ -348,9 +348,11 @@ VP_API BOOL EndDialog(HWND h, INT_PTR result) {
         return FALSE;
     w->dialogEnded = true;
     w->dialogResult = result;
-    // A modal dialog is hidden at once; the loop that runs it destroys it.
+    // A modal dialog is hidden at once; the loop that runs it destroys it. The posted WM_NULL
+    // makes that loop look, wherever EndDialog was called from (a task sent from another
+    // thread, a nested loop).
     ShowWindow(h, SW_HIDE);
-    wake();
+    PostMessageA(h, WM_NULL, 0, 0);
     return TRUE;
 }
 

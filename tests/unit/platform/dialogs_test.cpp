@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 using namespace vptest;
 
@@ -158,6 +159,19 @@ TEST(Dialogs, MaximisedDuringInitStaysMaximised) {
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// EndDialog from another thread's SendMessage (run inside GetMessage) still ends the loop.
+TEST(Dialogs, EndDialogFromASentMessageEndsTheModalLoop) {
+    registerResources();
+    CTestDlg dlg;
+    std::thread t;
+    soon([&] {
+        HWND h = dlg.m_hWnd;
+        t = std::thread([h] { SendMessageA(h, WM_COMMAND, MAKEWPARAM(32777, 0), 0); });
+    });
+    EXPECT_EQ(dlg.DoModal(), 0);
+    t.join();
 }
 
 TEST(Dialogs, AnOkThatDoesNothingKeepsTheDialogOpen) {
