@@ -69,10 +69,32 @@ BOOL CVimbraDlg::OnInitDialog() {
     // Size changes until here placed nothing: the layout waits for the button bar.
     LayoutControls();
 
-    // The command-line file joins after the decoders.
     LoadDecoders();
+    OpenCommandLineFile();
 
     return TRUE;
+}
+
+void CVimbraDlg::OpenCommandLineFile() {
+    const CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr || pApp->m_lpCmdLine == nullptr || pApp->m_lpCmdLine[0] == '\0')
+        return;
+    // The whole command line is one path; blanks in it need no quoting, but a quoted one is
+    // unquoted. A lone opening quote stays part of the path.
+    CString stPath = pApp->m_lpCmdLine;
+    const int nLength = stPath.GetLength();
+    if (nLength >= 2 && stPath[0] == '"' && stPath[nLength - 1] == '"')
+        stPath = stPath.Mid(1, nLength - 2);
+
+    // Stands for the playlist's acceptance of the file until the playlist exists: a file
+    // whose extension no loaded library claims is passed over without a word.
+    if (FindDecoderFor(m_Decoders, FileExtensionOf(stPath)) == nullptr)
+        return;
+
+    if (OpenMediaFile(stPath))
+        DoPlay();
+    else
+        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
 }
 
 void CVimbraDlg::OnPaint() {

@@ -108,6 +108,8 @@ protected:
 
 private:
     void FreeDecoders();
+    // The recording named on the command line, opened and played at start-up.
+    void OpenCommandLineFile();
     // The button bar's looks (transport/ButtonBar.cpp).
     void EnableButton(UINT nID, BOOL bEnable);
     void CheckButton(UINT nID, BOOL bCheck);
