@@ -57,6 +57,9 @@ VP_API BOOL VpMouseDoubleClick(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
 // A key press to the modal box or dialog the layer shows with Qt (a message box).
 VP_API BOOL VpKeyPressToModal(UINT vk);
+// Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it
+// without a choice. FALSE when no popup is shown or it has no such enabled item.
+VP_API BOOL VpChoosePopupMenuItem(UINT commandId);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,

@@ -1445,7 +1445,7 @@ typedef struct tagOFNA {
     HWND hwndOwner;
     HINSTANCE hInstance;
     LPCSTR
-        lpstrFilter; // pairs of description and pattern ("*.mpg;*.zlk"), NUL-separated, "\0\0" ends
+    lpstrFilter; // pairs of description and pattern ("*.mpg;*.zlk"), NUL-separated, "\0\0" ends
     LPSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
     DWORD nFilterIndex; // 1-based; the chosen one on return
@@ -1474,3 +1474,9 @@ VP_API BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
 VP_API DWORD CommDlgExtendedError(void);
 #define GetOpenFileName GetOpenFileNameA
 #define GetSaveFileName GetSaveFileNameA
+
+// A popup menu at a screen point, run with our own loop until it closes. With TPM_RETURNCMD it
+// returns the chosen command (0 for none) and posts nothing; otherwise the choice is posted to
+// hWnd as WM_COMMAND and the result is whether something was chosen.
+VP_API BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                           const RECT* prcRect);

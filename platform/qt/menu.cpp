@@ -1,13 +1,16 @@
 // Menus: our own item lists (HMENU), shown as the top-level window's QMenuBar. Opening a popup
 // sends WM_INITMENUPOPUP before it shows; choosing an item posts WM_COMMAND.
 #include "backend.h"
+#include "vp_test.h"
 #include "widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <cstring>
+#include <functional>
 
 namespace vp {
 
@@ -332,4 +335,95 @@ VP_API DWORD CheckMenuItem(HMENU h, UINT id, UINT check) {
     it->flags = (it->flags & ~MF_CHECKED) | (check & MF_CHECKED);
     menuChanged(owner);
     return old;
+}
+
+// ---- popup menus ----
+namespace {
+void fillPopup(QMenu* qm, HMENU h, HWND hwnd, UINT* chosen) {
+    auto m = menuOf(h);
+    if (!m)
+        return;
+    for (auto& it : m->items) {
+        if (it.flags & MF_SEPARATOR) {
+            qm->addSeparator();
+            continue;
+        }
+        if (it.flags & MF_POPUP) {
+            QMenu* sub = qm->addMenu(QString::fromUtf8(it.text.c_str()));
+            sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            fillPopup(sub, it.sub, hwnd, chosen);
+            continue;
+        }
+        QAction* a = qm->addAction(QString::fromUtf8(it.text.c_str()));
+        a->setData(QVariant((uint)it.id));
+        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+        if (it.flags & MF_CHECKED) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        UINT id = it.id;
+        QObject::connect(a, &QAction::triggered, a, [chosen, id] { *chosen = id; });
+    }
+}
+} // namespace
+
+VP_API BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND hwnd, const RECT*) {
+    if (!isUiThread() || !menuOf(h) || !IsWindow(hwnd))
+        return FALSE;
+    // The owner may set the items' states first, as when a popup of the bar opens.
+    if (!(flags & TPM_NONOTIFY))
+        SendMessageA(hwnd, WM_INITMENUPOPUP, (WPARAM)h, MAKELPARAM(0, FALSE));
+    UINT chosen = 0;
+    QMenu menu;
+    fillPopup(&menu, h, hwnd, &chosen);
+    bool open = true;
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&] {
+        open = false;
+        PostMessageA(nullptr, WM_NULL, 0, 0);
+    });
+    menu.popup(QPoint(x, y));
+    MSG m;
+    while (open && menu.isVisible()) {
+        if (!GetMessageA(&m, nullptr, 0, 0)) {
+            PostQuitMessage((int)m.wParam);
+            menu.close();
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    // A triggered action closes the menu before its signal: take it from the queue too.
+    QCoreApplication::processEvents();
+    if (flags & TPM_RETURNCMD)
+        return (BOOL)chosen;
+    if (chosen)
+        PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return chosen ? TRUE : FALSE;
+}
+
+VP_API BOOL VpChoosePopupMenuItem(UINT id) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return FALSE;
+    if (id == 0) {
+        menu->close();
+        return TRUE;
+    }
+    std::function<QAction*(QMenu*)> find = [&](QMenu* qm) -> QAction* {
+        for (QAction* a : qm->actions()) {
+            if (a->menu()) {
+                if (QAction* f = find(a->menu()))
+                    return f;
+            } else if (a->data().isValid() && a->data().toUInt() == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    QAction* a = find(menu);
+    if (!a || !a->isEnabled())
+        return FALSE;
+    a->trigger();
+    menu->close();
+    return TRUE;
 }

@@ -307,3 +307,6 @@ int CMenu::GetMenuString(UINT id, CString& s, UINT flags) const {
 CMenu* CMenu::GetSubMenu(int pos) const {
     return FromHandle(::GetSubMenu(m_hMenu, pos));
 }
+BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* w, LPCRECT r) {
+    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, w ? w->m_hWnd : nullptr, r);
+}

@@ -177,3 +177,53 @@ TEST(Overlay, InvertingOnTheParentShowsOverChildren) {
     pump(20);
     EXPECT_EQ(VpGetClientPixel(pane, 10, 10), RGB(255, 255, 255)) << "removed by the second draw";
 }
+
+// A context menu: WM_INITMENUPOPUP first, the choice returned with TPM_RETURNCMD or posted as
+// WM_COMMAND, nothing when it is closed without a choice or the item is grayed.
+TEST(PopupMenu, ReturnsOrPostsTheChoice) {
+    std::vector<UINT> commands;
+    int inits = 0;
+    HWND top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0,
+                      [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
+                          if (m == WM_INITMENUPOPUP)
+                              ++inits;
+                          if (m == WM_COMMAND)
+                              commands.push_back(LOWORD(w));
+                          return false;
+                      });
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 201, "Удалить");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 202, "Закрыть");
+    struct Case {
+        UINT choose;
+        UINT flags;
+        BOOL result;
+        std::vector<UINT> posted;
+    } cases[] = {{201, TPM_RETURNCMD, 201, {}},
+                 {201, 0, TRUE, {201}},
+                 {0, TPM_RETURNCMD, 0, {}},
+                 {202, TPM_RETURNCMD, 0, {}}};
+    for (const Case& c : cases) {
+        commands.clear();
+        inits = 0;
+        static UINT s_choose;
+        static bool s_done;
+        s_choose = c.choose;
+        s_done = false;
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            if (!VpChoosePopupMenuItem(s_choose))
+                VpChoosePopupMenuItem(0); // a grayed item cannot be chosen: close instead
+            s_done = true;
+        });
+        EXPECT_EQ(menu.TrackPopupMenu(c.flags, 50, 50, CWnd::FromHandle(top)), c.result)
+            << c.choose;
+        EXPECT_TRUE(s_done);
+        EXPECT_EQ(inits, 1);
+        pump(10);
+        EXPECT_EQ(commands, c.posted) << c.choose;
+    }
+    DestroyWindow(top);
+}
