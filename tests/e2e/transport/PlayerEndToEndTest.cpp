@@ -1,8 +1,7 @@
 // A recording played through the main window by the real decoder libraries, driven as a
 // user drives it: File > Open, play, pause, frame steps, the slider, the speed buttons,
-// stop and File > Close. (The end of a recording reaches the main window through the
-// video window, which relays it once it has its own handling.) Where the picture matters, the frame
-// number burned into it is read from the video window.
+// stop and File > Close (the end of a recording: tests/e2e/video). Where the picture matters, the
+// frame number burned into it is read from the video window.
 #include "ModalRun.h"
 #include "framecode.h"
 

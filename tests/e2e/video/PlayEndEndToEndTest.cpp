@@ -1,0 +1,98 @@
+// A short recording named on the command line, quoted since its name has a blank, opens and
+// plays at start-up through the real decoder library, and when it has played to its end the
+// player stands stopped at the beginning: the library reports the end to the video window,
+// which passes it on to the main window.
+#include "ModalRun.h"
+#include "framecode.h"
+
+#include <vp_test.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace vimbra::test;
+
+namespace {
+
+struct Recording {
+    const char* pszName;
+    const char* pszPath;
+};
+
+void PrintTo(const Recording& r, std::ostream* os) {
+    *os << r.pszName;
+}
+
+// The frame number the video window shows, -1 when none can be read.
+int64_t Shown(CVimbraDlg& dlg) {
+    const HWND hVideo = dlg.m_Video.GetSafeHwnd();
+    int cx = 0, cy = 0;
+    VpGetWindowPixels(hVideo, nullptr, 0, &cx, &cy);
+    if (cx <= 0 || cy <= 0)
+        return -1;
+    std::vector<uint8_t> px(size_t(cx) * size_t(cy) * 4);
+    if (!VpGetWindowPixels(hVideo, px.data(), int(px.size()), &cx, &cy))
+        return -1;
+    return framecode::read({px.data(), cx, cy, cx * 4, framecode::PixelFormat::Bgra32});
+}
+
+class PlayEndEndToEnd : public testing::TestWithParam<Recording> {
+protected:
+    void SetUp() override {
+        char sz[MAX_PATH] = {};
+        GetCurrentDirectoryA(sizeof sz, sz);
+        m_stOldCwd = sz;
+        // The program's folder, where the decoder libraries are found by their plain names.
+        ASSERT_TRUE(SetCurrentDirectoryA(VIMBRA_BIN));
+        m_stCommandLine = std::string("\"") + GetParam().pszPath + "\"";
+        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
+    }
+    void TearDown() override {
+        AfxGetApp()->m_lpCmdLine = nullptr;
+        SetCurrentDirectoryA(m_stOldCwd.c_str());
+    }
+    std::string m_stOldCwd;
+    std::string m_stCommandLine;
+};
+
+TEST_P(PlayEndEndToEnd, PlaysToTheEndAndStandsStopped) {
+    TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
+        // Also when an assertion leaves the step early, rather than waiting for the watchdog.
+        struct EndAtExit {
+            CDialog& dlg;
+            ~EndAtExit() { dlg.EndDialog(IDCANCEL); }
+        } endAtExit{dlg};
+        ASSERT_EQ(dlg.m_Decoders.GetSize(), 2) << "the plug-ins were not found";
+        ASSERT_EQ(dlg.m_nState, STATE_PLAYING) << "the command-line file did not start";
+        EXPECT_EQ(dlg.m_iFileLength, 2);
+        // It really plays: the slider moves on.
+        EXPECT_TRUE(VpPumpUntilFn([&] { return dlg.m_Slider.GetPos() >= 1; }, 10000));
+
+        ASSERT_TRUE(VpPumpUntilFn([&] { return dlg.m_nState != STATE_PLAYING; }, 15000))
+            << "the end of the recording never stopped the player";
+        EXPECT_EQ(dlg.m_nState, STATE_STOPPED);
+        EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Стоп");
+        EXPECT_EQ(dlg.m_Slider.GetPos(), 0);
+        EXPECT_EQ(dlg.m_TimeLabel.GetText().str(), "00:00:00/00:00:02");
+        // It stays stopped: no tick moves the slider on.
+        VpPumpUntilFn([] { return false; }, 1200);
+        EXPECT_EQ(dlg.m_Slider.GetPos(), 0);
+        EXPECT_EQ(dlg.m_nState, STATE_STOPPED);
+        EXPECT_TRUE(VpPumpUntilFn([&] { return Shown(dlg) == 0; }, 5000))
+            << "the picture is not back at the first frame, it shows " << Shown(dlg);
+    });
+    dlg.m_nWatchdogMs = 60000;
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, PlayEndEndToEnd,
+                         testing::Values(Recording{"mpg", VIMBRA_E2E_SHORT_MPG},
+                                         Recording{"zlk", VIMBRA_E2E_SHORT_ZLK}),
+                         [](const testing::TestParamInfo<Recording>& info) {
+                             return info.param.pszName;
+                         });
+
+} // namespace
