@@ -14,8 +14,8 @@ constexpr int kBarFromBottom = 54;
 constexpr int kSliderHeight = 22;
 constexpr int kSliderFromBottom = 70;
 constexpr int kSplitterWidth = 2;
-constexpr int kVideoMinWidth = 100; // what the playlist pane's width leaves the picture
-constexpr int kLabelTop = 16;       // from the bottom, the status labels' top edge
+constexpr int kPaneSpare = 100; // the pane takes at most the width less this
+constexpr int kLabelTop = 16;   // from the bottom, the status labels' top edge
 constexpr int kLabelBottom = 1;
 
 bool Exists(const CWnd& wnd) {
@@ -29,9 +29,9 @@ void CVimbraDlg::LayoutControls() {
     // before the button bar; the initialisation lays out once it exists.
     if (!Exists(m_ToolBar))
         return;
-    // Minimised, the client area is empty, or kept but not on show: laying out then would
-    // squeeze the playlist pane to nothing, and since its width is read back from its window,
-    // it would stay that narrow once the window is restored. Restoring lays out again.
+    // A minimised window's client area is empty on some systems: laid out, the playlist pane
+    // would be squeezed to nothing, and as its width is read back from its window, it would
+    // stay that narrow once the window is restored. Restoring lays out again.
     if (IsIconic())
         return;
     CRect rcClient;
@@ -57,8 +57,8 @@ void CVimbraDlg::LayoutControls() {
             w = rcPane.Width();
         }
         // No lower limit: a cut width stays cut when the window grows again.
-        if (w > W - kVideoMinWidth)
-            w = W - kVideoMinWidth;
+        if (w > W - kPaneSpare)
+            w = W - kPaneSpare;
         if (Exists(m_PlayList))
             m_PlayList.MoveWindow(W - w - 2 * kMargin, kMargin, w, nBandHeight, TRUE);
         if (Exists(m_XSplitter))
