@@ -355,8 +355,12 @@ struct Engine::Impl {
         shown = cloneFrame(cur.frame.get());
     }
 
+    int64_t historyLimitUs() const { return std::max(opt.historyUs, 2 * keySpacing.load()); }
+
     void trimBack() {
-        while (backBytes > opt.cacheBytes && back.size() > 1) {
+        int64_t limit = historyLimitUs();
+        while (back.size() > 1 &&
+               (backBytes > opt.cacheBytes || cur.ptsUs - back.front().ptsUs > limit)) {
             backBytes -= back.front().bytes();
             back.pop_front();
         }
@@ -501,7 +505,9 @@ struct Engine::Impl {
                 }
                 gotBytes += f.bytes();
                 got.push_back(std::move(f));
-                while (gotBytes > opt.cacheBytes && got.size() > 1) {
+                while (got.size() > 1 &&
+                       (gotBytes > opt.cacheBytes ||
+                        got.back().ptsUs - got.front().ptsUs > historyLimitUs())) {
                     gotBytes -= got.front().bytes();
                     got.pop_front();
                 }

@@ -64,6 +64,10 @@ struct EngineOptions {
     bool audio = true;
     // Memory for decoded pictures kept around the shown one (step back, short seeks).
     size_t cacheBytes = size_t(160) << 20;
+    // ... and at most this much time of them behind it (two GOPs when those are longer):
+    // stepping back past that decodes one GOP again, and every picture held is memory
+    // touched the first time at the cost of page faults on the decoder's threads.
+    int64_t historyUs = 4'000'000;
     // Upper bound for a call that waits for the presentation thread (open, seek, step).
     int commandTimeoutMs = 5000;
 };

@@ -24,11 +24,14 @@ class PacketQueues {
 public:
     explicit PacketQueues(bool hasAudio) : m_hasAudio(hasAudio) {}
 
+    // Waiters are woken after the lock is let go, so they do not wake only to wait for it.
     void push(StreamKind kind, PacketItem item) {
-        std::lock_guard lock(m_mutex);
-        if (item.packet)
-            m_bytes += size_t(item.packet->size);
-        (kind == StreamKind::Video ? m_video : m_audio).push_back(std::move(item));
+        {
+            std::lock_guard lock(m_mutex);
+            if (item.packet)
+                m_bytes += size_t(item.packet->size);
+            (kind == StreamKind::Video ? m_video : m_audio).push_back(std::move(item));
+        }
         (kind == StreamKind::Video ? m_videoCv : m_audioCv).notify_one();
     }
     // Blocks until an item is there; false on abort.
@@ -43,7 +46,10 @@ public:
         q.pop_front();
         if (out.packet)
             m_bytes -= size_t(out.packet->size);
-        m_roomCv.notify_one();
+        bool wake = m_roomWaiting && roomLocked();
+        lock.unlock();
+        if (wake)
+            m_roomCv.notify_one();
         return true;
     }
     void clear() {
@@ -53,9 +59,15 @@ public:
         m_bytes = 0;
     }
     // Waits while the queues are full; returns early when wake() is called or on abort.
+    // Once full, it waits until a queue has drained to half, not for every packet taken:
+    // a wake-up per packet costs more than the read.
     void waitForRoom(const std::atomic<bool>& wakeFlag) {
         std::unique_lock lock(m_mutex);
-        m_roomCv.wait(lock, [&] { return m_abort || wakeFlag.load() || !fullLocked(); });
+        if (!fullLocked())
+            return;
+        m_roomWaiting = true;
+        m_roomCv.wait(lock, [&] { return m_abort || wakeFlag.load() || roomLocked(); });
+        m_roomWaiting = false;
     }
     void wake() {
         std::lock_guard lock(m_mutex);
@@ -75,6 +87,12 @@ private:
             return true;
         return m_video.size() >= kEnough && (!m_hasAudio || m_audio.size() >= kEnough);
     }
+    // A starving consumer's queue is empty, so it always counts as room.
+    bool roomLocked() const {
+        if (m_bytes > kMaxBytes)
+            return false;
+        return m_video.size() <= kEnough / 2 || (m_hasAudio && m_audio.size() <= kEnough / 2);
+    }
     static constexpr size_t kMaxBytes = size_t(48) << 20;
     static constexpr size_t kEnough = 48;
 
@@ -83,6 +101,7 @@ private:
     std::deque<PacketItem> m_video, m_audio;
     size_t m_bytes = 0;
     bool m_hasAudio;
+    bool m_roomWaiting = false;
     bool m_abort = false;
 };
 
@@ -128,16 +147,23 @@ public:
 
     // Blocks while the queue is full. Frames of a stale serial are dropped rather than
     // waited for. False on abort.
+    // Once full, the decoder is woken when half the queue has been taken, not for every
+    // frame.
     bool pushFrame(DecodedFrame f, const std::atomic<int>& serial) {
         std::unique_lock lock(m_mutex);
-        m_roomCv.wait(lock, [&] {
-            return m_abort || f.serial != serial.load() || m_frames.size() < m_maxFrames;
-        });
+        if (m_frames.size() >= m_maxFrames) {
+            m_roomWaiting = true;
+            m_roomCv.wait(lock, [&] {
+                return m_abort || f.serial != serial.load() || m_frames.size() <= m_maxFrames / 2;
+            });
+            m_roomWaiting = false;
+        }
         if (m_abort)
             return false;
         if (f.serial != serial.load())
             return true;
         m_frames.push_back(std::move(f));
+        lock.unlock();
         m_cv.notify_one();
         return true;
     }
@@ -148,15 +174,20 @@ public:
         m_roomCv.notify_all();
     }
     uint64_t post(CommandKind kind, int64_t value) {
-        std::lock_guard lock(m_mutex);
-        Command c{kind, value, ++m_lastId};
-        m_commands.push_back(c);
+        uint64_t id;
+        {
+            std::lock_guard lock(m_mutex);
+            id = ++m_lastId;
+            m_commands.push_back(Command{kind, value, id});
+        }
         m_cv.notify_one();
-        return c.id;
+        return id;
     }
     void done(uint64_t id) {
-        std::lock_guard lock(m_mutex);
-        m_doneId = id;
+        {
+            std::lock_guard lock(m_mutex);
+            m_doneId = id;
+        }
         m_doneCv.notify_all();
     }
     // Waits until command id has been carried out; false on timeout or abort.
@@ -204,12 +235,12 @@ public:
     }
     // Takes the next frame if one is queued (no waiting).
     bool takeFrame(DecodedFrame& out) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (m_frames.empty())
             return false;
         out = std::move(m_frames.front());
         m_frames.pop_front();
-        m_roomCv.notify_one();
+        wakeRoom(lock);
         return true;
     }
     // Waits up to timeoutMs for a frame, ignoring commands. False on timeout or abort.
@@ -221,7 +252,7 @@ public:
             return false;
         out = std::move(m_frames.front());
         m_frames.pop_front();
-        m_roomCv.notify_one();
+        wakeRoom(lock);
         return true;
     }
     void abort() {
@@ -233,6 +264,13 @@ public:
     }
 
 private:
+    void wakeRoom(std::unique_lock<std::mutex>& lock) {
+        bool wake = m_roomWaiting && m_frames.size() <= m_maxFrames / 2;
+        lock.unlock();
+        if (wake)
+            m_roomCv.notify_one();
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_cv, m_roomCv, m_doneCv;
     std::deque<DecodedFrame> m_frames;
@@ -240,6 +278,7 @@ private:
     size_t m_maxFrames;
     uint64_t m_lastId = 0;
     uint64_t m_doneId = 0;
+    bool m_roomWaiting = false;
     bool m_abort = false;
 };
 
