@@ -201,6 +201,8 @@ void VpWidget::wheelEvent(QWheelEvent* e) {
 static void routeKey(HWND from, QKeyEvent* e, bool down) {
     e->accept();
     HWND top = topLevelOf(from);
+    if (!IsWindowEnabled(top)) // a modal window of its own is up
+        return;
     HWND target = GetFocus();
     if (!target || topLevelOf(target) != top)
         target = top;
@@ -264,6 +266,7 @@ void VpFrame::setMenuBar(QMenuBar* bar) {
     m_menuBar = bar;
     if (bar) {
         bar->setParent(this);
+        bar->setEnabled(IsWindowEnabled(m_hwnd));
         bar->show();
     }
     layoutChildren();
@@ -333,13 +336,17 @@ void VpFrame::applyShowState(ShowState now, ShowState before) {
 }
 
 void VpFrame::setInputEnabled(bool enabled) {
-    setEnabled(enabled);
+    // Not QWidget::setEnabled on the frame: Qt would disable the message boxes and file
+    // dialogs parented to it too, the very windows that disabled it. Input to our own windows
+    // is refused by the input path (WS_DISABLED); only the Qt menu bar needs telling.
+    if (m_menuBar)
+        m_menuBar->setEnabled(enabled);
 }
 
 void VpFrame::closeEvent(QCloseEvent* e) {
     // The close box asks; the window decides (WM_CLOSE, by default DestroyWindow).
     e->ignore();
-    if (IsWindow(m_hwnd) && isEnabled())
+    if (IsWindowEnabled(m_hwnd))
         PostMessageA(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

@@ -316,3 +316,23 @@ TEST(MessageBoxes, TheRealBoxRunsInOurLoopAndReturnsTheButton) {
     soon([] { EXPECT_TRUE(VpKeyPressToModal(VK_RETURN)); });
     EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OKCANCEL), IDOK);
 }
+
+// The program's boxes have an owner: the owner is disabled while the box is up, but the box
+// itself must still take the user's keys, and the owner must be usable again afterwards.
+TEST(MessageBoxes, AnOwnedBoxTakesKeysWhileItsOwnerIsDisabled) {
+    VpSetMessageBoxResponder(nullptr, nullptr);
+    HWND top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150);
+    static HWND s_top;
+    static bool s_ownerDisabled;
+    s_top = top;
+    s_ownerDisabled = false;
+    soon([] {
+        s_ownerDisabled = !IsWindowEnabled(s_top);
+        EXPECT_TRUE(VpKeyPressToModal(VK_ESCAPE));
+    });
+    EXPECT_EQ(MessageBoxA(top, "Не удалось открыть файл", "Ошибка", MB_OKCANCEL | MB_ICONWARNING),
+              IDCANCEL);
+    EXPECT_TRUE(s_ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(top));
+    DestroyWindow(top);
+}

@@ -134,3 +134,26 @@ TEST(FileDialog, TheRealDialogRunsAndCancels) {
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
     EXPECT_TRUE(pressed);
 }
+
+// Owned by the program's window, as File > Open shows it: the dialog still takes keys.
+TEST(FileDialog, AnOwnedDialogTakesKeysWhileItsOwnerIsDisabled) {
+    VpSetFileDialogResponder(nullptr, nullptr);
+    HWND top = vptest::create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150);
+    ASSERT_NE(top, nullptr);
+    static bool pressed = false;
+    SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        pressed = VpKeyPressToModal(VK_ESCAPE);
+    });
+    char file[260] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = top;
+    ofn.lpstrFilter = kFilter;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(IsWindowEnabled(top));
+    DestroyWindow(top);
+}
