@@ -9,42 +9,12 @@ set -euo pipefail
 exe=$1
 recording=$2
 name=${recording##*/}
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../lib/xsession.sh
+source "$(dirname "$0")/../lib/xsession.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app.log" ] && sed 's/^/vimbra: /' "$work/app.log" >&2
-  exit 1
-}
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc '0-9' <"$work/display")
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.05
-done
-[ -n "$display" ] || fail "Xvfb did not report its display"
-export DISPLAY=":$display"
-
-mkdir -m 700 "$work/runtime"
+xsession_start
 # shellcheck disable=SC2086 # split on purpose, as an unquoted command line is
-env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-  SDL_AUDIODRIVER=dummy "$exe" $recording >"$work/app.log" 2>&1 &
-app_pid=$!
+xsession_run "$exe" $recording
 
 title="Vimbra - [$name]"
 wid=""
