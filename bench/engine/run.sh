@@ -54,15 +54,33 @@ cpu() { /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1
 # Wall seconds of a command.
 wall() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
 repeat() { local n=$1; shift; for _ in $(seq "$n"); do "$@"; done | median; }
+# Ours and the peers taken in turns, run after run, so that load from other work on the
+# machine falls on both alike: prints one median per command, in order.
+# usage: interleave RUNS MEASURE -- CMD... -- CMD... (each command ends at the next --)
+interleave() {
+  local n=$1 measure=$2; shift 3
+  local cmds=() cur=""
+  for a in "$@"; do
+    if [ "$a" = "--" ]; then cmds+=("$cur"); cur=""; else cur+="$(printf '%q ' "$a")"; fi
+  done
+  cmds+=("$cur")
+  local tmp; tmp=$(mktemp -d)
+  for _ in $(seq "$n"); do
+    for i in "${!cmds[@]}"; do eval "$measure ${cmds[$i]}" >> "$tmp/$i"; done
+  done
+  for i in "${!cmds[@]}"; do median < "$tmp/$i"; done
+  rm -rf "$tmp"
+}
 
 threads=$(nproc)
 echo "== decode only (${runs} runs, wall seconds; ffmpeg -threads N -i F -f null -)"
 for f in "$sd" "$hd_zlk"; do
   peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
   n=2; [ "$f" = "$hd_zlk" ] && n=$threads
-  ours=$(repeat "$runs" wall "$play" decode "$f" --threads "$n")
-  theirs=$(repeat "$runs" wall ffmpeg -v error -threads "$n" -i "$peer" -f null -)
-  theirs_an=$(repeat "$runs" wall ffmpeg -v error -threads "$n" -i "$peer" -an -f null -)
+  { read -r ours; read -r theirs; read -r theirs_an; } < <(interleave "$runs" wall -- \
+    "$play" decode "$f" --threads "$n" -- \
+    ffmpeg -v error -threads "$n" -i "$peer" -f null - -- \
+    ffmpeg -v error -threads "$n" -i "$peer" -an -f null -)
   report "decode $(basename "$f") threads $n" "$ours" "ffmpeg" "$theirs"
   report "decode $(basename "$f") threads $n (peer video only)" "$ours" "ffmpeg -an" "$theirs_an"
 done
@@ -70,8 +88,9 @@ done
 echo "== CPU seconds for ${play_seconds} s of normal-speed playback (${play_runs} runs)"
 for f in "$sd" "$hd_zlk"; do
   peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
-  ours=$(repeat "$play_runs" cpu "$play" play "$f" "$play_seconds")
-  mpv_null=$(repeat "$play_runs" cpu mpv --really-quiet --no-config --vo=null --ao=null --length="$play_seconds" "$peer")
+  { read -r ours; read -r mpv_null; } < <(interleave "$play_runs" cpu -- \
+    "$play" play "$f" "$play_seconds" -- \
+    mpv --really-quiet --no-config --vo=null --ao=null --length="$play_seconds" "$peer")
   report "play $(basename "$f")" "$ours" "mpv --vo=null" "$mpv_null"
   if command -v Xvfb >/dev/null; then
     ffplay_x=$(repeat "$play_runs" cpu xvfb-run -a ffplay -v quiet -autoexit -t "$play_seconds" "$peer")
