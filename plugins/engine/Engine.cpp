@@ -5,7 +5,7 @@
 #include "Clock.h"
 #include "DecoderBlocks.h"
 #include "Picture.h"
-#include "Queues.h"
+#include "BoundedQueues.h"
 
 #include <algorithm>
 #include <atomic>
