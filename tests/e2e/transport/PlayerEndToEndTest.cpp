@@ -3,7 +3,7 @@
 // stop and File > Close (the end of a recording: tests/e2e/video). Where the picture matters, the
 // frame number burned into it is read from the video window.
 #include "ModalRun.h"
-#include "framecode.h"
+#include "ShownFrame.h"
 
 #include <vp_test.h>
 
@@ -29,21 +29,9 @@ void PrintTo(const Recording& r, std::ostream* os) {
 
 constexpr int kFramesPerSecond = 25;
 
-// The frame number the video window shows, -1 when none can be read.
-int64_t Shown(CVimbraDlg& dlg) {
-    const HWND hVideo = dlg.m_Video.GetSafeHwnd();
-    int cx = 0, cy = 0;
-    VpGetWindowPixels(hVideo, nullptr, 0, &cx, &cy);
-    if (cx <= 0 || cy <= 0)
-        return -1;
-    std::vector<uint8_t> px(size_t(cx) * size_t(cy) * 4);
-    if (!VpGetWindowPixels(hVideo, px.data(), int(px.size()), &cx, &cy))
-        return -1;
-    return framecode::read({px.data(), cx, cy, cx * 4, framecode::PixelFormat::Bgra32});
-}
 
 bool Shows(CVimbraDlg& dlg, int64_t iFrame, DWORD nTimeoutMs = 5000) {
-    return VpPumpUntilFn([&] { return Shown(dlg) == iFrame; }, nTimeoutMs);
+    return VpPumpUntilFn([&] { return ShownFrame(dlg) == iFrame; }, nTimeoutMs);
 }
 
 void Command(CVimbraDlg& dlg, UINT nID) {
@@ -98,15 +86,15 @@ TEST_P(PlayerEndToEnd, OpenPlayPauseStepSeekSpeedStopClose) {
             // About a second of playing: the ticks move the slider and the clock.
             EXPECT_TRUE(VpPumpUntilFn([&] { return dlg.m_Slider.GetPos() >= 1; }, 5000));
             EXPECT_EQ(dlg.m_TimeLabel.GetText().str().substr(8), "/00:00:10");
-            EXPECT_GE(Shown(dlg), kFramesPerSecond / 2) << "the picture does not follow the clock";
+            EXPECT_GE(ShownFrame(dlg), kFramesPerSecond / 2) << "the picture does not follow the clock";
 
             Command(dlg, ID_BTN_PAUSE);
             EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Пауза");
             VpPumpUntil(nullptr, nullptr, 300);
-            const int64_t iHeld = Shown(dlg);
+            const int64_t iHeld = ShownFrame(dlg);
             ASSERT_GE(iHeld, 0);
             VpPumpUntil(nullptr, nullptr, 400);
-            EXPECT_EQ(Shown(dlg), iHeld) << "the picture moved while paused";
+            EXPECT_EQ(ShownFrame(dlg), iHeld) << "the picture moved while paused";
 
             Command(dlg, ID_BTN_STEP_FORWARD);
             EXPECT_TRUE(Shows(dlg, iHeld + 1));
@@ -130,13 +118,13 @@ TEST_P(PlayerEndToEnd, OpenPlayPauseStepSeekSpeedStopClose) {
             EXPECT_EQ(dlg.m_SpeedLabel.GetText().str(), "x2");
             Command(dlg, ID_BTN_PLAY);
             EXPECT_EQ(dlg.m_nState, STATE_PLAYING);
-            EXPECT_TRUE(VpPumpUntilFn([&] { return Shown(dlg) > 4 * kFramesPerSecond + 5; }, 5000));
+            EXPECT_TRUE(VpPumpUntilFn([&] { return ShownFrame(dlg) > 4 * kFramesPerSecond + 5; }, 5000));
             Command(dlg, ID_BTN_SPEED_DOWN);
             Command(dlg, ID_BTN_SPEED_DOWN);
             EXPECT_EQ(dlg.m_SpeedLabel.GetText().str(), "/2");
             EXPECT_EQ(dlg.m_iSpeed, -1);
-            const int64_t iSlow = Shown(dlg);
-            EXPECT_TRUE(VpPumpUntilFn([&] { return Shown(dlg) > iSlow; }, 5000))
+            const int64_t iSlow = ShownFrame(dlg);
+            EXPECT_TRUE(VpPumpUntilFn([&] { return ShownFrame(dlg) > iSlow; }, 5000))
                 << "nothing moves at half speed";
             Command(dlg, ID_BTN_SPEED_UP);
             EXPECT_EQ(dlg.m_SpeedLabel.GetText().str(), "x1");

@@ -3,7 +3,7 @@
 // player stands stopped at the beginning: the library reports the end to the video window,
 // which passes it on to the main window.
 #include "ModalRun.h"
-#include "framecode.h"
+#include "ShownFrame.h"
 
 #include <vp_test.h>
 
@@ -26,18 +26,6 @@ void PrintTo(const Recording& r, std::ostream* os) {
     *os << r.pszName;
 }
 
-// The frame number the video window shows, -1 when none can be read.
-int64_t Shown(CVimbraDlg& dlg) {
-    const HWND hVideo = dlg.m_Video.GetSafeHwnd();
-    int cx = 0, cy = 0;
-    VpGetWindowPixels(hVideo, nullptr, 0, &cx, &cy);
-    if (cx <= 0 || cy <= 0)
-        return -1;
-    std::vector<uint8_t> px(size_t(cx) * size_t(cy) * 4);
-    if (!VpGetWindowPixels(hVideo, px.data(), int(px.size()), &cx, &cy))
-        return -1;
-    return framecode::read({px.data(), cx, cy, cx * 4, framecode::PixelFormat::Bgra32});
-}
 
 class PlayEndEndToEnd : public testing::TestWithParam<Recording> {
 protected:
@@ -81,8 +69,8 @@ TEST_P(PlayEndEndToEnd, PlaysToTheEndAndStandsStopped) {
         VpPumpUntilFn([] { return false; }, 1200);
         EXPECT_EQ(dlg.m_Slider.GetPos(), 0);
         EXPECT_EQ(dlg.m_nState, STATE_STOPPED);
-        EXPECT_TRUE(VpPumpUntilFn([&] { return Shown(dlg) == 0; }, 5000))
-            << "the picture is not back at the first frame, it shows " << Shown(dlg);
+        EXPECT_TRUE(VpPumpUntilFn([&] { return ShownFrame(dlg) == 0; }, 5000))
+            << "the picture is not back at the first frame, it shows " << ShownFrame(dlg);
     });
     dlg.m_nWatchdogMs = 60000;
     EXPECT_EQ(dlg.Run(), IDCANCEL);
