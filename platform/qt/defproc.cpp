@@ -596,36 +596,14 @@ VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     size_t def = ((type & MB_DEFMASK) >> 8);
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].q);
-    // Shown with our own loop, so that there is one dispatch point for every message.
-    bool ownerWasEnabled = top && IsWindowEnabled(top);
-    if (ownerWasEnabled)
-        EnableWindow(top, FALSE);
-    int result = 0;
-    QObject::connect(&box, &QMessageBox::finished, [&](int) {
-        QAbstractButton* clicked = box.clickedButton();
-        QMessageBox::StandardButton sb = box.standardButton(clicked);
-        result = IDCANCEL;
-        for (auto& b : buttons)
-            if (b.q == sb)
-                result = b.id;
-        if (!clicked && buttons.size() == 1)
-            result = buttons[0].id;
-        PostMessageA(nullptr, WM_NULL, 0, 0); // lets the loop below look at the result
-    });
-    box.setModal(true);
-    box.show();
-    MSG m;
-    while (result == 0 && box.isVisible()) {
-        if (!GetMessageA(&m, nullptr, 0, 0)) {
-            PostQuitMessage((int)m.wParam);
-            break;
-        }
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-    if (result == 0)
-        result = buttons.size() == 1 ? buttons[0].id : IDCANCEL;
-    if (ownerWasEnabled)
-        EnableWindow(top, TRUE);
-    return result;
+    runQtDialogModal(box, top);
+    // No button clicked (closed, or the loop ended): the only button, else Cancel.
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked)
+        return buttons.size() == 1 ? buttons[0].id : IDCANCEL;
+    QMessageBox::StandardButton sb = box.standardButton(clicked);
+    for (auto& b : buttons)
+        if (b.q == sb)
+            return b.id;
+    return IDCANCEL;
 }

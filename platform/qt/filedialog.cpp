@@ -180,29 +180,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
         dlg.selectFile(QString::fromUtf8(initialFile.c_str()));
     if (ofn->lpstrDefExt)
         dlg.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
-    bool ownerWasEnabled = top && IsWindowEnabled(top);
-    if (ownerWasEnabled)
-        EnableWindow(top, FALSE);
-    bool finished = false;
-    QObject::connect(&dlg, &QDialog::finished, [&](int) {
-        finished = true;
-        PostMessageA(nullptr, WM_NULL, 0, 0);
-    });
-    dlg.setModal(true);
-    dlg.show();
-    // Our own loop, so that every message has one dispatch point.
-    MSG m;
-    while (!finished) {
-        if (!GetMessageA(&m, nullptr, 0, 0)) {
-            PostQuitMessage((int)m.wParam);
-            dlg.reject();
-            break;
-        }
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-    if (ownerWasEnabled)
-        EnableWindow(top, TRUE);
+    vp::runQtDialogModal(dlg, top);
     if (dlg.result() != QDialog::Accepted) {
         t_error = 0;
         return FALSE;

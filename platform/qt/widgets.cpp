@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -486,6 +487,31 @@ int qtKeyFromVk(UINT vk) {
     default:
         return 0;
     }
+}
+
+void runQtDialogModal(QDialog& dlg, HWND owner) {
+    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+    bool finished = false;
+    QObject::connect(&dlg, &QDialog::finished, [&](int) {
+        finished = true;
+        PostMessageA(nullptr, WM_NULL, 0, 0); // lets the loop below see it
+    });
+    dlg.setModal(true);
+    dlg.show();
+    MSG m;
+    while (!finished && dlg.isVisible()) {
+        if (!GetMessageA(&m, nullptr, 0, 0)) {
+            PostQuitMessage((int)m.wParam);
+            dlg.reject();
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    if (ownerWasEnabled)
+        EnableWindow(owner, TRUE);
 }
 
 } // namespace vp

@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QWidget>
 
+class QDialog;
 class QMenuBar;
 
 namespace vp {
@@ -86,5 +87,10 @@ private:
     bool m_maxBeforeMin = false;
     bool m_applyingState = false;
 };
+
+// Shows a Qt dialog (message box, file dialog) modally and runs our own loop until it is done,
+// so that every message keeps one dispatch point. owner (a top-level window or null) is
+// disabled meanwhile. A WM_QUIT met in the loop is posted again and rejects the dialog.
+void runQtDialogModal(QDialog& dlg, HWND owner);
 
 } // namespace vp
