@@ -6,7 +6,7 @@
 #pragma once
 
 #include "afx.h"
-#include "decoder/DecoderBlocks.h"
+#include "DecoderBlocks.h"
 
 // One loaded decoder library. A plain record on the heap, owned by CVimbraDlg; an entry
 // point the library does not export stays null and its callers skip it.

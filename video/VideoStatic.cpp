@@ -1,6 +1,6 @@
 #include "video/VideoStatic.h"
 
-#include "decoder/DecoderBlocks.h"
+#include "DecoderBlocks.h"
 
 BEGIN_MESSAGE_MAP(CVideoStatic, CStatic)
 ON_MESSAGE(WM_PLAY_END, &CVideoStatic::OnPlayEnd)

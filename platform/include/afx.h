@@ -15,7 +15,7 @@
 #define ASSERT(f) assert(f)
 #define VERIFY(f) ((void)(f))
 #define ASSERT_VALID(p) assert((p) != nullptr)
-// Diagnostic output, written to stderr only when the environment variable VIMBRA_TRACE is set.
+// Diagnostic output through OutputDebugStringA: stderr, only when VIMBRA_TRACE is set.
 VP_API void AfxTrace(LPCSTR lpszFormat, ...) __attribute__((format(printf, 1, 2)));
 #define TRACE AfxTrace
 

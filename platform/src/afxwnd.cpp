@@ -832,12 +832,22 @@ VP_API int AfxMessageBox(LPCSTR text, UINT type, UINT) {
 }
 
 VP_API void AfxTrace(LPCSTR fmt, ...) {
-    if (!getenv("VIMBRA_TRACE"))
-        return;
     va_list args;
     va_start(args, fmt);
-    vfprintf(stderr, fmt, args);
+    char buf[1024];
+    int n = vsnprintf(buf, sizeof buf, fmt, args);
     va_end(args);
+    if (n < 0)
+        return;
+    if ((size_t)n < sizeof buf) {
+        OutputDebugStringA(buf);
+        return;
+    }
+    std::string text((size_t)n + 1, '\0');
+    va_start(args, fmt);
+    vsnprintf(text.data(), text.size(), fmt, args);
+    va_end(args);
+    OutputDebugStringA(text.c_str());
 }
 
 VP_API int AfxWinMain(int argc, char** argv) {

@@ -219,3 +219,22 @@ VP_API int MulDiv(int a, int b, int c) {
         return -1;
     return (int)q;
 }
+
+// One write per call, so that lines from several threads (the plug-ins' and the UI's) do not
+// interleave mid-line. The environment is read once: getenv is not safe against setenv on
+// another thread.
+VP_API void OutputDebugStringA(LPCSTR text) {
+    static const bool enabled = getenv("VIMBRA_TRACE") != nullptr;
+    if (!enabled || !text)
+        return;
+    size_t n = strlen(text);
+    while (n > 0) {
+        ssize_t w = write(STDERR_FILENO, text, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        text += w;
+        n -= (size_t)w;
+    }
+}

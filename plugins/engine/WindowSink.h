@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Engine.h"
-#include "winapi.h"
+#include "vp_plugin.h"
 
 #include <memory>
 

@@ -1,10 +1,11 @@
 // The contract between the program and a decoder library: the 25 entry points, their
 // parameter blocks, the end-of-recording message and the result codes. Included by the
-// program (decoder/), the plug-ins (plugins/) and the test fakes (tests/fakes).
+// program (decoder/), the plug-ins (plugins/) and the test fakes (tests/fakes), through the
+// CMake target vimbra_decoder_api; it needs nothing of the platform layer but vp_plugin.h.
 // Layouts, 32- and 64-bit: docs/decoder-interface.md.
 #pragma once
 
-#include "winapi.h"
+#include "vp_plugin.h"
 
 #include <stddef.h>
 #include <stdint.h>
