@@ -21,6 +21,11 @@ enum {
     STATE_STOPPED = 3, // also right after a file opens
 };
 
+// Timer 0 of the main window: the only timer, running exactly while playback runs; each tick
+// polls the played time.
+constexpr UINT_PTR kPositionTimer = 0;
+constexpr UINT kPositionPeriodMs = 500;
+
 class CVimbraDlg : public CDialog {
 public:
     enum { IDD = IDD_VIMBRA_DIALOG };

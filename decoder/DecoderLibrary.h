@@ -50,6 +50,12 @@ inline constexpr DecoderTableRow g_DecoderTable[] = {
     {"zelkor.dll", "zlk"},
 };
 
+// Calls an entry point with its parameter block. A missing entry point is skipped and counts
+// as 0, and the caller's other steps happen all the same.
+template <typename Block> int32_t CallEntry(DecoderEntryPoint pEntry, Block& block) {
+    return pEntry != nullptr ? pEntry(&block) : 0;
+}
+
 // Fills the 25 entry points of lib from lib.hModule, each null when not exported.
 void BindEntryPoints(DecoderLibrary& lib);
 

@@ -5,17 +5,6 @@
 
 #include <vector>
 
-namespace {
-
-constexpr UINT_PTR kPositionTimer = 0;
-
-template <typename Block> void CallEntry(DecoderEntryPoint pEntry, Block& block) {
-    if (pEntry != nullptr)
-        pEntry(&block);
-}
-
-} // namespace
-
 BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
     m_pDecoder = FindDecoderFor(m_Decoders, FileExtensionOf(stPath));
     if (m_pDecoder == nullptr || m_pDecoder->FileOpen == nullptr)

@@ -3,13 +3,6 @@
 #include "app/VimbraDlg.h"
 #include "transport/StatusText.h"
 
-namespace {
-
-constexpr UINT_PTR kPositionTimer = 0;
-constexpr UINT kPositionPeriodMs = 500;
-
-} // namespace
-
 void CVimbraDlg::ShowTime(int iSeconds) {
     m_TimeLabel.SetText(FormatClock(iSeconds) + "/" + m_stFileLength, TRUE);
 }

@@ -5,17 +5,9 @@
 
 namespace {
 
-constexpr UINT_PTR kPositionTimer = 0;
-constexpr UINT kPositionPeriodMs = 500;
-
 // Image 9 of the strip is the loudspeaker, 10 the crossed-out one.
 constexpr int kImageSoundOn = 9;
 constexpr int kImageSoundOff = 10;
-
-// A missing entry point is skipped; the caller's other steps happen all the same.
-template <typename Block> int32_t CallEntry(DecoderEntryPoint pEntry, Block& block) {
-    return pEntry != nullptr ? pEntry(&block) : 0;
-}
 
 } // namespace
 
