@@ -1,5 +1,7 @@
 #include "app/VimbraDlg.h"
 
+#include "app/VimbraApp.h"
+
 namespace {
 
 // The status strip along the bottom of the client area, under the button bar.
@@ -85,6 +87,9 @@ void CVimbraDlg::OpenCommandLineFile() {
     const int nLength = stPath.GetLength();
     if (nLength >= 2 && stPath[0] == '"' && stPath[nLength - 1] == '"')
         stPath = stPath.Mid(1, nLength - 2);
+    // A shell hands over the path as typed; start-up has since made the program's folder
+    // current, so a relative one is taken from where the program was started.
+    stPath = ResolvePathFrom(theApp.m_stStartFolder, stPath);
 
     // Stands for the playlist's acceptance of the file until the playlist exists: a file
     // whose extension no loaded library claims is passed over without a word.

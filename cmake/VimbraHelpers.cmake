@@ -1,7 +1,13 @@
 # Helpers shared by the subsystems' CMakeLists.
 
-# Installs a runtime target into the program folder under the install prefix.
+# A target of the program folder: its RUNPATH is $ORIGIN alone, in the build tree as when
+# installed, so the folder runs wherever it is copied and the loader never searches the
+# working directory (an empty RUNPATH entry means ".") nor the build tree.
+# Installs it into the program folder under the install prefix.
 function(vimbra_install_runtime target)
+  set_target_properties(${target} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN")
   install(TARGETS ${target}
           RUNTIME DESTINATION ${VIMBRA_INSTALL_DIR}
           LIBRARY DESTINATION ${VIMBRA_INSTALL_DIR})

@@ -1,6 +1,8 @@
 // Opening and closing one recording, the File menu's Open and Close, and the end of a
 // recording.
 #include "app/VimbraDlg.h"
+
+#include "app/VimbraApp.h"
 #include "transport/StatusText.h"
 
 #include <vector>
@@ -85,9 +87,7 @@ void CVimbraDlg::CloseMediaFile() {
 void CVimbraDlg::OnFileOpen() {
     // The dialog may change the working directory; Settings.dat and the decoder libraries
     // are found by plain names in the program's folder.
-    char szDir[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof szDir, szDir);
-    const CString stDir = CString(szDir) + "/";
+    const CString stDir = GetWorkingFolder();
 
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, this);
     // The filter holds its own NULs, which the constructor's "|" form cannot carry.

@@ -8,6 +8,10 @@
 // this itself). argv may be null. Idempotent.
 VP_API void VpInitialize(int argc, char** argv);
 
+// The folder LoadLibraryA takes a bare library name from, in place of the program's own (a test
+// executable stands outside the program folder). Null restores the program's folder.
+VP_API void VpSetProgramFolder(LPCSTR folder);
+
 // Message boxes and (later) the common dialogs ask the responder instead of a user when one is
 // set. It gets what was asked and returns the button the "user" presses (IDOK, IDYES, ...).
 typedef struct tagVP_MSGBOXREQUEST {

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -26,6 +28,8 @@ struct Module : Object {
 
 namespace {
 std::string g_commandLine;
+std::mutex g_libraryFolderMutex;
+std::string g_libraryFolder; // a test's stand-in for the program's folder; empty: none
 std::string g_fullCommandLine;
 
 std::string exePath() {
@@ -65,8 +69,9 @@ char* commandLineArgs() {
 
 using namespace vp;
 
-// "X.dll" is the shared library "X.so". A bare name is searched in the program's folder, then
-// in the working directory; a name with a "/" is taken as it is.
+// "X.dll" is the shared library "X.so". A bare name is taken from the program's folder only:
+// searching the working directory too would let a library planted where the program was
+// started from be loaded in place of a missing one. A name with a "/" is taken as it is.
 VP_API HMODULE LoadLibraryA(LPCSTR name) {
     if (!name || !*name) {
         setLastError(ERROR_INVALID_PARAMETER);
@@ -84,13 +89,14 @@ VP_API HMODULE LoadLibraryA(LPCSTR name) {
     if (n.find('/') != std::string::npos) {
         path = n;
     } else {
-        std::string inExe = exeDir() + "/" + n;
-        char cwd[PATH_MAX];
-        std::string inCwd = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + n : n;
+        std::string folder;
+        {
+            std::lock_guard lock(g_libraryFolderMutex);
+            folder = g_libraryFolder;
+        }
+        std::string inExe = (folder.empty() ? exeDir() : folder) + "/" + n;
         if (isFile(inExe))
             path = inExe;
-        else if (isFile(inCwd))
-            path = inCwd;
         else {
             setLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
@@ -174,9 +180,11 @@ VP_API DWORD GetModuleFileNameA(HMODULE h, LPSTR buf, DWORD n) {
 }
 
 VP_API DWORD GetCurrentDirectoryA(DWORD n, LPSTR buf) {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd))
+    // Allocated by getcwd: a working directory may be deeper than any fixed buffer.
+    std::unique_ptr<char, decltype(&free)> owned(getcwd(nullptr, 0), &free);
+    if (!owned)
         return 0;
+    const char* cwd = owned.get();
     size_t len = strlen(cwd);
     if (!buf || len + 1 > n)
         return (DWORD)(len + 1); // the size needed, terminator included
@@ -237,4 +245,9 @@ VP_API void OutputDebugStringA(LPCSTR text) {
         text += w;
         n -= (size_t)w;
     }
+}
+
+VP_API void VpSetProgramFolder(LPCSTR folder) {
+    std::lock_guard lock(g_libraryFolderMutex);
+    g_libraryFolder = folder ? folder : "";
 }

@@ -1,6 +1,7 @@
 #include "DecoderScenario.h"
 
 #include "DecoderBlocks.h"
+#include "vp_test.h"
 
 #include <unistd.h>
 
@@ -87,6 +88,7 @@ DecoderScenario::DecoderScenario(std::optional<FakeVariant> tarnwell,
 
     m_stOldCwd = fs::current_path().string();
     fs::current_path(m_stFolder);
+    VpSetProgramFolder(m_stFolder.c_str());
     if (const char* psz = std::getenv("VIMBRA_FAKE_LOG"))
         m_stOldLog = psz;
     setenv("VIMBRA_FAKE_LOG", LogPath().c_str(), 1);
@@ -94,6 +96,7 @@ DecoderScenario::DecoderScenario(std::optional<FakeVariant> tarnwell,
 
 DecoderScenario::~DecoderScenario() {
     std::error_code ec;
+    VpSetProgramFolder(nullptr);
     fs::current_path(m_stOldCwd, ec);
     if (m_stOldLog)
         setenv("VIMBRA_FAKE_LOG", m_stOldLog->c_str(), 1);

@@ -1,8 +1,7 @@
 // A scenario folder for tests that load decoder libraries: a fresh temporary folder that
 // holds chosen fake variants under the plug-ins' names (Tarnwell.so, zelkor.so), made the
-// working directory for the scenario's lifetime, with VIMBRA_FAKE_LOG pointing into it.
-// The test executables live in build/testbin, which holds no plug-in, so the loader's
-// search (program folder, then working directory) finds the scenario's libraries.
+// working directory and the folder bare library names are loaded from (VpSetProgramFolder)
+// for the scenario's lifetime, with VIMBRA_FAKE_LOG pointing into it.
 #pragma once
 
 #include "FakeLog.h"

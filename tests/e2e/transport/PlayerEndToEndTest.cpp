@@ -57,6 +57,7 @@ protected:
         m_stOldCwd = sz;
         // The program's folder, where the decoder libraries are found by their plain names.
         ASSERT_TRUE(SetCurrentDirectoryA(VIMBRA_BIN));
+        VpSetProgramFolder(VIMBRA_BIN);
         g_pszChosen = GetParam().pszPath;
         VpSetFileDialogResponder(&ChooseRecording, nullptr);
     }

@@ -35,6 +35,7 @@ protected:
         m_stOldCwd = sz;
         // The program's folder, where the decoder libraries are found by their plain names.
         ASSERT_TRUE(SetCurrentDirectoryA(VIMBRA_BIN));
+        VpSetProgramFolder(VIMBRA_BIN);
         m_stCommandLine = std::string("\"") + GetParam().pszPath + "\"";
         AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
     }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,10 +18,8 @@ struct CwdGuard {
 };
 } // namespace
 
-TEST(Modules, DllNameLoadsTheSharedLibraryFromTheWorkingDirectory) {
-    CwdGuard guard;
-    ASSERT_TRUE(SetCurrentDirectoryA(VP_TEST_MODULE_DIR));
-    HMODULE m = LoadLibraryA("probe.dll");
+TEST(Modules, DllNameWithAPathLoadsThatSharedLibrary) {
+    HMODULE m = LoadLibraryA(VP_TEST_MODULE_DIR "/probe.dll");
     ASSERT_NE(m, nullptr);
     auto fn = reinterpret_cast<int (*)()>(GetProcAddress(m, "ProbeAnswer"));
     ASSERT_NE(fn, nullptr);
@@ -45,6 +44,44 @@ TEST(Modules, TheProgramsFolderIsSearchedBeforeTheWorkingDirectory) {
     ASSERT_NE(fn, nullptr);
     EXPECT_EQ(fn(), 1) << "the copy beside the program";
     FreeLibrary(m);
+}
+
+// A library planted in the folder the program was started from must not stand in for one
+// missing from the program's folder.
+TEST(Modules, ABareNameIsNeverTakenFromTheWorkingDirectory) {
+    CwdGuard guard;
+    ASSERT_TRUE(SetCurrentDirectoryA(VP_TEST_MODULE_DIR));
+    for (const char* name : {"probe.dll", "probe.so", "PROBE.DLL"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadLibraryA(name), nullptr);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+    }
+    HMODULE m = LoadLibraryA("./probe.dll"); // a path names its folder: taken as it is
+    EXPECT_NE(m, nullptr);
+    FreeLibrary(m);
+}
+
+// A working directory deeper than PATH_MAX (reached one step at a time) is reported whole.
+TEST(Process, WorkingDirectoryOfAnyLength) {
+    CwdGuard guard;
+    char base[] = "/tmp/vp-longcwd-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryA(base));
+    std::string deep = base;
+    const std::string step(200, 'd');
+    while (deep.size() <= PATH_MAX) {
+        ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+        ASSERT_TRUE(SetCurrentDirectoryA(step.c_str()));
+        deep += "/" + step;
+    }
+    const DWORD need = GetCurrentDirectoryA(0, nullptr);
+    ASSERT_EQ(need, deep.size() + 1);
+    std::string got(need, '\0');
+    EXPECT_EQ(GetCurrentDirectoryA(need, got.data()), deep.size());
+    EXPECT_STREQ(got.c_str(), deep.c_str());
+    ASSERT_TRUE(SetCurrentDirectoryA("/tmp"));
+    std::string cmd = "rm -rf '" + std::string(base) + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 TEST(Modules, MissingLibraryFailsWithModNotFound) {
