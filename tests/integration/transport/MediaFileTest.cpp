@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -293,9 +294,9 @@ struct Responders {
 };
 
 std::string WorkingDirectory() {
-    char sz[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof sz, sz);
-    return sz;
+    std::string st(GetCurrentDirectoryA(0, nullptr), '\0');
+    st.resize(GetCurrentDirectoryA((DWORD)st.size(), st.data()));
+    return st;
 }
 
 struct MenuOpenCase {
@@ -392,5 +393,33 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Vimbra",
                                  true}),
     [](const testing::TestParamInfo<MenuOpenCase>& info) { return info.param.pszName; });
+
+// The dialog may leave the working directory anywhere; it is put back however deep it is.
+TEST(FileOpenMenuFolder, AWorkingDirectoryOfAnyLengthIsRestored) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
+    const std::string stChosen = scenario.MakeFile("b.mpg");
+    std::string stDeep = scenario.Folder();
+    while (stDeep.size() <= 600)
+        stDeep += "/" + std::string(50, 'w');
+    std::filesystem::create_directories(stDeep);
+    ASSERT_TRUE(SetCurrentDirectoryA(stDeep.c_str()));
+    FileDialogAnswer answer;
+    answer.stPath = stChosen;
+    answer.stWanderTo = "/";
+    MessageBoxSeen seen;
+    Responders responders(answer, seen);
+    TestVimbraDlg dlg(std::vector<TestVimbraDlg::Step>{
+        [&](TestVimbraDlg& dlg) {
+            ASSERT_TRUE(VpClickMenuItem(dlg.GetSafeHwnd(), ID_FILE_OPEN_MEDIA));
+        },
+        [&](TestVimbraDlg& dlg) {
+            Settle();
+            ASSERT_EQ(answer.nAsked, 1);
+            EXPECT_EQ(Title(dlg), "Vimbra - [b.mpg]");
+            EXPECT_EQ(WorkingDirectory(), stDeep);
+            dlg.EndDialog(IDCANCEL);
+        }});
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+}
 
 } // namespace
