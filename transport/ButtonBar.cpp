@@ -117,6 +117,13 @@ void CVimbraDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
         CDialog::OnDrawItem(nIDCtl, lpDrawItemStruct);
         return;
     }
+    // Nothing draws the picture while no file is open: the owner paints the area, or the last
+    // picture of a closed file and the edges of earlier sizes would stay in it.
+    if (m_nState == STATE_CLOSED) {
+        CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
+        pDC->FillSolidRect(&lpDrawItemStruct->rcItem, GetSysColor(COLOR_3DFACE));
+        return;
+    }
     if ((m_nState == STATE_PLAYING || m_nState == STATE_PAUSED) &&
         m_pDecoder->DLL_Refresh_Rec != nullptr) {
         CRect rcMain;
