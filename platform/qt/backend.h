@@ -195,12 +195,14 @@ void requestFlush(HWND h);                           // the surface changed: sho
 void runOnUiThread(const std::function<void()>& fn); // waits for it
 void sendNcPaintIfNeeded(Window& w);
 void updateSurfaceSize(Window& w);
+void recalcClient(Window& w, bool calcValidRects); // a child's client area: WM_NCCALCSIZE
 void syncWidgetGeometry(Window& w);
 void invalidateWindow(Window& w, const RECT* rc, bool erase);
 void notifyTopLevelGeometry(Window& w, bool notify = true); // the Qt frame moved or resized
 void clientOriginInScreen(const Window& w, POINT& pt);
 HWND topLevelOf(HWND h);
 std::vector<HWND> allWindows();
+extern std::vector<HWND> g_topLevels; // UI thread, in creation order
 void destroyWindowsOnExit();
 QColor toQColor(COLORREF c);
 COLORREF sysColor(int index);

@@ -1,6 +1,6 @@
 // GDI over QImage: device contexts of windows (their backing surfaces) and of memory bitmaps,
 // brushes, pens, fonts, bitmaps, icons and cursors, and the drawing calls.
-#include "backend.h"
+#include "gdi.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -20,25 +20,24 @@ namespace vp {
 QColor toQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
-static COLORREF fromQRgb(QRgb p) {
+COLORREF fromQRgb(QRgb p) {
     return RGB(qRed(p), qGreen(p), qBlue(p));
 }
 
+std::vector<HGDIOBJ> g_stock;
+
 namespace {
-std::vector<HGDIOBJ> g_stock;       // indexed by the stock object number
 std::map<int, HBRUSH> g_sysBrushes; // GetSysColorBrush
 std::mutex g_stockMutex;
-
-template <class T> std::shared_ptr<T> obj(HGDIOBJ h, Kind k) {
-    return handles().get<T>(h, k);
-}
-std::shared_ptr<DC> dcOf(HDC h) {
-    return obj<DC>(h, Kind::DC);
-}
 
 HGDIOBJ makeStock(std::shared_ptr<Object> o) {
     o->permanent = true;
     return handles().add(std::move(o));
+}
+} // namespace
+
+std::shared_ptr<DC> dcOf(HDC h) {
+    return obj<DC>(h, Kind::DC);
 }
 
 void makeStockObjects() {
@@ -96,7 +95,6 @@ bool brushColor(HBRUSH h, QColor& out) {
     out = toQColor(b->color);
     return true;
 }
-} // namespace
 
 bool withTarget(DC& dc, const std::function<void(QImage&, QPoint, QRect)>& f) {
     if (dc.window) {

@@ -11,6 +11,8 @@
 
 namespace vp {
 
+std::vector<HWND> g_topLevels;
+
 namespace {
 std::mutex g_classMutex;
 std::map<std::string, std::shared_ptr<WindowClass>>& classes() {
@@ -32,7 +34,6 @@ std::string className(LPCSTR name) {
     }
     return name;
 }
-std::vector<HWND> g_topLevels; // UI thread
 thread_local CreateHook t_createHook = nullptr;
 thread_local void* t_createCtx = nullptr;
 HWND g_focus = nullptr;
@@ -161,7 +162,7 @@ void invalidateWindow(Window& w, const RECT* rc, bool erase) {
 }
 
 // The client area of a child after WM_NCCALCSIZE (the window procedure may shrink it).
-static void recalcClient(Window& w, bool calcValidRects) {
+void recalcClient(Window& w, bool calcValidRects) {
     if (w.isTopLevel())
         return;
     NCCALCSIZE_PARAMS p{};
