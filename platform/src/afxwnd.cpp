@@ -1,6 +1,6 @@
 // The MFC-style window classes over the C API: message maps and their routing, CWnd with its
 // attachment to a window (subclassing its procedure), CDialog, the application object.
-#include "afx.h"
+#include "afximpl.h"
 #include "internal.h"
 
 #include <cstdarg>
@@ -22,19 +22,11 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& tempWnds() {
     return m;
 }
 thread_local const MSG* t_currentMsg = nullptr;
-CWinApp* g_app = nullptr;
 
 void freeTemporaries() {
     for (auto& [h, w] : tempWnds())
         w->m_hWnd = nullptr;
     tempWnds().clear();
-}
-void ensureIdleHook() {
-    static bool done = [] {
-        vp::addIdleHook(&freeTemporaries);
-        return true;
-    }();
-    (void)done;
 }
 
 LRESULT CALLBACK AfxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -57,6 +49,18 @@ LRESULT CALLBACK AfxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     return r;
 }
+} // namespace
+
+namespace vp {
+CWinApp* g_app = nullptr;
+
+void ensureIdleHook() {
+    static bool done = [] {
+        vp::addIdleHook(&freeTemporaries);
+        return true;
+    }();
+    (void)done;
+}
 
 void attachHook(HWND h, void* ctx) {
     auto* p = static_cast<CWnd*>(ctx);
@@ -64,7 +68,9 @@ void attachHook(HWND h, void* ctx) {
     permanentMap()[h] = p;
     p->m_pfnSuper = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
 }
+} // namespace vp
 
+namespace {
 LPCSTR afxWndClass() {
     static bool registered = [] {
         WNDCLASSA wc{};
