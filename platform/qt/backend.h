@@ -193,6 +193,15 @@ void postToQueue(const MSG& msg);                    // input and posted message
 void wake();                                         // wakes the loop (coalesced)
 void requestFlush(HWND h);                           // the surface changed: show it
 void runOnUiThread(const std::function<void()>& fn); // waits for it
+// The calls that other threads may make carry themselves out on the UI thread:
+//     if (!isUiThread())
+//         return callOnUiThread([&] { return SetTimer(h, id, ms, proc); });
+// runs f there, waits for it and returns its result.
+template <class F> auto callOnUiThread(F&& f) {
+    decltype(f()) r{};
+    runOnUiThread([&] { r = f(); });
+    return r;
+}
 void sendNcPaintIfNeeded(Window& w);
 void updateSurfaceSize(Window& w);
 void recalcClient(Window& w, bool calcValidRects); // a child's client area: WM_NCCALCSIZE

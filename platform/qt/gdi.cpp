@@ -413,14 +413,8 @@ VP_API int GetDeviceCaps(HDC, int index) {
 
 // ---- painting ----
 VP_API BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
-    if (!isUiThread()) {
-        RECT copy{};
-        bool has = rc != nullptr;
-        if (has)
-            copy = *rc;
-        runOnUiThread([=] { InvalidateRect(h, has ? &copy : nullptr, erase); });
-        return IsWindow(h);
-    }
+    if (!isUiThread())
+        return callOnUiThread([&] { return InvalidateRect(h, rc, erase); });
     if (!h) {
         for (HWND x : allWindows())
             if (auto w = wnd(x))

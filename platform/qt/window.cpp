@@ -232,14 +232,11 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
                             int cx, int cy, HWND hParent, HMENU hMenu, HINSTANCE hInst,
                             LPVOID param) {
     ensureInitialized();
-    if (!isUiThread()) {
-        HWND r = nullptr;
-        runOnUiThread([&] {
-            r = CreateWindowExA(exStyle, clsName, title, style, x, y, cx, cy, hParent, hMenu, hInst,
-                                param);
+    if (!isUiThread())
+        return callOnUiThread([&] {
+            return CreateWindowExA(exStyle, clsName, title, style, x, y, cx, cy, hParent, hMenu,
+                                   hInst, param);
         });
-        return r;
-    }
     CreateHook hook = t_createHook;
     void* hookCtx = t_createCtx;
     t_createHook = nullptr;
