@@ -193,14 +193,25 @@ void postToQueue(const MSG& msg);                    // input and posted message
 void wake();                                         // wakes the loop (coalesced)
 void requestFlush(HWND h);                           // the surface changed: show it
 void runOnUiThread(const std::function<void()>& fn); // waits for it
+// The calls that other threads may make carry themselves out on the UI thread:
+//     if (!isUiThread())
+//         return callOnUiThread([&] { return SetTimer(h, id, ms, proc); });
+// runs f there, waits for it and returns its result.
+template <class F> auto callOnUiThread(F&& f) {
+    decltype(f()) r{};
+    runOnUiThread([&] { r = f(); });
+    return r;
+}
 void sendNcPaintIfNeeded(Window& w);
 void updateSurfaceSize(Window& w);
+void recalcClient(Window& w, bool calcValidRects); // a child's client area: WM_NCCALCSIZE
 void syncWidgetGeometry(Window& w);
 void invalidateWindow(Window& w, const RECT* rc, bool erase);
 void notifyTopLevelGeometry(Window& w, bool notify = true); // the Qt frame moved or resized
 void clientOriginInScreen(const Window& w, POINT& pt);
 HWND topLevelOf(HWND h);
 std::vector<HWND> allWindows();
+extern std::vector<HWND> g_topLevels; // UI thread, in creation order
 void destroyWindowsOnExit();
 QColor toQColor(COLORREF c);
 COLORREF sysColor(int index);

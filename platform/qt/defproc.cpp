@@ -529,11 +529,8 @@ VP_API VP_MSGBOXRESPONDER VpSetMessageBoxResponder(VP_MSGBOXRESPONDER r, void* c
 
 VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     ensureInitialized();
-    if (!isUiThread()) {
-        int r = 0;
-        runOnUiThread([&] { r = MessageBoxA(owner, text, caption, type); });
-        return r;
-    }
+    if (!isUiThread())
+        return callOnUiThread([&] { return MessageBoxA(owner, text, caption, type); });
     if (!caption)
         caption = "Error"; // Windows' own default caption
     if (g_responder) {

@@ -120,11 +120,8 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
         t_error = 0xFFFF;
         return FALSE;
     }
-    if (!vp::isUiThread()) {
-        BOOL r = FALSE;
-        vp::runOnUiThread([&] { r = runDialog(ofn, save); });
-        return r;
-    }
+    if (!vp::isUiThread())
+        return vp::callOnUiThread([&] { return runDialog(ofn, save); });
     // Kept until the next dialog, so that a responder may keep the request it was given.
     static thread_local std::vector<Filter> filters;
     static thread_local std::string initialFile;

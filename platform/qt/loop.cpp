@@ -458,11 +458,8 @@ VP_API LRESULT DispatchMessageA(const MSG* m) {
 VP_API LRESULT SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!st().initialized)
         return 0;
-    if (!isUiThread()) {
-        LRESULT r = 0;
-        runOnUiThread([&] { r = SendMessageA(h, msg, wp, lp); });
-        return r;
-    }
+    if (!isUiThread())
+        return callOnUiThread([&] { return SendMessageA(h, msg, wp, lp); });
     auto w = wnd(h);
     if (!w || !w->proc) {
         setLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -503,11 +500,8 @@ VP_API DWORD GetMessagePos(void) {
 
 VP_API UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc) {
     ensureInitialized();
-    if (!isUiThread()) {
-        UINT_PTR r = 0;
-        runOnUiThread([&] { r = SetTimer(h, id, ms, proc); });
-        return r;
-    }
+    if (!isUiThread())
+        return callOnUiThread([&] { return SetTimer(h, id, ms, proc); });
     if (h && !IsWindow(h)) {
         setLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -536,11 +530,8 @@ VP_API UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc) {
 
 VP_API BOOL KillTimer(HWND h, UINT_PTR id) {
     ensureInitialized();
-    if (!isUiThread()) {
-        BOOL r = FALSE;
-        runOnUiThread([&] { r = KillTimer(h, id); });
-        return r;
-    }
+    if (!isUiThread())
+        return callOnUiThread([&] { return KillTimer(h, id); });
     auto& timers = st().timers->timers;
     for (auto it = timers.begin(); it != timers.end(); ++it)
         if (it->hwnd == h && it->id == id) {

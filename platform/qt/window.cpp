@@ -1,4 +1,5 @@
-// Windows: classes, creation and destruction, procedures, styles, text, visibility, geometry.
+// Windows: classes, creation and destruction, procedures, relations, styles, text, visibility,
+// focus and capture. Geometry: geometry.cpp.
 #include "backend.h"
 #include "widgets.h"
 
@@ -10,6 +11,8 @@
 #include <cstring>
 
 namespace vp {
+
+std::vector<HWND> g_topLevels;
 
 namespace {
 std::mutex g_classMutex;
@@ -32,14 +35,11 @@ std::string className(LPCSTR name) {
     }
     return name;
 }
-std::vector<HWND> g_topLevels; // UI thread
 thread_local CreateHook t_createHook = nullptr;
 thread_local void* t_createCtx = nullptr;
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
 
-constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
-constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
 } // namespace
 
 Window::~Window() = default;
@@ -88,56 +88,6 @@ HWND topLevelOf(HWND h) {
     return w ? h : nullptr;
 }
 
-void clientOriginInScreen(const Window& w, POINT& pt) {
-    if (w.isTopLevel()) {
-        pt.x = w.rcWindow.left + w.rcClient.left;
-        pt.y = w.rcWindow.top + w.rcClient.top;
-        return;
-    }
-    POINT p{0, 0};
-    if (auto parent = wnd(w.parent))
-        clientOriginInScreen(*parent, p);
-    pt.x = p.x + w.rcWindow.left + w.rcClient.left;
-    pt.y = p.y + w.rcWindow.top + w.rcClient.top;
-}
-
-void updateSurfaceSize(Window& w) {
-    int cw = std::max<LONG>(0, w.rcClient.right - w.rcClient.left);
-    int ch = std::max<LONG>(0, w.rcClient.bottom - w.rcClient.top);
-    QSize size = w.isTopLevel() ? QSize(cw, ch)
-                                : QSize(std::max<LONG>(0, w.rcWindow.right - w.rcWindow.left),
-                                        std::max<LONG>(0, w.rcWindow.bottom - w.rcWindow.top));
-    std::lock_guard lock(w.lock);
-    w.clientCache = RECT{0, 0, cw, ch};
-    w.clientOrigin = w.isTopLevel() ? QPoint(0, 0) : QPoint(w.rcClient.left, w.rcClient.top);
-    if (w.surface.size() != size) {
-        QImage next(size, QImage::Format_RGB32);
-        next.fill(toQColor(sysColor(COLOR_BTNFACE)));
-        if (!w.surface.isNull() && !next.isNull()) {
-            // Keep what was drawn where it still fits; the window is repainted anyway.
-            for (int y = 0; y < std::min(size.height(), w.surface.height()); ++y)
-                memcpy(next.scanLine(y), w.surface.constScanLine(y),
-                       (size_t)std::min(size.width(), w.surface.width()) * 4);
-        }
-        w.surface = std::move(next);
-        if (w.isTopLevel()) {
-            w.overlay = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            w.overlay.fill(Qt::transparent);
-        }
-    }
-}
-
-void syncWidgetGeometry(Window& w) {
-    if (w.isTopLevel() || !w.widget)
-        return;
-    auto parent = wnd(w.parent);
-    QPoint origin = parent ? parent->clientOrigin : QPoint();
-    if (parent && parent->isTopLevel())
-        origin = QPoint(0, 0);
-    w.widget->setGeometry(origin.x() + w.rcWindow.left, origin.y() + w.rcWindow.top,
-                          w.rcWindow.right - w.rcWindow.left, w.rcWindow.bottom - w.rcWindow.top);
-}
-
 void invalidateWindow(Window& w, const RECT* rc, bool erase) {
     RECT client{0, 0, w.rcClient.right - w.rcClient.left, w.rcClient.bottom - w.rcClient.top};
     RECT r = rc ? *rc : client;
@@ -158,70 +108,6 @@ void invalidateWindow(Window& w, const RECT* rc, bool erase) {
     }
     if (erase)
         w.erasePending = true;
-}
-
-// The client area of a child after WM_NCCALCSIZE (the window procedure may shrink it).
-static void recalcClient(Window& w, bool calcValidRects) {
-    if (w.isTopLevel())
-        return;
-    NCCALCSIZE_PARAMS p{};
-    p.rgrc[0] = w.rcWindow;
-    p.rgrc[1] = w.rcWindow;
-    p.rgrc[2] = w.rcWindow;
-    WINDOWPOS pos{w.hwnd,
-                  nullptr,
-                  (int)w.rcWindow.left,
-                  (int)w.rcWindow.top,
-                  (int)(w.rcWindow.right - w.rcWindow.left),
-                  (int)(w.rcWindow.bottom - w.rcWindow.top),
-                  0};
-    p.lppos = &pos;
-    SendMessageA(w.hwnd, WM_NCCALCSIZE, calcValidRects, (LPARAM)&p);
-    RECT c = p.rgrc[0];
-    c.right = std::max(c.right, c.left);
-    c.bottom = std::max(c.bottom, c.top);
-    w.rcClient = RECT{c.left - w.rcWindow.left, c.top - w.rcWindow.top, c.right - w.rcWindow.left,
-                      c.bottom - w.rcWindow.top};
-}
-
-void notifyTopLevelGeometry(Window& w, bool notify) {
-    if (!w.frame || !w.widget)
-        return;
-    QRect fg = w.frame->frameGeometry();
-    QPoint clientGlobal = w.widget->mapToGlobal(QPoint(0, 0));
-    RECT win{fg.left(), fg.top(), fg.left() + fg.width(), fg.top() + fg.height()};
-    RECT client{clientGlobal.x() - fg.left(), clientGlobal.y() - fg.top(),
-                clientGlobal.x() - fg.left() + w.widget->width(),
-                clientGlobal.y() - fg.top() + w.widget->height()};
-    bool moved = win.left != w.rcWindow.left || win.top != w.rcWindow.top;
-    bool sized = (win.right - win.left) != (w.rcWindow.right - w.rcWindow.left) ||
-                 (win.bottom - win.top) != (w.rcWindow.bottom - w.rcWindow.top);
-    bool clientSized = (client.right - client.left) != (w.rcClient.right - w.rcClient.left) ||
-                       (client.bottom - client.top) != (w.rcClient.bottom - w.rcClient.top);
-    bool clientMoved = client.left != w.rcClient.left || client.top != w.rcClient.top;
-    if (!moved && !sized && !clientSized && !clientMoved)
-        return;
-    w.rcWindow = win;
-    w.rcClient = client;
-    if (w.showState == ShowState::Normal)
-        w.rcNormal = win;
-    updateSurfaceSize(w);
-    if (clientSized)
-        invalidateWindow(w, nullptr, true);
-    WINDOWPOS pos{w.hwnd,
-                  nullptr,
-                  (int)win.left,
-                  (int)win.top,
-                  (int)(win.right - win.left),
-                  (int)(win.bottom - win.top),
-                  SWP_NOZORDER | SWP_NOACTIVATE};
-    if (!moved && !clientMoved)
-        pos.flags |= SWP_NOMOVE | SWP_NOCLIENTMOVE;
-    if (!sized && !clientSized)
-        pos.flags |= SWP_NOSIZE | SWP_NOCLIENTSIZE;
-    if (notify && w.created)
-        SendMessageA(w.hwnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
-    wake();
 }
 
 static std::shared_ptr<WindowClass> findClass(LPCSTR name) {
@@ -346,14 +232,11 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
                             int cx, int cy, HWND hParent, HMENU hMenu, HINSTANCE hInst,
                             LPVOID param) {
     ensureInitialized();
-    if (!isUiThread()) {
-        HWND r = nullptr;
-        runOnUiThread([&] {
-            r = CreateWindowExA(exStyle, clsName, title, style, x, y, cx, cy, hParent, hMenu, hInst,
-                                param);
+    if (!isUiThread())
+        return callOnUiThread([&] {
+            return CreateWindowExA(exStyle, clsName, title, style, x, y, cx, cy, hParent, hMenu,
+                                   hInst, param);
         });
-        return r;
-    }
     CreateHook hook = t_createHook;
     void* hookCtx = t_createCtx;
     t_createHook = nullptr;
@@ -887,347 +770,4 @@ VP_API BOOL ReleaseCapture(void) {
 }
 VP_API HWND GetCapture(void) {
     return IsWindow(g_capture) ? g_capture : nullptr;
-}
-
-// ---- geometry ----
-VP_API BOOL GetClientRect(HWND h, LPRECT rc) {
-    auto w = wnd(h);
-    if (!w || !rc) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    std::lock_guard lock(w->lock);
-    *rc = w->clientCache;
-    return TRUE;
-}
-
-VP_API BOOL GetWindowRect(HWND h, LPRECT rc) {
-    auto w = uiWindow(h);
-    if (!w || !rc)
-        return FALSE;
-    if (w->isTopLevel()) {
-        *rc = w->rcWindow;
-        return TRUE;
-    }
-    POINT p{0, 0};
-    if (auto parent = wnd(w->parent))
-        clientOriginInScreen(*parent, p);
-    *rc = RECT{p.x + w->rcWindow.left, p.y + w->rcWindow.top, p.x + w->rcWindow.right,
-               p.y + w->rcWindow.bottom};
-    return TRUE;
-}
-
-VP_API BOOL ClientToScreen(HWND h, LPPOINT pt) {
-    auto w = uiWindow(h);
-    if (!w || !pt)
-        return FALSE;
-    POINT o;
-    clientOriginInScreen(*w, o);
-    pt->x += o.x;
-    pt->y += o.y;
-    return TRUE;
-}
-VP_API BOOL ScreenToClient(HWND h, LPPOINT pt) {
-    auto w = uiWindow(h);
-    if (!w || !pt)
-        return FALSE;
-    POINT o;
-    clientOriginInScreen(*w, o);
-    pt->x -= o.x;
-    pt->y -= o.y;
-    return TRUE;
-}
-VP_API int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
-    POINT a{0, 0}, b{0, 0};
-    if (from) {
-        auto w = uiWindow(from);
-        if (!w)
-            return 0;
-        clientOriginInScreen(*w, a);
-    }
-    if (to) {
-        auto w = uiWindow(to);
-        if (!w)
-            return 0;
-        clientOriginInScreen(*w, b);
-    }
-    LONG dx = a.x - b.x, dy = a.y - b.y;
-    for (UINT i = 0; i < n; ++i) {
-        pts[i].x += dx;
-        pts[i].y += dy;
-    }
-    return MAKELONG((WORD)(short)dx, (WORD)(short)dy);
-}
-
-// Non-client edges a child window's default frame calculation takes off.
-static RECT edgesOf(DWORD style, DWORD exStyle) {
-    int e = 0;
-    if (exStyle & WS_EX_CLIENTEDGE)
-        e += 2;
-    if (exStyle & WS_EX_STATICEDGE)
-        e += 1;
-    if (style & WS_BORDER)
-        e += 1;
-    if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
-        e += 3;
-    return RECT{e, e, e, e};
-}
-
-VP_API BOOL AdjustWindowRectEx(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle) {
-    if (!rc)
-        return FALSE;
-    if (style & WS_CHILD) {
-        RECT e = edgesOf(style, exStyle);
-        rc->left -= e.left;
-        rc->top -= e.top;
-        rc->right += e.right;
-        rc->bottom += e.bottom;
-        return TRUE;
-    }
-    // Top-level: the frame is the window manager's; the menu bar is ours.
-    QMargins m = VpFrame::decorationMargins();
-    rc->left -= m.left();
-    rc->top -= m.top();
-    rc->right += m.right();
-    rc->bottom += m.bottom();
-    if (bMenu)
-        rc->top -= VpFrame::menuBarHeight();
-    return TRUE;
-}
-
-LRESULT vp::defNcCalcSize(HWND h, WPARAM, LPARAM lp) {
-    auto w = wnd(h);
-    auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
-    if (!w || !p || w->isTopLevel())
-        return 0;
-    RECT e = edgesOf(w->style, w->exStyle);
-    RECT& r = p->rgrc[0];
-    r.left += e.left;
-    r.top += e.top;
-    r.right -= e.right;
-    r.bottom -= e.bottom;
-    if (r.right < r.left)
-        r.right = r.left;
-    if (r.bottom < r.top)
-        r.bottom = r.top;
-    return 0;
-}
-
-VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    auto w = uiWindow(h);
-    if (!w) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    cx = std::max(0, cx);
-    cy = std::max(0, cy);
-    WINDOWPOS pos{h, after, x, y, cx, cy, flags};
-    if (flags & SWP_NOMOVE) {
-        pos.x = w->rcWindow.left;
-        pos.y = w->rcWindow.top;
-    }
-    if (flags & SWP_NOSIZE) {
-        pos.cx = w->rcWindow.right - w->rcWindow.left;
-        pos.cy = w->rcWindow.bottom - w->rcWindow.top;
-    }
-    if (!(flags & SWP_NOSENDCHANGING))
-        SendMessageA(h, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
-    if (!IsWindow(h))
-        return FALSE;
-    RECT oldWindow = w->rcWindow, oldClient = w->rcClient;
-    RECT next{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
-    bool moved = next.left != oldWindow.left || next.top != oldWindow.top;
-    bool sized = (next.right - next.left) != (oldWindow.right - oldWindow.left) ||
-                 (next.bottom - next.top) != (oldWindow.bottom - oldWindow.top);
-
-    if (w->isTopLevel()) {
-        if ((moved || sized) && w->frame) {
-            if (w->showState != ShowState::Normal) {
-                // A maximised or minimised window keeps its place; the new rectangle becomes
-                // the restored one.
-                w->rcNormal = next;
-            } else {
-                w->frame->setFrameRect(
-                    QRect(next.left, next.top, next.right - next.left, next.bottom - next.top));
-                notifyTopLevelGeometry(*w);
-                // The window manager may not have moved it yet: ours is the rectangle asked for.
-                if (w->rcWindow.left != next.left || w->rcWindow.top != next.top ||
-                    w->rcWindow.right != next.right || w->rcWindow.bottom != next.bottom) {
-                    RECT c = w->rcClient;
-                    LONG dw = (next.right - next.left) - (w->rcWindow.right - w->rcWindow.left);
-                    LONG dh = (next.bottom - next.top) - (w->rcWindow.bottom - w->rcWindow.top);
-                    w->rcWindow = next;
-                    w->rcClient = RECT{c.left, c.top, c.right + dw, c.bottom + dh};
-                    w->rcNormal = next;
-                    updateSurfaceSize(*w);
-                }
-            }
-        }
-    } else {
-        w->rcWindow = next;
-        if (sized || (flags & SWP_FRAMECHANGED))
-            recalcClient(*w, TRUE);
-        updateSurfaceSize(*w);
-        syncWidgetGeometry(*w);
-    }
-    bool clientSized =
-        (w->rcClient.right - w->rcClient.left) != (oldClient.right - oldClient.left) ||
-        (w->rcClient.bottom - w->rcClient.top) != (oldClient.bottom - oldClient.top);
-    bool clientMoved =
-        moved || w->rcClient.left != oldClient.left || w->rcClient.top != oldClient.top;
-
-    if (!(flags & SWP_NOZORDER) && !w->isTopLevel()) {
-        if (auto parent = wnd(w->parent)) {
-            auto& v = parent->children;
-            v.erase(std::remove(v.begin(), v.end(), h), v.end());
-            if (after == HWND_BOTTOM) {
-                v.push_back(h);
-                if (w->widget)
-                    w->widget->lower();
-            } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-                v.insert(v.begin(), h);
-                if (w->widget)
-                    w->widget->raise();
-            } else {
-                auto it = std::find(v.begin(), v.end(), after);
-                v.insert(it == v.end() ? v.end() : it + 1, h);
-                auto aw = wnd(after);
-                if (w->widget && aw && aw->widget)
-                    w->widget->stackUnder(aw->widget);
-            }
-        }
-    }
-    if (flags & SWP_SHOWWINDOW)
-        ShowWindow(h, SW_SHOWNA);
-    if (flags & SWP_HIDEWINDOW)
-        ShowWindow(h, SW_HIDE);
-    if (!(flags & SWP_NOREDRAW) && (clientSized || (flags & SWP_FRAMECHANGED))) {
-        w->ncPaintPending = true;
-        invalidateWindow(*w, nullptr, true);
-    } else if (!(flags & SWP_NOREDRAW) && sized) {
-        w->ncPaintPending = true;
-    }
-    pos.x = w->rcWindow.left;
-    pos.y = w->rcWindow.top;
-    pos.cx = w->rcWindow.right - w->rcWindow.left;
-    pos.cy = w->rcWindow.bottom - w->rcWindow.top;
-    pos.flags = flags;
-    if (!moved && !clientMoved)
-        pos.flags |= SWP_NOMOVE | SWP_NOCLIENTMOVE;
-    if (!sized && !clientSized)
-        pos.flags |= SWP_NOSIZE | SWP_NOCLIENTSIZE;
-    if (!clientSized)
-        pos.flags |= SWP_NOCLIENTSIZE;
-    if (!clientMoved)
-        pos.flags |= SWP_NOCLIENTMOVE;
-    if (moved || sized || clientSized || clientMoved ||
-        (flags & (SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
-        SendMessageA(h, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
-    wake();
-    return TRUE;
-}
-
-LRESULT vp::defWindowPosChanged(HWND h, LPARAM lp) {
-    auto w = wnd(h);
-    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
-    if (!w || !pos)
-        return 0;
-    if (!(pos->flags & SWP_NOCLIENTSIZE)) {
-        UINT type = w->showState == ShowState::Maximized   ? SIZE_MAXIMIZED
-                    : w->showState == ShowState::Minimized ? SIZE_MINIMIZED
-                                                           : SIZE_RESTORED;
-        SendMessageA(
-            h, WM_SIZE, type,
-            MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
-    }
-    if (!(pos->flags & SWP_NOCLIENTMOVE))
-        SendMessageA(
-            h, WM_MOVE, 0,
-            MAKELPARAM(w->rcWindow.left + w->rcClient.left, w->rcWindow.top + w->rcClient.top));
-    return 0;
-}
-
-VP_API BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint) {
-    return SetWindowPos(h, nullptr, x, y, cx, cy,
-                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
-}
-
-VP_API BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
-    auto w = uiWindow(h);
-    if (!w || !wp)
-        return FALSE;
-    wp->length = sizeof *wp;
-    wp->flags = 0;
-    if (!w->isTopLevel()) {
-        wp->showCmd = (w->style & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
-        wp->rcNormalPosition = w->rcWindow;
-    } else {
-        wp->showCmd = w->showState == ShowState::Maximized   ? SW_SHOWMAXIMIZED
-                      : w->showState == ShowState::Minimized ? SW_SHOWMINIMIZED
-                                                             : SW_SHOWNORMAL;
-        if (w->showState == ShowState::Minimized && w->frame &&
-            w->frame->wasMaximizedBeforeMinimize())
-            wp->flags |= WPF_RESTORETOMAXIMIZED;
-        wp->rcNormalPosition = w->showState == ShowState::Normal ? w->rcWindow : w->rcNormal;
-    }
-    wp->ptMinPosition = POINT{-1, -1};
-    wp->ptMaxPosition = POINT{-1, -1};
-    return TRUE;
-}
-
-VP_API BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
-    auto w = uiWindow(h);
-    if (!w || !wp)
-        return FALSE;
-    const RECT& r = wp->rcNormalPosition;
-    if (w->isTopLevel() && w->showState != ShowState::Normal) {
-        w->rcNormal = r;
-    } else {
-        SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        w->rcNormal = r;
-    }
-    if (wp->showCmd != SW_HIDE || (w->style & WS_VISIBLE))
-        ShowWindow(h, (int)wp->showCmd);
-    return TRUE;
-}
-
-VP_API HWND WindowFromPoint(POINT pt) {
-    for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it) {
-        auto w = wnd(*it);
-        if (!w || !(w->style & WS_VISIBLE))
-            continue;
-        const RECT& r = w->rcWindow;
-        if (pt.x < r.left || pt.x >= r.right || pt.y < r.top || pt.y >= r.bottom)
-            continue;
-        HWND cur = *it;
-        for (;;) {
-            POINT local = pt;
-            ScreenToClient(cur, &local);
-            HWND c = ChildWindowFromPoint(cur, local);
-            if (!c || c == cur)
-                return cur;
-            cur = c;
-        }
-    }
-    return nullptr;
-}
-
-VP_API HWND ChildWindowFromPoint(HWND parent, POINT pt) {
-    auto w = uiWindow(parent);
-    if (!w)
-        return nullptr;
-    RECT client{0, 0, w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top};
-    if (pt.x < client.left || pt.x >= client.right || pt.y < client.top || pt.y >= client.bottom)
-        return nullptr;
-    // Later children are drawn over the earlier ones.
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        auto c = wnd(*it);
-        if (!c || !(c->style & WS_VISIBLE))
-            continue;
-        const RECT& r = c->rcWindow;
-        if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom)
-            return *it;
-    }
-    return parent;
 }

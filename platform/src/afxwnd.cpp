@@ -1,6 +1,7 @@
 // The MFC-style window classes over the C API: message maps and their routing, CWnd with its
-// attachment to a window (subclassing its procedure), CDialog, the application object.
-#include "afx.h"
+// attachment to a window (subclassing its procedure), the controls' Create. CDialog: afxdlg.cpp;
+// the application object: afxapp.cpp.
+#include "afximpl.h"
 #include "internal.h"
 
 #include <cstdarg>
@@ -22,19 +23,11 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& tempWnds() {
     return m;
 }
 thread_local const MSG* t_currentMsg = nullptr;
-CWinApp* g_app = nullptr;
 
 void freeTemporaries() {
     for (auto& [h, w] : tempWnds())
         w->m_hWnd = nullptr;
     tempWnds().clear();
-}
-void ensureIdleHook() {
-    static bool done = [] {
-        vp::addIdleHook(&freeTemporaries);
-        return true;
-    }();
-    (void)done;
 }
 
 LRESULT CALLBACK AfxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -57,6 +50,18 @@ LRESULT CALLBACK AfxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     return r;
 }
+} // namespace
+
+namespace vp {
+CWinApp* g_app = nullptr;
+
+void ensureIdleHook() {
+    static bool done = [] {
+        vp::addIdleHook(&freeTemporaries);
+        return true;
+    }();
+    (void)done;
+}
 
 void attachHook(HWND h, void* ctx) {
     auto* p = static_cast<CWnd*>(ctx);
@@ -64,7 +69,9 @@ void attachHook(HWND h, void* ctx) {
     permanentMap()[h] = p;
     p->m_pfnSuper = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
 }
+} // namespace vp
 
+namespace {
 LPCSTR afxWndClass() {
     static bool registered = [] {
         WNDCLASSA wc{};
@@ -601,277 +608,10 @@ void CWnd::OnEnable(BOOL) {
     Default();
 }
 
-// ---- data exchange ----
-VP_API void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
-    if (!pDX || !pDX->m_pDlgWnd || rControl.m_hWnd)
-        return;
-    HWND h = ::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, nIDC);
-    if (h)
-        rControl.SubclassWindow(h);
-}
-
-// ---- CDialog ----
-BEGIN_MESSAGE_MAP(CDialog, CWnd)
-ON_COMMAND(IDOK, &CDialog::OnOK)
-ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
-END_MESSAGE_MAP()
-
-CDialog::CDialog(UINT id, CWnd* parent)
-    : m_nIDHelp(id), m_lpszTemplateName(MAKEINTRESOURCE(id)), m_pParentWnd(parent) {}
-CDialog::CDialog(LPCSTR name, CWnd* parent) : m_lpszTemplateName(name), m_pParentWnd(parent) {}
-
-INT_PTR CALLBACK CDialog::DialogProc(HWND h, UINT msg, WPARAM, LPARAM) {
-    if (msg != WM_INITDIALOG)
-        return FALSE;
-    auto* dlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h));
-    return dlg ? dlg->OnInitDialog() : TRUE;
-}
-
-BOOL CDialog::CreateFromTemplate(CWnd* parent) {
-    if (m_hWnd || !m_lpszTemplateName)
-        return FALSE;
-    HWND hParent = parent ? parent->m_hWnd : nullptr;
-    vp::setCreateHook(&attachHook, this);
-    HWND h = CreateDialogParamA(AfxGetResourceHandle(), m_lpszTemplateName, hParent, &DialogProc,
-                                (LPARAM)this);
-    vp::setCreateHook(nullptr, nullptr);
-    if (!h && m_hWnd)
-        Detach();
-    return h != nullptr;
-}
-
-INT_PTR CDialog::DoModal() {
-    CWnd* parent = m_pParentWnd;
-    if (!parent && g_app && g_app->m_pMainWnd != this)
-        parent = g_app->m_pMainWnd;
-    HWND owner = nullptr;
-    if (parent && parent->m_hWnd && IsWindow(parent->m_hWnd)) {
-        owner = parent->m_hWnd;
-        while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD))
-            owner = ::GetParent(owner);
-    }
-    if (!CreateFromTemplate(owner ? FromHandle(owner) : nullptr))
-        return -1;
-    HWND h = m_hWnd;
-    bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, FALSE);
-    if (IsWindow(h) && !::IsWindowVisible(h))
-        ::ShowWindow(h, SW_SHOWNORMAL);
-    INT_PTR r = vp::runModalLoop(h, [](MSG* m) -> BOOL {
-        // The innermost window with an object first, as MFC's pretranslation walks up.
-        for (HWND x = m->hwnd; x; x = ::GetParent(x)) {
-            if (CWnd* w = CWnd::FromHandlePermanent(x))
-                if (w->PreTranslateMessage(m))
-                    return TRUE;
-            if (!(GetWindowLongA(x, GWL_STYLE) & WS_CHILD))
-                break;
-        }
-        return FALSE;
-    });
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, TRUE);
-    if (IsWindow(h))
-        ::DestroyWindow(h);
-    return r;
-}
-
-BOOL CDialog::Create(UINT id, CWnd* parent) {
-    return Create(MAKEINTRESOURCE(id), parent);
-}
-BOOL CDialog::Create(LPCSTR name, CWnd* parent) {
-    m_lpszTemplateName = name;
-    if (parent)
-        m_pParentWnd = parent;
-    return CreateFromTemplate(m_pParentWnd);
-}
-
-void CDialog::EndDialog(int result) {
-    ::EndDialog(m_hWnd, result);
-}
-
-BOOL CDialog::OnInitDialog() {
-    UpdateData(FALSE);
-    return TRUE;
-}
-void CDialog::OnOK() {
-    if (!UpdateData(TRUE))
-        return;
-    EndDialog(IDOK);
-}
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
-}
-
-BOOL CDialog::PreTranslateMessage(MSG* m) {
-    if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST)
-        return IsDialogMessageA(m_hWnd, m);
-    return FALSE;
-}
-
-BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* extra, void* info) {
-    if (CWnd::OnCmdMsg(nID, nCode, extra, info))
-        return TRUE;
-    // Commands the dialog does not handle go to the application object.
-    return g_app && g_app->OnCmdMsg(nID, nCode, extra, info);
-}
-
-void CDialog::NextDlgCtrl() const {
-    MSG m{m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, {}};
-    IsDialogMessageA(m_hWnd, &m);
-}
-void CDialog::PrevDlgCtrl() const {
-    HWND f = ::GetFocus();
-    std::vector<HWND> stops;
-    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        if ((GetWindowLongA(c, GWL_STYLE) & WS_TABSTOP) && ::IsWindowVisible(c) &&
-            ::IsWindowEnabled(c))
-            stops.push_back(c);
-    if (stops.empty())
-        return;
-    size_t i = 0;
-    for (size_t k = 0; k < stops.size(); ++k)
-        if (stops[k] == f)
-            i = k;
-    ::SetFocus(stops[(i + stops.size() - 1) % stops.size()]);
-}
-
 // ---- controls ----
 BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& r, CWnd* parent, UINT id) {
     return CWnd::Create("Static", text, style, r, parent, id);
 }
 BOOL CSliderCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
     return CWnd::Create(TRACKBAR_CLASS, "", style, r, parent, id);
-}
-
-// ---- the application ----
-int CWinThread::ExitInstance() {
-    return 0;
-}
-BOOL CWinThread::OnIdle(LONG) {
-    return FALSE;
-}
-
-BOOL CWinThread::PreTranslateMessage(MSG* m) {
-    for (HWND x = m->hwnd; x; x = ::GetParent(x)) {
-        if (CWnd* w = CWnd::FromHandlePermanent(x))
-            if (w->PreTranslateMessage(m))
-                return TRUE;
-        if (!(GetWindowLongA(x, GWL_STYLE) & WS_CHILD))
-            break;
-    }
-    return FALSE;
-}
-
-int CWinThread::Run() {
-    MSG m;
-    for (;;) {
-        if (!GetMessageA(&m, nullptr, 0, 0))
-            break;
-        if (!PreTranslateMessage(&m)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
-    int code = ExitInstance();
-    return code ? code : (int)m.wParam;
-}
-
-BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
-END_MESSAGE_MAP()
-
-CWinApp::CWinApp(LPCSTR name) : m_pszAppName(name) {
-    // The one application object of the process, constructed before main().
-    g_app = this;
-}
-CWinApp::~CWinApp() {
-    if (g_app == this)
-        g_app = nullptr;
-}
-BOOL CWinApp::InitInstance() {
-    return TRUE;
-}
-int CWinApp::ExitInstance() {
-    return 0;
-}
-HICON CWinApp::LoadIcon(UINT id) const {
-    return ::LoadIconA(m_hInstance, MAKEINTRESOURCE(id));
-}
-HICON CWinApp::LoadIcon(LPCSTR name) const {
-    return ::LoadIconA(m_hInstance, name);
-}
-HICON CWinApp::LoadStandardIcon(LPCSTR name) const {
-    return ::LoadIconA(nullptr, name);
-}
-HCURSOR CWinApp::LoadCursor(UINT id) const {
-    return ::LoadCursorA(m_hInstance, MAKEINTRESOURCE(id));
-}
-HCURSOR CWinApp::LoadStandardCursor(LPCSTR name) const {
-    return ::LoadCursorA(nullptr, name);
-}
-void CWinApp::OnHelp() {}
-
-VP_API CWinApp* AfxGetApp() {
-    return g_app;
-}
-VP_API CWnd* AfxGetMainWnd() {
-    return g_app ? g_app->m_pMainWnd : nullptr;
-}
-VP_API HINSTANCE AfxGetInstanceHandle() {
-    return GetModuleHandleA(nullptr);
-}
-VP_API HINSTANCE AfxGetResourceHandle() {
-    return GetModuleHandleA(nullptr);
-}
-VP_API void AfxEnableControlContainer() {}
-
-VP_API int AfxMessageBox(LPCSTR text, UINT type, UINT) {
-    CWnd* main = AfxGetMainWnd();
-    LPCSTR caption = g_app && g_app->m_pszAppName ? g_app->m_pszAppName : "";
-    return ::MessageBoxA(main ? main->m_hWnd : nullptr, text, caption, type);
-}
-
-VP_API void AfxTrace(LPCSTR fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    char buf[1024];
-    int n = vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    if (n < 0)
-        return;
-    if ((size_t)n < sizeof buf) {
-        OutputDebugStringA(buf);
-        return;
-    }
-    std::string text((size_t)n + 1, '\0');
-    va_start(args, fmt);
-    vsnprintf(text.data(), text.size(), fmt, args);
-    va_end(args);
-    OutputDebugStringA(text.c_str());
-}
-
-VP_API int AfxWinMain(int argc, char** argv) {
-    vp::setCommandLine(argc, argv);
-    vp::initialize(argc, argv);
-    ensureIdleHook();
-    CWinApp* app = g_app;
-    if (!app) {
-        fprintf(stderr, "no application object\n");
-        return 1;
-    }
-    app->m_hInstance = GetModuleHandleA(nullptr);
-    app->m_lpCmdLine = vp::commandLineArgs();
-    static std::string exeName;
-    if (argc > 0 && argv[0]) {
-        exeName = argv[0];
-        size_t slash = exeName.rfind('/');
-        if (slash != std::string::npos)
-            exeName = exeName.substr(slash + 1);
-    }
-    app->m_pszExeName = exeName.c_str();
-    if (!app->m_pszAppName)
-        app->m_pszAppName = app->m_pszExeName;
-    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
-    vp::shutdown();
-    return code;
 }

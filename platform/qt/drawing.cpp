@@ -1,0 +1,330 @@
+// The drawing calls: rectangles, lines, pixels, raster operations, and the copies between
+// contexts and from device-independent bitmaps (StretchDIBits, the plug-ins' way to draw).
+#include "gdi.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace vp;
+
+// ---- drawing ----
+static QPainter::CompositionMode ropMode(int rop2) {
+    switch (rop2) {
+    case R2_XORPEN:
+        return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOT:
+        return QPainter::RasterOp_NotDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+VP_API int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+    auto dc = dcOf(hdc);
+    QColor c;
+    if (!dc || !rc || !brushColor(hbr, c))
+        return 0;
+    QRect r = qrect(*rc);
+    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
+        QRect t = r.translated(o) & clip;
+        if (t.isEmpty())
+            return;
+        QPainter p(&img);
+        p.fillRect(t, c);
+    });
+    return 1;
+}
+
+VP_API int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+    if (!rc)
+        return 0;
+    RECT a{rc->left, rc->top, rc->right, rc->top + 1},
+        b{rc->left, rc->bottom - 1, rc->right, rc->bottom},
+        l{rc->left, rc->top, rc->left + 1, rc->bottom},
+        r{rc->right - 1, rc->top, rc->right, rc->bottom};
+    return FillRect(hdc, &a, hbr) && FillRect(hdc, &b, hbr) && FillRect(hdc, &l, hbr) &&
+           FillRect(hdc, &r, hbr);
+}
+
+VP_API BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return FALSE;
+    QColor fill;
+    bool hasFill = brushColor(dc->brush, fill);
+    auto pen = obj<Pen>(dc->pen, Kind::Pen);
+    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
+        QPainter p(&img);
+        p.setClipRect(clip);
+        p.setCompositionMode(ropMode(dc->rop2));
+        QRect rr = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(o);
+        if (hasFill)
+            p.fillRect(rr, fill);
+        if (pen && pen->style != PS_NULL) {
+            p.setPen(QPen(toQColor(pen->color), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rr.adjusted(0, 0, -1, -1));
+        }
+    });
+    return TRUE;
+}
+
+VP_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = dc->pos;
+    dc->pos = POINT{x, y};
+    return TRUE;
+}
+
+VP_API BOOL LineTo(HDC hdc, int x, int y) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return FALSE;
+    auto pen = obj<Pen>(dc->pen, Kind::Pen);
+    POINT from = dc->pos;
+    dc->pos = POINT{x, y};
+    if (!pen || pen->style == PS_NULL)
+        return TRUE;
+    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
+        QPainter p(&img);
+        p.setClipRect(clip);
+        p.setCompositionMode(ropMode(dc->rop2));
+        Qt::PenStyle ps = pen->style == PS_DASH  ? Qt::DashLine
+                          : pen->style == PS_DOT ? Qt::DotLine
+                                                 : Qt::SolidLine;
+        p.setPen(QPen(dc->rop2 == R2_NOT ? QColor(Qt::white) : toQColor(pen->color), pen->width, ps,
+                      Qt::FlatCap));
+        // GDI lines leave out their last point.
+        QPointF a(from.x + o.x() + 0.5, from.y + o.y() + 0.5), b(x + o.x() + 0.5, y + o.y() + 0.5);
+        QPointF d = b - a;
+        double len = std::hypot(d.x(), d.y());
+        if (len >= 1.0)
+            p.drawLine(a, b - d / len);
+    });
+    return TRUE;
+}
+
+// PATINVERT with the halftone of drag figures and DSTINVERT invert; on a top-level window's
+// overlay context they toggle the overlay's mask, which shows over the children.
+VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return FALSE;
+    QRect r(x, y, w, h);
+    r = r.normalized();
+    QColor brush;
+    bool hasBrush = brushColor(dc->brush, brush);
+    // A parent's context that does not clip its children inverts over them too: on the
+    // window's overlay, which is XOR-ed over the composed picture.
+    bool inverting = rop == PATINVERT || rop == DSTINVERT;
+    bool toOverlay = inverting && dc->unclippedParent && !dc->paint;
+    bool wasOverlay = dc->overlay;
+    if (toOverlay)
+        dc->overlay = true;
+    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
+        QRect t = r.translated(o) & clip;
+        if (t.isEmpty())
+            return;
+        QPainter p(&img);
+        switch (rop) {
+        case PATCOPY:
+            if (hasBrush)
+                p.fillRect(t, brush);
+            break;
+        case BLACKNESS:
+            p.fillRect(t, Qt::black);
+            break;
+        case WHITENESS:
+            p.fillRect(t, Qt::white);
+            break;
+        case DSTINVERT:
+        case PATINVERT:
+            if (dc->overlay) {
+                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                p.fillRect(t, QColor(255, 255, 255, 255));
+            } else {
+                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                QColor x =
+                    rop == DSTINVERT ? QColor(Qt::white) : (hasBrush ? brush : QColor(Qt::white));
+                p.fillRect(t, x);
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    dc->overlay = wasOverlay;
+    return TRUE;
+}
+
+VP_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return (COLORREF)-1;
+    COLORREF r = (COLORREF)-1;
+    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
+        QPoint p(x + o.x(), y + o.y());
+        if (!clip.contains(p))
+            return;
+        img.setPixel(p, toQColor(c).rgb());
+        r = c & 0xffffff;
+    });
+    return r;
+}
+
+VP_API COLORREF GetPixel(HDC hdc, int x, int y) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return (COLORREF)-1;
+    COLORREF r = (COLORREF)-1; // CLR_INVALID outside the clip
+    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
+        QPoint p(x + o.x(), y + o.y());
+        if (clip.contains(p))
+            r = fromQRgb(img.pixel(p));
+    });
+    return r;
+}
+
+VP_API int SetROP2(HDC hdc, int rop2) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return 0;
+    int old = dc->rop2;
+    dc->rop2 = rop2;
+    return old;
+}
+VP_API COLORREF SetTextColor(HDC hdc, COLORREF c) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return (COLORREF)-1;
+    COLORREF old = dc->textColor;
+    dc->textColor = c & 0xffffff;
+    return old;
+}
+VP_API COLORREF SetBkColor(HDC hdc, COLORREF c) {
+    auto dc = dcOf(hdc);
+    if (!dc)
+        return (COLORREF)-1;
+    COLORREF old = dc->bkColor;
+    dc->bkColor = c & 0xffffff;
+    return old;
+}
+VP_API int SetBkMode(HDC hdc, int mode) {
+    auto dc = dcOf(hdc);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    int old = dc->bkMode;
+    dc->bkMode = mode;
+    return old;
+}
+
+static bool copyImage(DC& dst, int x, int y, int w, int h, const QImage& src, QRect srcRect,
+                      DWORD rop) {
+    return withTarget(dst, [&](QImage& img, QPoint o, QRect clip) {
+        QPainter p(&img);
+        p.setClipRect(clip);
+        if (rop == SRCINVERT)
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        else if (rop == SRCAND)
+            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        else if (rop == SRCPAINT)
+            p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        else
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QRect(x + o.x(), y + o.y(), w, h), src, srcRect);
+    });
+}
+
+VP_API BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws,
+                       int hs, DWORD rop) {
+    auto dst = dcOf(hdst);
+    auto src = dcOf(hsrc);
+    if (!dst || !src || hdst == hsrc)
+        return FALSE;
+    QImage copy;
+    QRect srcRect(xs, ys, ws, hs);
+    withTarget(*src, [&](QImage& img, QPoint o, QRect) { copy = img.copy(srcRect.translated(o)); });
+    if (copy.isNull())
+        return FALSE;
+    return copyImage(*dst, x, y, w, h, copy, copy.rect(), rop);
+}
+
+VP_API BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, DWORD rop) {
+    if (!hsrc || rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY || rop == DSTINVERT ||
+        rop == PATINVERT)
+        return PatBlt(hdst, x, y, w, h, rop);
+    return StretchBlt(hdst, x, y, w, h, hsrc, xs, ys, w, h, rop);
+}
+
+// The plug-ins' way to draw frames, from their own threads. 24- and 32-bit rows, bottom-up
+// (positive height) or top-down; an unscaled copy is a plain row conversion.
+VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs,
+                         const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop) {
+    auto dc = dcOf(hdc);
+    if (!dc || !bits || !bmi || usage != DIB_RGB_COLORS || rop != SRCCOPY)
+        return 0;
+    const BITMAPINFOHEADER& bh = bmi->bmiHeader;
+    int bpp = bh.biBitCount;
+    if ((bpp != 24 && bpp != 32) || bh.biCompression != BI_RGB || bh.biWidth <= 0 ||
+        bh.biHeight == 0)
+        return 0;
+    int sw = bh.biWidth;
+    int sh = bh.biHeight < 0 ? -bh.biHeight : bh.biHeight;
+    bool bottomUp = bh.biHeight > 0;
+    int stride = ((sw * bpp + 31) / 32) * 4;
+    QRect srcRect = QRect(xs, ys, ws, hs) & QRect(0, 0, sw, sh);
+    if (srcRect.isEmpty() || wd == 0 || hd == 0)
+        return 0;
+    auto* base = static_cast<const uint8_t*>(bits);
+    // Source rows counted from the top of the picture, as a top-down image.
+    auto row = [&](int y) { return base + (size_t)(bottomUp ? (sh - 1 - y) : y) * (size_t)stride; };
+    int drawn = 0;
+    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
+        if (wd == ws && hd == hs && wd > 0 && hd > 0) {
+            QRect dst = QRect(xd + o.x(), yd + o.y(), wd, hd) & clip;
+            for (int dy = dst.top(); dy <= dst.bottom(); ++dy) {
+                int sy = ys + (dy - (yd + o.y()));
+                if (sy < 0 || sy >= sh)
+                    continue;
+                const uint8_t* s = row(sy);
+                auto* d = reinterpret_cast<uint32_t*>(img.scanLine(dy));
+                int sx0 = xs + (dst.left() - (xd + o.x()));
+                int count = dst.width();
+                if (sx0 < 0 || sx0 + count > sw)
+                    count = std::max(0, std::min(count, sw - std::max(0, sx0)));
+                if (bpp == 32) {
+                    const auto* s32 = reinterpret_cast<const uint32_t*>(s) + sx0;
+                    for (int i = 0; i < count; ++i)
+                        d[dst.left() + i] = s32[i] | 0xff000000u;
+                } else {
+                    const uint8_t* s24 = s + (size_t)sx0 * 3;
+                    for (int i = 0; i < count; ++i, s24 += 3)
+                        d[dst.left() + i] = 0xff000000u | ((uint32_t)s24[2] << 16) |
+                                            ((uint32_t)s24[1] << 8) | s24[0];
+                }
+            }
+            drawn = hd;
+            return;
+        }
+        // Scaled: wrap the rows as an image and let Qt scale it.
+        QImage src(sw, sh, bpp == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+        for (int y = 0; y < sh; ++y)
+            memcpy(src.scanLine(y), row(y), (size_t)sw * (size_t)(bpp / 8));
+        if (bpp == 24)
+            src = src.convertToFormat(QImage::Format_RGB32);
+        QPainter p(&img);
+        p.setClipRect(clip);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QRect target(xd + o.x(), yd + o.y(), wd, hd);
+        QImage part = src.copy(srcRect);
+        p.drawImage(target.normalized(), part.mirrored(wd < 0, hd < 0));
+        drawn = std::abs(hd);
+    });
+    return drawn;
+}

@@ -1,0 +1,29 @@
+// What the backend's GDI files share: the stock objects, handle look-ups and the conversions
+// between GDI and Qt values. gdi.cpp (contexts, objects, painting), drawing.cpp, fonts.cpp
+// (fonts and text) and images.cpp (icons, cursors, bitmaps, resources).
+#pragma once
+
+#include "backend.h"
+
+#include <QColor>
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+namespace vp {
+
+extern std::vector<HGDIOBJ> g_stock; // indexed by the stock object number
+void makeStockObjects();             // creates them on first use
+
+template <class T> std::shared_ptr<T> obj(HGDIOBJ h, Kind k) {
+    return handles().get<T>(h, k);
+}
+std::shared_ptr<DC> dcOf(HDC h);
+
+QRect qrect(const RECT& r);
+COLORREF fromQRgb(QRgb p);
+// The brush's fill as a Qt colour; false for a hollow or unknown brush.
+bool brushColor(HBRUSH h, QColor& out);
+
+} // namespace vp
