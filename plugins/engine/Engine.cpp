@@ -70,8 +70,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         return nullptr;
     }
     try {
-        auto impl = std::make_unique<Impl>();
-        impl->opt = options;
+        auto impl = std::make_unique<Impl>(options);
         impl->source = std::move(source);
         impl->sink = std::move(sink);
         if (int64_t p = impl->source->framePeriodUs(); p > 0)

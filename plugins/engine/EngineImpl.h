@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "Engine.h"
 #include "Picture.h"
+#include "PictureCache.h"
 
 #include <atomic>
 #include <future>
@@ -37,7 +38,14 @@ template <typename F> void guarded(F&& body) {
     }
 }
 
+// The step-back and nearby-seek cache holds decoded frames.
+using Cache = PictureCache<FramePtr>;
+using CachedPicture = Cache::Entry;
+
 struct Engine::Impl {
+    explicit Impl(const EngineOptions& options)
+        : opt(options), cache(options.cacheBytes, options.historyUs) {}
+
     EngineOptions opt;
     std::unique_ptr<Source> source;
     std::unique_ptr<FrameSink> sink;
@@ -68,10 +76,7 @@ struct Engine::Impl {
     std::promise<int> opened;
 
     // Presentation thread only.
-    std::deque<DecodedFrame> back, ahead; // consecutive pictures before and after cur
-    size_t backBytes = 0;
-    DecodedFrame cur;
-    bool haveCur = false;
+    Cache cache; // the shown picture with consecutive ones before and after it
     bool eofReached = false;
     int64_t queueFloor = INT64_MIN; // queued frames at or before this are duplicates
     bool playing = false;
@@ -107,23 +112,23 @@ struct Engine::Impl {
     void audioLoop();
 
     // ---- presentation thread (PresentThread.cpp) ------------------------------------
-    void setCur(DecodedFrame f);
+    static CachedPicture toCached(DecodedFrame&& f);
+    // The cache's shown picture has changed: the position and the capture follow it.
+    void shownChanged();
     int64_t historyLimitUs() const;
-    void trimBack();
     // Makes f the shown picture, the previous one joining the history behind it.
-    void advance(DecodedFrame f, bool draw);
+    void advance(CachedPicture f, bool draw);
     void drawCurrent();
     // Accepts a frame from the queue into ahead, dropping stale and duplicate ones.
     bool accept(DecodedFrame& f);
-    DecodedFrame* peek();
-    DecodedFrame* peekWait(int timeoutMs);
-    DecodedFrame takeNext();
+    // The next picture ahead, taken from the decoder's queue when none is held.
+    const CachedPicture* peek();
+    const CachedPicture* peekWait(int timeoutMs);
     int newSerial(int64_t seekUs);
     // Shows the picture at or just before targetUs. With keepAhead (stepping back past
     // the history) the shown picture and those after it stay, and the history before it
     // is decoded again.
     bool seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip = true);
-    bool servedFromCache(int64_t targetUs);
     void updateAudio();
     void setPlaying(bool on);
     // Seeks keep playing when playing; sound restarts at the new picture.

@@ -6,43 +6,35 @@
 
 namespace vimbra::engine {
 
-void Engine::Impl::setCur(DecodedFrame f) {
-    cur = std::move(f);
-    haveCur = true;
-    positionUs = cur.ptsUs;
+CachedPicture Engine::Impl::toCached(DecodedFrame&& f) {
+    size_t bytes = f.bytes();
+    return CachedPicture{std::move(f.frame), f.ptsUs, bytes};
+}
+
+void Engine::Impl::shownChanged() {
+    const CachedPicture& c = cache.current();
+    positionUs = c.ptsUs;
     // Held, the clock stays on the picture, so silent sound behind it is dropped.
     if (!playing)
-        clock.set(cur.ptsUs);
+        clock.set(c.ptsUs);
     std::lock_guard lock(viewMutex);
-    shown = cloneFrame(cur.frame.get());
+    shown = cloneFrame(c.picture.get());
 }
 
 int64_t Engine::Impl::historyLimitUs() const {
     return std::max(opt.historyUs, 2 * keySpacing.load());
 }
 
-void Engine::Impl::trimBack() {
-    int64_t limit = historyLimitUs();
-    while (back.size() > 1 &&
-           (backBytes > opt.cacheBytes || cur.ptsUs - back.front().ptsUs > limit)) {
-        backBytes -= back.front().bytes();
-        back.pop_front();
-    }
-}
-
-void Engine::Impl::advance(DecodedFrame f, bool draw) {
-    if (haveCur) {
-        backBytes += cur.bytes();
-        back.push_back(std::move(cur));
-        trimBack();
-    }
-    setCur(std::move(f));
+void Engine::Impl::advance(CachedPicture f, bool draw) {
+    cache.setHistoryUs(historyLimitUs());
+    cache.advance(std::move(f));
+    shownChanged();
     if (draw)
         drawCurrent();
 }
 
 void Engine::Impl::drawCurrent() {
-    if (!haveCur || !drawing || !cur.frame)
+    if (!cache.hasCurrent() || !drawing || !cache.current().picture)
         return;
     int w = 0, h = 0;
     if (!sink->targetSize(w, h) || w <= 0 || h <= 0)
@@ -54,7 +46,7 @@ void Engine::Impl::drawCurrent() {
         a = adjust;
         c = crop;
     }
-    if (scaler.scale(cur.frame.get(), c, a, w, h, pixels))
+    if (scaler.scale(cache.current().picture.get(), c, a, w, h, pixels))
         sink->draw(pixels.data(), w, h);
 }
 
@@ -68,24 +60,24 @@ bool Engine::Impl::accept(DecodedFrame& f) {
     if (f.ptsUs <= queueFloor)
         return false;
     queueFloor = f.ptsUs;
-    ahead.push_back(std::move(f));
+    cache.pushAhead(toCached(std::move(f)));
     return true;
 }
 
-DecodedFrame* Engine::Impl::peek() {
-    if (!ahead.empty())
-        return &ahead.front();
+const CachedPicture* Engine::Impl::peek() {
+    if (const CachedPicture* next = cache.nextAhead())
+        return next;
     DecodedFrame f;
     while (mail.takeFrame(f))
         if (accept(f))
-            return &ahead.front();
+            return cache.nextAhead();
     return nullptr;
 }
 
-DecodedFrame* Engine::Impl::peekWait(int timeoutMs) {
+const CachedPicture* Engine::Impl::peekWait(int timeoutMs) {
     int64_t deadline = Clock::wallUs() + int64_t(timeoutMs) * 1000;
     while (!aborting) {
-        if (DecodedFrame* f = peek())
+        if (const CachedPicture* f = peek())
             return f;
         if (eofReached)
             return nullptr;
@@ -94,15 +86,9 @@ DecodedFrame* Engine::Impl::peekWait(int timeoutMs) {
             return nullptr;
         DecodedFrame f;
         if (mail.waitFrame(f, int(left / 1000) + 1) && accept(f))
-            return &ahead.front();
+            return cache.nextAhead();
     }
     return nullptr;
-}
-
-DecodedFrame Engine::Impl::takeNext() {
-    DecodedFrame f = std::move(ahead.front());
-    ahead.pop_front();
-    return f;
 }
 
 int Engine::Impl::newSerial(int64_t seekUs) {
@@ -116,8 +102,11 @@ int Engine::Impl::newSerial(int64_t seekUs) {
 }
 
 bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip) {
-    if (!keepAhead && haveCur && servedFromCache(targetUs))
+    if (!keepAhead && cache.seekWithin(targetUs)) {
+        shownChanged();
+        drawCurrent();
         return true;
+    }
     int64_t pos = inexactSeeks ? targetUs - keySpacing - framePeriod : targetUs;
     int attempts = 0;
     int64_t spacing = keySpacing;
@@ -125,8 +114,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     skipBefore = skipping ? targetUs - framePeriod * 3 / 2 : INT64_MIN;
     newSerial(pos);
     eofReached = false;
-    std::deque<DecodedFrame> got;
-    size_t gotBytes = 0;
+    // The pictures up to the target, to become the history behind it.
+    Cache got(opt.cacheBytes, historyLimitUs());
     DecodedFrame after;
     bool haveAfter = false;
     int64_t deadline = Clock::wallUs() + int64_t(opt.commandTimeoutMs) * 1000;
@@ -142,7 +131,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
         // The container put us after the target (an inexact seek, or past the last
         // key frame to the end): start earlier.
         bool earlierExists = pos > originUs || (f.frame && f.ptsUs > originUs);
-        if (got.empty() && (!f.frame || f.ptsUs > targetUs) && attempts < 6 && earlierExists) {
+        if (!got.hasCurrent() && (!f.frame || f.ptsUs > targetUs) && attempts < 6 &&
+            earlierExists) {
             ++attempts;
             inexactSeeks = true;
             pos = std::min(pos, targetUs) -
@@ -155,20 +145,13 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
             break;
         }
         if (f.ptsUs <= targetUs) {
-            if (!got.empty() && f.ptsUs <= got.back().ptsUs)
+            if (got.hasCurrent() && f.ptsUs <= got.current().ptsUs)
                 continue;
             // The history must be consecutive pictures: after skipped ones, restart it.
-            if (!got.empty() && f.ptsUs - got.back().ptsUs > framePeriod * 3 / 2) {
+            if (got.hasCurrent() && f.ptsUs - got.current().ptsUs > framePeriod * 3 / 2)
                 got.clear();
-                gotBytes = 0;
-            }
-            gotBytes += f.bytes();
-            got.push_back(std::move(f));
-            while (got.size() > 1 && (gotBytes > opt.cacheBytes ||
-                                      got.back().ptsUs - got.front().ptsUs > historyLimitUs())) {
-                gotBytes -= got.front().bytes();
-                got.pop_front();
-            }
+            got.setHistoryUs(historyLimitUs());
+            got.advance(toCached(std::move(f)));
             continue;
         }
         after = std::move(f);
@@ -181,72 +164,45 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     // of the recording): unless the pictures found leave no room for one, decode all.
     if (skipping && !aborting) {
         int64_t room = framePeriod * 3 / 2;
-        bool sure = !got.empty() && (got.back().ptsUs >= targetUs - room ||
-                                     (haveAfter && after.ptsUs - got.back().ptsUs <= room));
+        bool sure = got.hasCurrent() && (got.current().ptsUs >= targetUs - room ||
+                                         (haveAfter && after.ptsUs - got.current().ptsUs <= room));
         if (!sure)
             return seekCollect(targetUs, keepAhead, false);
     }
     if (keepAhead) {
-        if (got.empty() || !haveCur) {
-            queueFloor = ahead.empty() ? cur.ptsUs : ahead.back().ptsUs;
+        if (!got.hasCurrent() || !cache.hasCurrent()) {
+            queueFloor = cache.lastPts();
             return false;
         }
-        ahead.push_front(std::move(cur));
-        setCur(std::move(got.back()));
-        got.pop_back();
-        back = std::move(got);
-        backBytes = 0;
-        for (auto& b : back)
-            backBytes += b.bytes();
-        queueFloor = ahead.back().ptsUs;
+        cache.prependHistory(std::move(got));
+        shownChanged();
+        queueFloor = cache.lastPts();
         if (haveAfter && after.ptsUs > queueFloor) {
             queueFloor = after.ptsUs;
-            ahead.push_back(std::move(after));
+            cache.pushAhead(toCached(std::move(after)));
         }
         drawCurrent();
         return true;
     }
 
-    back.clear();
-    backBytes = 0;
-    ahead.clear();
     bool ok = true;
-    if (!got.empty()) {
-        setCur(std::move(got.back()));
-        got.pop_back();
-        back = std::move(got);
-        for (auto& b : back)
-            backBytes += b.bytes();
+    if (got.hasCurrent()) {
+        cache = std::move(got);
         if (haveAfter)
-            ahead.push_back(std::move(after));
+            cache.pushAhead(toCached(std::move(after)));
+        shownChanged();
     } else if (haveAfter) {
-        setCur(std::move(after)); // the target lies before the first picture
+        // The target lies before the first picture.
+        cache.clear();
+        cache.advance(toCached(std::move(after)));
+        shownChanged();
     } else {
-        ok = false; // nothing decodable there; the old picture stays
+        cache.dropAllButCurrent(); // nothing decodable there; the old picture stays
+        ok = false;
     }
-    queueFloor = ahead.empty() ? (haveCur ? cur.ptsUs : INT64_MIN) : ahead.back().ptsUs;
+    queueFloor = cache.hasCurrent() ? cache.lastPts() : INT64_MIN;
     drawCurrent();
     return ok;
-}
-
-bool Engine::Impl::servedFromCache(int64_t targetUs) {
-    if (!back.empty() && back.front().ptsUs <= targetUs && targetUs < cur.ptsUs) {
-        while (cur.ptsUs > targetUs && !back.empty()) {
-            ahead.push_front(std::move(cur));
-            backBytes -= back.back().bytes();
-            setCur(std::move(back.back()));
-            back.pop_back();
-        }
-        drawCurrent();
-        return true;
-    }
-    if (targetUs >= cur.ptsUs && !ahead.empty() && targetUs < ahead.back().ptsUs) {
-        while (ahead.front().ptsUs <= targetUs)
-            advance(takeNext(), false);
-        drawCurrent();
-        return true;
-    }
-    return false;
 }
 
 void Engine::Impl::updateAudio() {
@@ -254,13 +210,13 @@ void Engine::Impl::updateAudio() {
     if (active == audioActive)
         return;
     audioActive = active;
-    audioOut->setActive(active, haveCur ? cur.ptsUs : 0);
+    audioOut->setActive(active, cache.hasCurrent() ? cache.current().ptsUs : 0);
 }
 
 void Engine::Impl::setPlaying(bool on) {
     playing = on;
     if (on)
-        clock.set(haveCur ? cur.ptsUs : 0);
+        clock.set(cache.hasCurrent() ? cache.current().ptsUs : 0);
     clock.setRunning(on);
     state = int(on ? PlayState::Playing : PlayState::Paused);
     updateAudio();
@@ -275,7 +231,7 @@ template <typename F> bool Engine::Impl::reposition(F&& move) {
     bool ok = move();
     endPosted = false;
     if (wasPlaying)
-        clock.set(haveCur ? cur.ptsUs : 0);
+        clock.set(cache.hasCurrent() ? cache.current().ptsUs : 0);
     updateAudio();
     return ok;
 }
@@ -302,10 +258,10 @@ void Engine::Impl::execute(const Command& c) {
         if (playing)
             setPlaying(false);
         state = int(PlayState::Paused);
-        DecodedFrame* f = peekWait(opt.commandTimeoutMs);
+        const CachedPicture* f = peekWait(opt.commandTimeoutMs);
         lastOk = f != nullptr;
         if (f)
-            advance(takeNext(), true);
+            advance(cache.takeAhead(), true);
         break;
     }
     case CommandKind::StepBack:
@@ -313,15 +269,12 @@ void Engine::Impl::execute(const Command& c) {
             setPlaying(false);
         state = int(PlayState::Paused);
         endPosted = false;
-        if (!back.empty()) {
-            ahead.push_front(std::move(cur));
-            backBytes -= back.back().bytes();
-            setCur(std::move(back.back()));
-            back.pop_back();
+        if (cache.stepBack()) {
+            shownChanged();
             drawCurrent();
             lastOk = true;
-        } else if (haveCur && cur.ptsUs > originUs) {
-            lastOk = seekCollect(cur.ptsUs - 1, true);
+        } else if (cache.hasCurrent() && cache.current().ptsUs > originUs) {
+            lastOk = seekCollect(cache.current().ptsUs - 1, true);
         } else {
             lastOk = false;
         }
@@ -349,11 +302,11 @@ void Engine::Impl::execute(const Command& c) {
 }
 
 void Engine::Impl::playStep() {
-    DecodedFrame* next = peek();
+    const CachedPicture* next = peek();
     if (!next) {
         if (eofReached) {
             // Let the last picture stand its time before reporting the end.
-            int64_t wait = clock.wallUntil(cur.ptsUs + framePeriod);
+            int64_t wait = clock.wallUntil(cache.current().ptsUs + framePeriod);
             if (wait > 0) {
                 mail.wait(false, Clock::wallUs() + wait);
                 return;
@@ -382,18 +335,17 @@ void Engine::Impl::playStep() {
     } else if (now - due > kBehindUs && !audioActive) {
         clock.set(due);
     }
-    DecodedFrame f = takeNext();
-    DecodedFrame* after = peek();
+    CachedPicture f = cache.takeAhead();
+    const CachedPicture* after = peek();
     bool late = after && after->ptsUs <= clock.now();
     advance(std::move(f), !late);
 }
 
 bool Engine::Impl::takeFirst() {
-    DecodedFrame* f = peekWait(opt.commandTimeoutMs);
-    if (!f)
+    if (!peekWait(opt.commandTimeoutMs))
         return false;
-    setCur(takeNext());
-    originUs = cur.ptsUs;
+    advance(cache.takeAhead(), false);
+    originUs = cache.current().ptsUs;
     return true;
 }
 
