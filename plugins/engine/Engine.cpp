@@ -113,7 +113,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
                 if (avcodec_open2(ctx.get(), ac, nullptr) >= 0 && ctx->sample_rate > 0 &&
                     ctx->ch_layout.nb_channels > 0) {
                     impl->audioOut = AudioOutput::open(ctx->sample_rate, ctx->ch_layout.nb_channels,
-                                                       impl->clock);
+                                                       impl->clock, options.onSoundClock);
                     if (impl->audioOut) {
                         AVChannelLayout outLayout;
                         av_channel_layout_default(&outLayout, impl->audioOut->channels());
