@@ -75,6 +75,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         impl->sink = std::move(sink);
         if (int64_t p = impl->source->framePeriodUs(); p > 0)
             impl->framePeriod = p;
+        impl->durationUs = std::max<int64_t>(0, impl->source->durationUs());
 
         const AVCodecParameters* vp = impl->source->videoParameters();
         const AVCodec* vc = avcodec_find_decoder(vp->codec_id);
@@ -192,10 +193,13 @@ void Engine::seek(int64_t ms) {
     m_impl->run(CommandKind::Seek, m_impl->originUs + ms * 1000);
 }
 int64_t Engine::positionMs() const {
-    return std::max<int64_t>(0, (m_impl->positionUs - m_impl->originUs) / 1000);
+    // Within the recording whatever its timestamps say.
+    int64_t ms = std::max<int64_t>(0, (m_impl->positionUs - m_impl->originUs) / 1000);
+    int64_t length = durationMs();
+    return length > 0 ? std::min(ms, length) : ms;
 }
 int64_t Engine::durationMs() const {
-    return std::max<int64_t>(0, m_impl->source->durationUs() / 1000);
+    return m_impl->durationUs / 1000;
 }
 void Engine::enableAudio(bool on) {
     m_impl->run(CommandKind::Audio, on ? 1 : 0);

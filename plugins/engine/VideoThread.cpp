@@ -11,10 +11,19 @@ void Engine::Impl::videoLoop() {
     bool keyPacketsSeen = false, needKeyPacket = false;
     int sinceFlush = 0, sinceKey = 0;
     int64_t keyPts = kNoPts, lastPts = kNoPts, lastKeyPts = kNoPts;
+    // The recording's span, from its first picture (the one decoded at open) to its length
+    // and a little beyond, to tell damaged timestamps from real ones.
+    int64_t spanFirst = kNoPts, spanLast = INT64_MAX;
 
     auto receive = [&]() -> bool {
         while (avcodec_receive_frame(video.get(), frame.get()) == 0) {
             int64_t pts = frame->best_effort_timestamp;
+            // A time far outside the recording (a damaged timestamp) would put that
+            // picture in front of all those after it, which would then be dropped as
+            // late: it is taken as unknown.
+            if (pts != kNoPts && spanFirst != kNoPts &&
+                (pts < spanFirst - kJumpUs || pts > spanLast))
+                pts = kNoPts;
             if (pts == kNoPts && lastPts != kNoPts)
                 pts = lastPts + framePeriod;
             if (pts == kNoPts) {
@@ -41,6 +50,11 @@ void Engine::Impl::videoLoop() {
                 continue;
             }
             lastPts = pts;
+            if (spanFirst == kNoPts) {
+                spanFirst = pts;
+                if (durationUs > 0)
+                    spanLast = pts + durationUs + kJumpUs;
+            }
             DecodedFrame df{FramePtr(av_frame_alloc()), pts, cur};
             av_frame_move_ref(df.frame.get(), frame.get());
             if (!mail.pushFrame(std::move(df), serial))
