@@ -22,11 +22,13 @@ constexpr int64_t kQueueUs = 300'000;
 
 } // namespace
 
-std::unique_ptr<AudioOutput> AudioOutput::open(int sampleRate, int channels, Clock& clock) {
+std::unique_ptr<AudioOutput> AudioOutput::open(int sampleRate, int channels, Clock& clock,
+                                               ClockHook onClock) {
     if (sampleRate <= 0 || channels <= 0)
         return nullptr;
     channels = std::min(channels, 2);
     std::unique_ptr<AudioOutput> out(new AudioOutput(clock));
+    out->m_onClock = std::move(onClock);
 
     SDL_AudioSpec want{};
     want.freq = sampleRate;
@@ -189,7 +191,9 @@ void AudioOutput::fill(uint8_t* stream, int len) {
     if (endPts != INT64_MIN) {
         // What is heard now lies this callback's buffer and the device's own buffer
         // behind the last sample handed over.
-        m_clock.syncToAudio(endPts - bytesToUs(written + m_deviceBytes));
+        int64_t heard = endPts - bytesToUs(written + m_deviceBytes);
+        if (m_clock.syncToAudio(heard) && m_onClock)
+            m_onClock(heard);
     }
 }
 

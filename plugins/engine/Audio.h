@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,8 +26,11 @@ struct AudioChunk {
 
 class AudioOutput {
 public:
+    // Called from the device callback whenever the clock has been set to the sound heard.
+    using ClockHook = std::function<void(int64_t heardUs)>;
     // Null when not even the dummy driver can be opened.
-    static std::unique_ptr<AudioOutput> open(int sampleRate, int channels, Clock& clock);
+    static std::unique_ptr<AudioOutput> open(int sampleRate, int channels, Clock& clock,
+                                             ClockHook onClock = {});
     ~AudioOutput(); // closes the device, then releases the subsystem
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -54,6 +58,7 @@ private:
     void pruneLocked(int64_t beforeUs);
 
     Clock& m_clock;
+    ClockHook m_onClock;
     uint32_t m_device = 0;
     int m_rate = 0;
     int m_channels = 0;

@@ -40,17 +40,18 @@ public:
         m_step = step;
     }
     // Follows the audio position, ignoring readings far off (damaged timestamps, or sound
-    // from before a seek) so that they cannot drag the pictures away.
-    void syncToAudio(int64_t mediaUs) {
+    // from before a seek) so that they cannot drag the pictures away. True when followed.
+    bool syncToAudio(int64_t mediaUs) {
         std::lock_guard lock(m_mutex);
         int64_t w = wallUs();
         if (!m_running || m_step != 0)
-            return;
+            return false;
         int64_t d = mediaUs - nowLocked(w);
-        if (d > -kAudioTrustUs && d < kAudioTrustUs) {
-            m_baseMedia = mediaUs;
-            m_baseWall = w;
-        }
+        if (d <= -kAudioTrustUs || d >= kAudioTrustUs)
+            return false;
+        m_baseMedia = mediaUs;
+        m_baseWall = w;
+        return true;
     }
     // Wall-clock microseconds until the clock reaches mediaUs at the current speed.
     int64_t wallUntil(int64_t mediaUs) const {

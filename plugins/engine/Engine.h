@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,9 @@ struct EngineOptions {
     int64_t historyUs = 4'000'000;
     // Upper bound for a call that waits for the presentation thread (open, seek, step).
     int commandTimeoutMs = 5000;
+    // Called from the sound device's thread each time the sound heard has set the clock
+    // (media microseconds); lets a test see that the sound is what drives the pictures.
+    std::function<void(int64_t heardUs)> onSoundClock;
 };
 
 enum class PlayState { Playing, Paused, Stopped };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -15,14 +16,21 @@ using vimbra::engine::PlayState;
 
 namespace {
 
+// Times the sound heard has set the clock, counted from the sound device's thread.
+struct SoundClock {
+    std::atomic<int> syncs{0};
+};
+
 class EngineTest : public ::testing::TestWithParam<Sample> {
 protected:
     void SetUp() override {
         int error = -1;
         auto source = openSource(GetParam(), GetParam().path, error);
         ASSERT_TRUE(source) << "error " << error;
-        engine = Engine::open(std::move(source), std::make_unique<CaptureSink>(screen),
-                              testOptions(), error);
+        EngineOptions options = testOptions();
+        options.onSoundClock = [sound = sound](int64_t) { ++sound->syncs; };
+        engine =
+            Engine::open(std::move(source), std::make_unique<CaptureSink>(screen), options, error);
         ASSERT_TRUE(engine) << "error " << error;
     }
 
@@ -32,13 +40,20 @@ protected:
         EXPECT_EQ(engine->positionMs(), frame * 40);
     }
 
-    void waitPosition(int64_t ms, int timeoutMs = 20000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Waits (bounded) until the position reaches ms; the wall milliseconds it took.
+    int64_t waitPosition(int64_t ms, int timeoutMs = 20000) {
+        auto start = std::chrono::steady_clock::now();
+        auto end = start + std::chrono::milliseconds(timeoutMs);
         while (engine->positionMs() < ms && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(engine->positionMs(), ms) << "playback did not get there";
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
     }
 
     std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::shared_ptr<SoundClock> sound = std::make_shared<SoundClock>();
     std::unique_ptr<Engine> engine;
 };
 
@@ -139,26 +154,23 @@ TEST_P(EngineTest, SpeedStepsArePowersOfTwoClampedAtSixteen) {
         engine->speedDown();
     EXPECT_EQ(engine->speedStep(), -4);
 
-    // At a sixteenth of the speed a second and a bit moves the picture by a few frames.
+    // At a sixteenth of the speed two pictures (80 ms) take 1.28 s: at least half that.
+    // A loaded machine can only make it slower.
     engine->play();
     EXPECT_EQ(engine->speedStep(), 0) << "play starts at normal speed";
-    engine->speedDown();
-    engine->speedDown();
-    engine->speedDown();
-    engine->speedDown();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    for (int i = 0; i < 4; ++i)
+        engine->speedDown();
+    EXPECT_GE(waitPosition(80), 640);
     engine->pause();
-    EXPECT_LT(engine->positionMs(), 1000);
     EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 
-    // Four times faster covers more than the wall time in the same second.
+    // Four times faster covers 1.6 s of the recording in 0.4 s: in less than real time.
     engine->seek(2000);
     engine->play();
     engine->speedUp();
     engine->speedUp();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LT(waitPosition(2000 + 1600), 1600);
     engine->pause();
-    EXPECT_GT(engine->positionMs(), 2000 + 1200);
     EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 }
 
@@ -195,13 +207,31 @@ TEST_P(EngineTest, RedrawsAtTheNewWindowSize) {
     EXPECT_EQ(screen->frame(), 0);
 }
 
-TEST_P(EngineTest, PlaysWithSoundOn) {
+TEST_P(EngineTest, WithSoundOnTheSoundHeardDrivesTheClock) {
     engine->enableAudio(true);
-    EXPECT_TRUE(engine->hasAudio());
+    ASSERT_TRUE(engine->hasAudio());
     engine->play();
     waitPosition(800);
+    // SDL's dummy device asks for sound every few tens of milliseconds.
+    EXPECT_GE(sound->syncs.load(), 5) << "the clock did not follow the sound";
+    EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
+
+    // Sound off, or at another speed: the system clock runs alone.
     engine->enableAudio(false);
-    waitPosition(1200);
+    int off = sound->syncs;
+    waitPosition(1400);
+    EXPECT_EQ(sound->syncs.load(), off);
+    engine->enableAudio(true);
+    engine->speedUp();
+    int fast = sound->syncs;
+    waitPosition(2400);
+    EXPECT_EQ(sound->syncs.load(), fast);
+
+    // Back at normal speed the sound takes over again.
+    engine->speedDown();
+    int normal = sound->syncs;
+    waitPosition(3200);
+    EXPECT_GT(sound->syncs.load(), normal);
     engine->pause();
     EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 }

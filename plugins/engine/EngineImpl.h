@@ -1,0 +1,147 @@
+// The engine's insides, shared by the files of its threads: Engine.cpp (open, close and
+// the callers' side), DemuxThread.cpp, VideoThread.cpp, AudioThread.cpp and
+// PresentThread.cpp. The members are grouped by the thread that owns them.
+#pragma once
+
+#include "Audio.h"
+#include "Av.h"
+#include "BoundedQueues.h"
+#include "Clock.h"
+#include "Engine.h"
+#include "Picture.h"
+#include "PictureCache.h"
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace vimbra::engine {
+
+inline constexpr int64_t kNoPts = AV_NOPTS_VALUE;
+// Timestamps that leap ahead by more than this are a discontinuity, not a wait.
+inline constexpr int64_t kJumpUs = 2'000'000;
+// Pictures this far behind the clock cannot be caught up with: the clock waits instead.
+inline constexpr int64_t kBehindUs = 1'000'000;
+// Frames decoded after a seek before a key frame is taken on trust.
+inline constexpr int kKeyPatience = 300;
+inline constexpr int kMaxSpeedStep = 4;
+inline constexpr size_t kFrameQueue = 8;
+// GOPs up to this long are decoded again quickly enough to skip pictures on a seek.
+inline constexpr int64_t kShortGopUs = 1'000'000;
+
+template <typename F> void guarded(F&& body) {
+    // Nothing may escape a thread: a failure ends that thread's work, and the callers'
+    // waits are bounded.
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+// The step-back and nearby-seek cache holds decoded frames.
+using Cache = PictureCache<FramePtr>;
+using CachedPicture = Cache::Entry;
+
+struct Engine::Impl {
+    explicit Impl(const EngineOptions& options)
+        : opt(options), cache(options.cacheBytes, options.historyUs) {}
+
+    EngineOptions opt;
+    std::unique_ptr<Source> source;
+    std::unique_ptr<FrameSink> sink;
+    CodecPtr video, audio;
+    SwrPtr swr;
+    Clock clock;
+    std::unique_ptr<AudioOutput> audioOut;
+    std::unique_ptr<PacketQueues> packets;
+    Mailbox mail{kFrameQueue};
+    std::atomic<int> serial{0};
+    int64_t framePeriod = 40'000;
+    int64_t durationUs = 0; // the source's length, 0 when unknown
+
+    // Seek requests for the demux thread.
+    std::mutex seekMutex;
+    std::condition_variable seekCv;
+    std::atomic<bool> seekPending{false};
+    int64_t seekTarget = 0;
+    int seekSerial = 0;
+
+    // Containers that position by timestamp search (MPEG program streams) land after the
+    // key frame the target needs; once seen, seeks start one GOP earlier.
+    std::atomic<int64_t> keySpacing{0};
+    std::atomic<int64_t> skipBefore{INT64_MIN};
+    bool inexactSeeks = false;
+
+    std::atomic<bool> aborting{false};
+    std::thread demuxThread, videoThread, audioThread, presentThread;
+    std::promise<int> opened;
+
+    // Presentation thread only.
+    Cache cache; // the shown picture with consecutive ones before and after it
+    bool eofReached = false;
+    int64_t queueFloor = INT64_MIN; // queued frames at or before this are duplicates
+    bool playing = false;
+    bool endPosted = false;
+    bool audioActive = false;
+    Scaler scaler;
+    std::vector<uint8_t> pixels;
+
+    // Shared with the callers.
+    std::atomic<int> speed{0};
+    std::atomic<bool> audioOn{false};
+    std::atomic<bool> drawing{true};
+    std::atomic<int> state{int(PlayState::Stopped)};
+    std::atomic<int64_t> originUs{0};
+    std::atomic<int64_t> positionUs{0};
+    std::atomic<bool> lastOk{false};
+    mutable std::mutex viewMutex;
+    FramePtr shown;
+    VideoAdjust adjust;
+    Crop crop;
+
+    ~Impl();
+    void shutdown();
+
+    // ---- demux thread (DemuxThread.cpp) ---------------------------------------------
+    void requestSeek(int64_t targetUs, int s);
+    void demuxLoop();
+
+    // ---- video decode thread (VideoThread.cpp) --------------------------------------
+    void videoLoop();
+
+    // ---- audio decode thread (AudioThread.cpp) --------------------------------------
+    void audioLoop();
+
+    // ---- presentation thread (PresentThread.cpp) ------------------------------------
+    static CachedPicture toCached(DecodedFrame&& f);
+    // The cache's shown picture has changed: the position and the capture follow it.
+    void shownChanged();
+    int64_t historyLimitUs() const;
+    // Makes f the shown picture, the previous one joining the history behind it.
+    void advance(CachedPicture f, bool draw);
+    void drawCurrent();
+    // Accepts a frame from the queue into ahead, dropping stale and duplicate ones.
+    bool accept(DecodedFrame& f);
+    // The next picture ahead, taken from the decoder's queue when none is held.
+    const CachedPicture* peek();
+    const CachedPicture* peekWait(int timeoutMs);
+    int newSerial(int64_t seekUs);
+    // Shows the picture at or just before targetUs. With keepAhead (stepping back past
+    // the history) the shown picture and those after it stay, and the history before it
+    // is decoded again.
+    bool seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip = true);
+    void updateAudio();
+    void setPlaying(bool on);
+    // Seeks keep playing when playing; sound restarts at the new picture.
+    template <typename F> bool reposition(F&& move);
+    void execute(const Command& c);
+    // One round of playback: wait for the next picture's time, then show it.
+    void playStep();
+    bool takeFirst();
+    void presentLoop();
+
+    // ---- callers (Engine.cpp) -------------------------------------------------------
+    bool run(CommandKind kind, int64_t value = 0);
+};
+
+} // namespace vimbra::engine

@@ -1,0 +1,131 @@
+// The pictures the presentation thread keeps around the one shown: the history behind it
+// (every picture passed, drawn or not) and those already decoded ahead of it, all
+// consecutive. Stepping back and seeks that land inside the stretch are served from here
+// without decoding. The picture itself is opaque to the cache: it knows each one only by
+// the time and the size it is given with, so what a picture holds can change freely.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+namespace vimbra::engine {
+
+template <typename Picture> class PictureCache {
+public:
+    struct Entry {
+        Picture picture{};
+        int64_t ptsUs = 0;
+        size_t bytes = 0;
+    };
+
+    // The history is bounded by the bytes it holds and by how far it reaches behind the
+    // shown picture; the shown picture itself is always kept.
+    PictureCache(size_t maxBytes, int64_t historyUs)
+        : m_maxBytes(maxBytes), m_historyUs(historyUs) {}
+
+    // The time bound may grow with the GOPs seen (two GOPs when those are longer).
+    void setHistoryUs(int64_t us) { m_historyUs = us; }
+
+    bool hasCurrent() const { return m_haveCurrent; }
+    const Entry& current() const { return m_current; }
+    size_t historySize() const { return m_back.size(); }
+    size_t historyBytes() const { return m_backBytes; }
+    size_t aheadSize() const { return m_ahead.size(); }
+    // The time of the first picture held (history first), or of the shown one.
+    int64_t firstPts() const { return m_back.empty() ? m_current.ptsUs : m_back.front().ptsUs; }
+    // The time of the last picture held: what the decoder has delivered so far.
+    int64_t lastPts() const { return m_ahead.empty() ? m_current.ptsUs : m_ahead.back().ptsUs; }
+
+    // Makes e the shown picture; the one shown before joins the history.
+    void advance(Entry e) {
+        if (m_haveCurrent) {
+            m_backBytes += m_current.bytes;
+            m_back.push_back(std::move(m_current));
+        }
+        m_current = std::move(e);
+        m_haveCurrent = true;
+        trim();
+    }
+    // Shows the previous picture from the history; the shown one goes back ahead. False
+    // when the history is empty.
+    bool stepBack() {
+        if (m_back.empty())
+            return false;
+        m_ahead.push_front(std::move(m_current));
+        m_backBytes -= m_back.back().bytes;
+        m_current = std::move(m_back.back());
+        m_back.pop_back();
+        return true;
+    }
+
+    // The pictures decoded ahead of the shown one, in order.
+    const Entry* nextAhead() const { return m_ahead.empty() ? nullptr : &m_ahead.front(); }
+    void pushAhead(Entry e) { m_ahead.push_back(std::move(e)); }
+    Entry takeAhead() {
+        Entry e = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        return e;
+    }
+
+    // Shows the picture at or just before targetUs when the stretch held covers it: from
+    // the start of the history up to (not including) the last picture ahead. False, and
+    // nothing changes, otherwise.
+    bool seekWithin(int64_t targetUs) {
+        if (!m_haveCurrent)
+            return false;
+        if (!m_back.empty() && m_back.front().ptsUs <= targetUs && targetUs < m_current.ptsUs) {
+            while (m_current.ptsUs > targetUs && stepBack()) {
+            }
+            return true;
+        }
+        if (targetUs >= m_current.ptsUs && !m_ahead.empty() && targetUs < m_ahead.back().ptsUs) {
+            while (m_ahead.front().ptsUs <= targetUs)
+                advance(takeAhead());
+            return true;
+        }
+        return false;
+    }
+
+    // Stepping back past the history: older, consecutive pictures decoded again (older's
+    // own shown picture being the one just before ours) become the history, its last
+    // picture the shown one, and the picture shown until now the first one ahead.
+    void prependHistory(PictureCache&& older) {
+        m_ahead.push_front(std::move(m_current));
+        m_current = std::move(older.m_current);
+        m_back = std::move(older.m_back);
+        m_backBytes = older.m_backBytes;
+        older.clear();
+    }
+
+    // Keeps only the shown picture.
+    void dropAllButCurrent() {
+        m_back.clear();
+        m_ahead.clear();
+        m_backBytes = 0;
+    }
+    void clear() {
+        dropAllButCurrent();
+        m_current = Entry{};
+        m_haveCurrent = false;
+    }
+
+private:
+    void trim() {
+        while (m_back.size() > 1 &&
+               (m_backBytes > m_maxBytes || m_current.ptsUs - m_back.front().ptsUs > m_historyUs)) {
+            m_backBytes -= m_back.front().bytes;
+            m_back.pop_front();
+        }
+    }
+
+    std::deque<Entry> m_back, m_ahead;
+    size_t m_backBytes = 0;
+    Entry m_current;
+    bool m_haveCurrent = false;
+    size_t m_maxBytes;
+    int64_t m_historyUs;
+};
+
+} // namespace vimbra::engine

@@ -1,0 +1,378 @@
+#include "EngineImpl.h"
+
+#include "DecoderBlocks.h"
+
+#include <algorithm>
+
+namespace vimbra::engine {
+
+CachedPicture Engine::Impl::toCached(DecodedFrame&& f) {
+    size_t bytes = f.bytes();
+    return CachedPicture{std::move(f.frame), f.ptsUs, bytes};
+}
+
+void Engine::Impl::shownChanged() {
+    const CachedPicture& c = cache.current();
+    positionUs = c.ptsUs;
+    // Held, the clock stays on the picture, so silent sound behind it is dropped.
+    if (!playing)
+        clock.set(c.ptsUs);
+    std::lock_guard lock(viewMutex);
+    shown = cloneFrame(c.picture.get());
+}
+
+int64_t Engine::Impl::historyLimitUs() const {
+    return std::max(opt.historyUs, 2 * keySpacing.load());
+}
+
+void Engine::Impl::advance(CachedPicture f, bool draw) {
+    cache.setHistoryUs(historyLimitUs());
+    cache.advance(std::move(f));
+    shownChanged();
+    if (draw)
+        drawCurrent();
+}
+
+void Engine::Impl::drawCurrent() {
+    if (!cache.hasCurrent() || !drawing || !cache.current().picture)
+        return;
+    int w = 0, h = 0;
+    if (!sink->targetSize(w, h) || w <= 0 || h <= 0)
+        return;
+    VideoAdjust a;
+    Crop c;
+    {
+        std::lock_guard lock(viewMutex);
+        a = adjust;
+        c = crop;
+    }
+    if (scaler.scale(cache.current().picture.get(), c, a, w, h, pixels))
+        sink->draw(pixels.data(), w, h);
+}
+
+bool Engine::Impl::accept(DecodedFrame& f) {
+    if (f.serial != serial.load())
+        return false;
+    if (!f.frame) {
+        eofReached = true;
+        return false;
+    }
+    if (f.ptsUs <= queueFloor)
+        return false;
+    queueFloor = f.ptsUs;
+    cache.pushAhead(toCached(std::move(f)));
+    return true;
+}
+
+const CachedPicture* Engine::Impl::peek() {
+    if (const CachedPicture* next = cache.nextAhead())
+        return next;
+    DecodedFrame f;
+    while (mail.takeFrame(f))
+        if (accept(f))
+            return cache.nextAhead();
+    return nullptr;
+}
+
+const CachedPicture* Engine::Impl::peekWait(int timeoutMs) {
+    int64_t deadline = Clock::wallUs() + int64_t(timeoutMs) * 1000;
+    while (!aborting) {
+        if (const CachedPicture* f = peek())
+            return f;
+        if (eofReached)
+            return nullptr;
+        int64_t left = deadline - Clock::wallUs();
+        if (left <= 0)
+            return nullptr;
+        DecodedFrame f;
+        if (mail.waitFrame(f, int(left / 1000) + 1) && accept(f))
+            return cache.nextAhead();
+    }
+    return nullptr;
+}
+
+int Engine::Impl::newSerial(int64_t seekUs) {
+    int s = serial.load() + 1;
+    serial = s;
+    mail.dropStale(s);
+    if (audioOut)
+        audioOut->setSerial(s);
+    requestSeek(seekUs, s);
+    return s;
+}
+
+bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip) {
+    if (!keepAhead && cache.seekWithin(targetUs)) {
+        shownChanged();
+        drawCurrent();
+        return true;
+    }
+    int64_t pos = inexactSeeks ? targetUs - keySpacing - framePeriod : targetUs;
+    int attempts = 0;
+    int64_t spacing = keySpacing;
+    bool skipping = allowSkip && !keepAhead && spacing > 0 && spacing <= kShortGopUs;
+    skipBefore = skipping ? targetUs - framePeriod * 3 / 2 : INT64_MIN;
+    newSerial(pos);
+    eofReached = false;
+    // The pictures up to the target, to become the history behind it.
+    Cache got(opt.cacheBytes, historyLimitUs());
+    DecodedFrame after;
+    bool haveAfter = false;
+    int64_t deadline = Clock::wallUs() + int64_t(opt.commandTimeoutMs) * 1000;
+    while (!aborting) {
+        int64_t left = deadline - Clock::wallUs();
+        if (left <= 0)
+            break;
+        DecodedFrame f;
+        if (!mail.waitFrame(f, int(left / 1000) + 1))
+            break;
+        if (f.serial != serial.load())
+            continue;
+        // The container put us after the target (an inexact seek, or past the last
+        // key frame to the end): start earlier.
+        bool earlierExists = pos > originUs || (f.frame && f.ptsUs > originUs);
+        if (!got.hasCurrent() && (!f.frame || f.ptsUs > targetUs) && attempts < 6 &&
+            earlierExists) {
+            ++attempts;
+            inexactSeeks = true;
+            pos = std::min(pos, targetUs) -
+                  std::max(keySpacing.load() + framePeriod, int64_t(500'000) << attempts);
+            newSerial(pos);
+            continue;
+        }
+        if (!f.frame) {
+            eofReached = true;
+            break;
+        }
+        if (f.ptsUs <= targetUs) {
+            if (got.hasCurrent() && f.ptsUs <= got.current().ptsUs)
+                continue;
+            // The history must be consecutive pictures: after skipped ones, restart it.
+            if (got.hasCurrent() && f.ptsUs - got.current().ptsUs > framePeriod * 3 / 2)
+                got.clear();
+            got.setHistoryUs(historyLimitUs());
+            got.advance(toCached(std::move(f)));
+            continue;
+        }
+        after = std::move(f);
+        haveAfter = true;
+        break;
+    }
+
+    skipBefore = INT64_MIN;
+    // A skipped picture may have been the one wanted (irregular timestamps, or the end
+    // of the recording): unless the pictures found leave no room for one, decode all.
+    if (skipping && !aborting) {
+        int64_t room = framePeriod * 3 / 2;
+        bool sure = got.hasCurrent() && (got.current().ptsUs >= targetUs - room ||
+                                         (haveAfter && after.ptsUs - got.current().ptsUs <= room));
+        if (!sure)
+            return seekCollect(targetUs, keepAhead, false);
+    }
+    if (keepAhead) {
+        if (!got.hasCurrent() || !cache.hasCurrent()) {
+            queueFloor = cache.lastPts();
+            return false;
+        }
+        cache.prependHistory(std::move(got));
+        shownChanged();
+        queueFloor = cache.lastPts();
+        if (haveAfter && after.ptsUs > queueFloor) {
+            queueFloor = after.ptsUs;
+            cache.pushAhead(toCached(std::move(after)));
+        }
+        drawCurrent();
+        return true;
+    }
+
+    bool ok = true;
+    if (got.hasCurrent()) {
+        cache = std::move(got);
+        if (haveAfter)
+            cache.pushAhead(toCached(std::move(after)));
+        shownChanged();
+    } else if (haveAfter) {
+        // The target lies before the first picture.
+        cache.clear();
+        cache.advance(toCached(std::move(after)));
+        shownChanged();
+    } else {
+        cache.dropAllButCurrent(); // nothing decodable there; the old picture stays
+        ok = false;
+    }
+    queueFloor = cache.hasCurrent() ? cache.lastPts() : INT64_MIN;
+    drawCurrent();
+    return ok;
+}
+
+void Engine::Impl::updateAudio() {
+    bool active = playing && speed == 0 && audioOn && audioOut;
+    if (active == audioActive)
+        return;
+    audioActive = active;
+    audioOut->setActive(active, cache.hasCurrent() ? cache.current().ptsUs : 0);
+}
+
+void Engine::Impl::setPlaying(bool on) {
+    playing = on;
+    if (on)
+        clock.set(cache.hasCurrent() ? cache.current().ptsUs : 0);
+    clock.setRunning(on);
+    state = int(on ? PlayState::Playing : PlayState::Paused);
+    updateAudio();
+}
+
+template <typename F> bool Engine::Impl::reposition(F&& move) {
+    bool wasPlaying = playing;
+    if (audioActive) {
+        audioActive = false;
+        audioOut->setActive(false, 0);
+    }
+    bool ok = move();
+    endPosted = false;
+    if (wasPlaying)
+        clock.set(cache.hasCurrent() ? cache.current().ptsUs : 0);
+    updateAudio();
+    return ok;
+}
+
+void Engine::Impl::execute(const Command& c) {
+    switch (c.kind) {
+    case CommandKind::Play:
+        speed = 0;
+        clock.setSpeedStep(0);
+        endPosted = false;
+        setPlaying(true);
+        break;
+    case CommandKind::Pause:
+        if (playing)
+            setPlaying(false);
+        break;
+    case CommandKind::Stop:
+        playing = false;
+        clock.setRunning(false);
+        reposition([&] { return seekCollect(originUs, false); });
+        state = int(PlayState::Stopped);
+        break;
+    case CommandKind::StepForward: {
+        if (playing)
+            setPlaying(false);
+        state = int(PlayState::Paused);
+        const CachedPicture* f = peekWait(opt.commandTimeoutMs);
+        lastOk = f != nullptr;
+        if (f)
+            advance(cache.takeAhead(), true);
+        break;
+    }
+    case CommandKind::StepBack:
+        if (playing)
+            setPlaying(false);
+        state = int(PlayState::Paused);
+        endPosted = false;
+        if (cache.stepBack()) {
+            shownChanged();
+            drawCurrent();
+            lastOk = true;
+        } else if (cache.hasCurrent() && cache.current().ptsUs > originUs) {
+            lastOk = seekCollect(cache.current().ptsUs - 1, true);
+        } else {
+            lastOk = false;
+        }
+        break;
+    case CommandKind::SpeedUp:
+    case CommandKind::SpeedDown: {
+        int s = std::clamp(speed + (c.kind == CommandKind::SpeedUp ? 1 : -1), -kMaxSpeedStep,
+                           kMaxSpeedStep);
+        speed = s;
+        clock.setSpeedStep(s);
+        updateAudio();
+        break;
+    }
+    case CommandKind::Seek:
+        lastOk = reposition([&] { return seekCollect(c.value, false); });
+        break;
+    case CommandKind::Redraw:
+        drawCurrent();
+        break;
+    case CommandKind::Audio:
+        audioOn = c.value != 0;
+        updateAudio();
+        break;
+    }
+}
+
+void Engine::Impl::playStep() {
+    const CachedPicture* next = peek();
+    if (!next) {
+        if (eofReached) {
+            // Let the last picture stand its time before reporting the end.
+            int64_t wait = clock.wallUntil(cache.current().ptsUs + framePeriod);
+            if (wait > 0) {
+                mail.wait(false, Clock::wallUs() + wait);
+                return;
+            }
+            setPlaying(false);
+            if (!endPosted) {
+                endPosted = true;
+                sink->playEnded();
+            }
+            return;
+        }
+        mail.wait(true, 0);
+        return;
+    }
+    int64_t due = next->ptsUs;
+    int64_t now = clock.now();
+    if (due - now > kJumpUs) {
+        clock.set(due);
+    } else if (due > now) {
+        int64_t wait = clock.wallUntil(due);
+        // The audio clock moves under us; look again soon.
+        if (audioActive)
+            wait = std::min<int64_t>(wait, 20'000);
+        mail.wait(false, Clock::wallUs() + wait);
+        return;
+    } else if (now - due > kBehindUs && !audioActive) {
+        clock.set(due);
+    }
+    CachedPicture f = cache.takeAhead();
+    const CachedPicture* after = peek();
+    bool late = after && after->ptsUs <= clock.now();
+    advance(std::move(f), !late);
+}
+
+bool Engine::Impl::takeFirst() {
+    if (!peekWait(opt.commandTimeoutMs))
+        return false;
+    advance(cache.takeAhead(), false);
+    originUs = cache.current().ptsUs;
+    return true;
+}
+
+void Engine::Impl::presentLoop() {
+    bool ok = false;
+    guarded([&] { ok = takeFirst(); });
+    if (!ok) {
+        opened.set_value(DECODER_ERR_FORMAT);
+        return;
+    }
+    guarded([&] { drawCurrent(); });
+    opened.set_value(DECODER_OK);
+    guarded([&] {
+        while (!aborting) {
+            Command c;
+            if (mail.takeCommand(c)) {
+                execute(c);
+                mail.done(c.id);
+                continue;
+            }
+            if (!playing) {
+                mail.wait(false, 0);
+                continue;
+            }
+            playStep();
+        }
+    });
+}
+
+} // namespace vimbra::engine

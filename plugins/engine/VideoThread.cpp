@@ -1,0 +1,112 @@
+#include "EngineImpl.h"
+
+#include <algorithm>
+
+namespace vimbra::engine {
+
+void Engine::Impl::videoLoop() {
+    FramePtr frame(av_frame_alloc());
+    int cur = -1;
+    bool needKey = true;
+    bool keyPacketsSeen = false, needKeyPacket = false;
+    int sinceFlush = 0, sinceKey = 0;
+    int64_t keyPts = kNoPts, lastPts = kNoPts, lastKeyPts = kNoPts;
+    // The recording's span, from its first picture (the one decoded at open) to its length
+    // and a little beyond, to tell damaged timestamps from real ones.
+    int64_t spanFirst = kNoPts, spanLast = INT64_MAX;
+
+    auto receive = [&]() -> bool {
+        while (avcodec_receive_frame(video.get(), frame.get()) == 0) {
+            int64_t pts = frame->best_effort_timestamp;
+            // A time far outside the recording (a damaged timestamp) would put that
+            // picture in front of all those after it, which would then be dropped as
+            // late: it is taken as unknown.
+            if (pts != kNoPts && spanFirst != kNoPts &&
+                (pts < spanFirst - kJumpUs || pts > spanLast))
+                pts = kNoPts;
+            if (pts == kNoPts && lastPts != kNoPts)
+                pts = lastPts + framePeriod;
+            if (pts == kNoPts) {
+                av_frame_unref(frame.get());
+                continue;
+            }
+            if (needKey) {
+                bool key = frame->key_frame || frame->pict_type == AV_PICTURE_TYPE_I;
+                if (!key && ++sinceFlush < kKeyPatience) {
+                    av_frame_unref(frame.get());
+                    continue;
+                }
+                needKey = false;
+                keyPts = pts;
+                sinceKey = 0;
+                lastKeyPts = pts;
+            } else if (frame->key_frame && pts > lastKeyPts) {
+                keySpacing = std::min<int64_t>(pts - lastKeyPts, 20'000'000);
+                lastKeyPts = pts;
+            }
+            // Leading pictures of an open GOP refer to the GOP before the seek.
+            if (sinceKey++ < 16 && pts < keyPts) {
+                av_frame_unref(frame.get());
+                continue;
+            }
+            lastPts = pts;
+            if (spanFirst == kNoPts) {
+                spanFirst = pts;
+                if (durationUs > 0)
+                    spanLast = pts + durationUs + kJumpUs;
+            }
+            DecodedFrame df{FramePtr(av_frame_alloc()), pts, cur};
+            av_frame_move_ref(df.frame.get(), frame.get());
+            if (!mail.pushFrame(std::move(df), serial))
+                return false;
+        }
+        return true;
+    };
+
+    PacketItem item;
+    while (packets->pop(StreamKind::Video, item)) {
+        if (item.serial != serial.load())
+            continue;
+        if (item.serial != cur) {
+            avcodec_flush_buffers(video.get());
+            cur = item.serial;
+            needKey = true;
+            needKeyPacket = keyPacketsSeen;
+            sinceFlush = 0;
+            keyPts = lastPts = kNoPts;
+        }
+        if (!item.packet) {
+            avcodec_send_packet(video.get(), nullptr);
+            if (!receive())
+                return;
+            if (!mail.pushFrame(DecodedFrame{nullptr, 0, cur}, serial))
+                return;
+            avcodec_flush_buffers(video.get());
+            continue;
+        }
+        // After a seek, pictures before the first key frame are thrown away anyway;
+        // when the container marks key frames, they are not even decoded.
+        if (item.packet->flags & AV_PKT_FLAG_KEY) {
+            keyPacketsSeen = true;
+            needKeyPacket = false;
+        } else if (needKeyPacket && ++sinceFlush < kKeyPatience) {
+            continue;
+        }
+        // Pictures nothing refers to and that lie before a seek's target are not
+        // decoded (short GOPs only: there a step back decodes its GOP again quickly).
+        int64_t skipTo = skipBefore.load();
+        video->skip_frame = item.packet->pts != kNoPts && item.packet->pts < skipTo
+                                ? AVDISCARD_NONREF
+                                : AVDISCARD_DEFAULT;
+        // Damaged packets are refused or decode with errors; either way go on.
+        if (avcodec_send_packet(video.get(), item.packet.get()) == AVERROR(EAGAIN)) {
+            if (!receive())
+                return;
+            avcodec_send_packet(video.get(), item.packet.get());
+        }
+        if (!receive())
+            return;
+    }
+}
+
+} // namespace vimbra::engine
