@@ -349,6 +349,11 @@ public:
 
     static BOOL Remove(LPCSTR lpszFileName);
     static BOOL Rename(LPCSTR lpszOldName, LPCSTR lpszNewName);
+    // Writes a small file whole, so that a crash or a full disk never leaves it half-written:
+    // the bytes go to a new file beside it, flushed, which is then renamed over the old one.
+    // Where the folder takes no new file (but the file itself may be written), it is written in
+    // place. FALSE, with the old file as it was where possible, when it cannot be written.
+    static BOOL WriteWhole(LPCSTR lpszFileName, const void* lpBuf, UINT nCount);
 
     int m_hFile = hFileNull;
 

@@ -287,3 +287,21 @@ VP_API BOOL DestroyCursor(HCURSOR hCursor);
 #define CreateFont CreateFontA
 #define CreateFontIndirect CreateFontIndirectA
 #define GetObject GetObjectA
+
+// ---- Monitors: the screens ---------------------------------------------------------------------
+DECLARE_HANDLE(HMONITOR);
+#define MONITOR_DEFAULTTONULL 0
+#define MONITOR_DEFAULTTOPRIMARY 1
+#define MONITOR_DEFAULTTONEAREST 2
+#define MONITORINFOF_PRIMARY 1
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor; // the screen, in device pixels of the virtual desktop
+    RECT rcWork;    // less the panels and docks
+    DWORD dwFlags;  // MONITORINFOF_PRIMARY
+} MONITORINFO, *LPMONITORINFO;
+// The screen that the rectangle overlaps most; with none, per dwFlags: null, the primary one,
+// or the nearest.
+VP_API HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags);
+VP_API BOOL GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi);
+#define GetMonitorInfo GetMonitorInfoA
