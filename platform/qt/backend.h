@@ -204,6 +204,7 @@ template <class F> auto callOnUiThread(F&& f) {
 }
 void sendNcPaintIfNeeded(Window& w);
 void updateSurfaceSize(Window& w);
+void sendSize(HWND h, const Window& w); // WM_SIZE with the show state and the client size
 void recalcClient(Window& w, bool calcValidRects); // a child's client area: WM_NCCALCSIZE
 void syncWidgetGeometry(Window& w);
 void invalidateWindow(Window& w, const RECT* rc, bool erase);
