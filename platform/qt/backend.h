@@ -186,7 +186,9 @@ struct Task {
 };
 
 bool isUiThread();
-void ensureInitialized();
+// Starts the layer when the caller is the process's main thread; false when it is not running
+// (a first call from another thread is refused).
+bool ensureInitialized();
 std::shared_ptr<Window> wnd(HWND h);                 // null for stale/other handles
 std::shared_ptr<Window> uiWindow(HWND h);            // same, and only on the UI thread
 void postToQueue(const MSG& msg);                    // input and posted messages
@@ -204,6 +206,7 @@ template <class F> auto callOnUiThread(F&& f) {
 }
 void sendNcPaintIfNeeded(Window& w);
 void updateSurfaceSize(Window& w);
+void sendSize(HWND h, const Window& w); // WM_SIZE with the show state and the client size
 void recalcClient(Window& w, bool calcValidRects); // a child's client area: WM_NCCALCSIZE
 void syncWidgetGeometry(Window& w);
 void invalidateWindow(Window& w, const RECT* rc, bool erase);

@@ -285,33 +285,34 @@ VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
     auto row = [&](int y) { return base + (size_t)(bottomUp ? (sh - 1 - y) : y) * (size_t)stride; };
     int drawn = 0;
     withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
+        clip &= img.rect();
         if (wd == ws && hd == hs && wd > 0 && hd > 0) {
-            QRect dst = QRect(xd + o.x(), yd + o.y(), wd, hd) & clip;
+            // Only the destination pixels whose source pixel is in the picture: the source
+            // rectangle, clipped to the picture, moved to the destination, then clipped there.
+            QPoint shift(xd + o.x() - xs, yd + o.y() - ys); // picture to image coordinates
+            QRect dst = srcRect.translated(shift) & clip;
+            int count = dst.width();
             for (int dy = dst.top(); dy <= dst.bottom(); ++dy) {
-                int sy = ys + (dy - (yd + o.y()));
-                if (sy < 0 || sy >= sh)
-                    continue;
-                const uint8_t* s = row(sy);
-                auto* d = reinterpret_cast<uint32_t*>(img.scanLine(dy));
-                int sx0 = xs + (dst.left() - (xd + o.x()));
-                int count = dst.width();
-                if (sx0 < 0 || sx0 + count > sw)
-                    count = std::max(0, std::min(count, sw - std::max(0, sx0)));
+                const uint8_t* s = row(dy - shift.y());
+                auto* d = reinterpret_cast<uint32_t*>(img.scanLine(dy)) + dst.left();
+                int sx0 = dst.left() - shift.x();
                 if (bpp == 32) {
                     const auto* s32 = reinterpret_cast<const uint32_t*>(s) + sx0;
                     for (int i = 0; i < count; ++i)
-                        d[dst.left() + i] = s32[i] | 0xff000000u;
+                        d[i] = s32[i] | 0xff000000u;
                 } else {
                     const uint8_t* s24 = s + (size_t)sx0 * 3;
                     for (int i = 0; i < count; ++i, s24 += 3)
-                        d[dst.left() + i] = 0xff000000u | ((uint32_t)s24[2] << 16) |
-                                            ((uint32_t)s24[1] << 8) | s24[0];
+                        d[i] = 0xff000000u | ((uint32_t)s24[2] << 16) | ((uint32_t)s24[1] << 8) |
+                               s24[0];
                 }
             }
             drawn = hd;
             return;
         }
-        // Scaled: wrap the rows as an image and let Qt scale it.
+        // Scaled: wrap the rows as an image and let Qt scale it. The part of the source inside
+        // the picture goes where the whole source rectangle maps it, so that the picture's
+        // edges stay where the caller put them.
         QImage src(sw, sh, bpp == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
         for (int y = 0; y < sh; ++y)
             memcpy(src.scanLine(y), row(y), (size_t)sw * (size_t)(bpp / 8));
@@ -321,9 +322,13 @@ VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
         p.setClipRect(clip);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QRect target(xd + o.x(), yd + o.y(), wd, hd);
+        auto mapX = [&](int x) { return xd + o.x() + (double)(x - xs) * wd / ws; };
+        auto mapY = [&](int y) { return yd + o.y() + (double)(y - ys) * hd / hs; };
+        QRectF target(QPointF(mapX(srcRect.left()), mapY(srcRect.top())),
+                      QPointF(mapX(srcRect.left() + srcRect.width()),
+                              mapY(srcRect.top() + srcRect.height())));
         QImage part = src.copy(srcRect);
-        p.drawImage(target.normalized(), part.mirrored(wd < 0, hd < 0));
+        p.drawImage(target.normalized(), part.mirrored(target.width() < 0, target.height() < 0));
         drawn = std::abs(hd);
     });
     return drawn;

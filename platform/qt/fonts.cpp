@@ -85,9 +85,8 @@ HFONT defaultGuiFont() {
 using namespace vp;
 
 VP_API HFONT CreateFontIndirectA(const LOGFONTA* lf) {
-    if (!lf)
+    if (!lf || !ensureInitialized())
         return nullptr;
-    ensureInitialized();
     auto f = std::make_shared<Font>();
     f->lf = *lf;
     f->lf.lfFaceName[LF_FACESIZE - 1] = '\0';

@@ -183,7 +183,8 @@ VP_API int ReleaseDC(HWND h, HDC hdc) {
 }
 
 VP_API HDC CreateCompatibleDC(HDC) {
-    ensureInitialized();
+    if (!ensureInitialized())
+        return nullptr;
     makeStockObjects();
     auto dc = std::make_shared<DC>();
     // A memory context starts with a 1 x 1 bitmap selected, as on Windows.
@@ -283,7 +284,8 @@ VP_API BOOL DeleteObject(HGDIOBJ h) {
 }
 
 VP_API HGDIOBJ GetStockObject(int i) {
-    ensureInitialized();
+    if (!ensureInitialized())
+        return nullptr;
     makeStockObjects();
     if (i < 0 || (size_t)i >= g_stock.size())
         return nullptr;

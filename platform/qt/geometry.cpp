@@ -67,6 +67,15 @@ void syncWidgetGeometry(Window& w) {
 }
 
 // The client area of a child after WM_NCCALCSIZE (the window procedure may shrink it).
+void sendSize(HWND h, const Window& w) {
+    UINT type = w.showState == ShowState::Maximized   ? SIZE_MAXIMIZED
+                : w.showState == ShowState::Minimized ? SIZE_MINIMIZED
+                                                      : SIZE_RESTORED;
+    SendMessageA(
+        h, WM_SIZE, type,
+        MAKELPARAM(w.rcClient.right - w.rcClient.left, w.rcClient.bottom - w.rcClient.top));
+}
+
 void recalcClient(Window& w, bool calcValidRects) {
     if (w.isTopLevel())
         return;
@@ -378,12 +387,7 @@ LRESULT vp::defWindowPosChanged(HWND h, LPARAM lp) {
     if (!w || !pos)
         return 0;
     if (!(pos->flags & SWP_NOCLIENTSIZE)) {
-        UINT type = w->showState == ShowState::Maximized   ? SIZE_MAXIMIZED
-                    : w->showState == ShowState::Minimized ? SIZE_MINIMIZED
-                                                           : SIZE_RESTORED;
-        SendMessageA(
-            h, WM_SIZE, type,
-            MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
+        sendSize(h, *w);
     }
     if (!(pos->flags & SWP_NOCLIENTMOVE))
         SendMessageA(

@@ -54,8 +54,7 @@ VP_API BOOL DrawIcon(HDC hdc, int x, int y, HICON h) {
 }
 
 VP_API HICON LoadIconA(HINSTANCE, LPCSTR name) {
-    ensureInitialized();
-    if (!IS_INTRESOURCE(name))
+    if (!ensureInitialized() || !IS_INTRESOURCE(name))
         return nullptr;
     UINT id = (UINT)(ULONG_PTR)name;
     static std::map<UINT, HICON> cache; // icons from resources are shared, as on Windows
@@ -185,8 +184,7 @@ VP_API BOOL GetCursorPos(LPPOINT pt) {
 }
 
 VP_API HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
-    ensureInitialized();
-    if (!IS_INTRESOURCE(name))
+    if (!ensureInitialized() || !IS_INTRESOURCE(name))
         return nullptr;
     const VP_RAWRESOURCE* r = findRawResource(2, (UINT)(ULONG_PTR)name);
     if (!r) {
@@ -202,7 +200,8 @@ VP_API HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
 }
 
 VP_API HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-    ensureInitialized();
+    if (!ensureInitialized())
+        return nullptr;
     if (flags & LR_LOADFROMFILE) {
         QImage img(QString::fromUtf8(name ? name : ""));
         if (img.isNull())

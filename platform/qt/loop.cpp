@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 namespace vp {
 
 namespace {
@@ -52,7 +54,9 @@ public:
 
 struct State {
     std::thread::id uiThread;
-    bool initialized = false;
+    // Read by any thread (plug-ins post from theirs); set last, once the UI thread, the pump and
+    // the timers are in place, so a thread that sees it set sees them too.
+    std::atomic<bool> initialized{false};
     std::unique_ptr<QApplication> app;
     Pump* pump = nullptr;
     TimerHost* timers = nullptr;
@@ -235,7 +239,8 @@ bool getMessageImpl(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags, bool wa
 } // namespace
 
 bool isUiThread() {
-    return st().initialized && std::this_thread::get_id() == st().uiThread;
+    return st().initialized.load(std::memory_order_acquire) &&
+           std::this_thread::get_id() == st().uiThread;
 }
 
 int& dispatchDepth() {
@@ -246,15 +251,15 @@ void addIdleHook(void (*fn)()) {
     st().idleHooks.push_back(fn);
 }
 
-void ensureInitialized() {
-    if (st().initialized)
-        return;
-    VpInitialize(0, nullptr);
+bool ensureInitialized() {
+    if (!st().initialized.load(std::memory_order_acquire))
+        VpInitialize(0, nullptr);
+    return st().initialized.load(std::memory_order_acquire);
 }
 
 void wake() {
     State& s = st();
-    if (!s.pump)
+    if (!s.initialized.load(std::memory_order_acquire))
         return;
     if (!s.wakePending.exchange(true))
         QCoreApplication::postEvent(s.pump, new QEvent(kWakeEvent));
@@ -317,7 +322,8 @@ void requestFlush(HWND h) {
 }
 
 void runOnUiThread(const std::function<void()>& fn) {
-    ensureInitialized();
+    if (!ensureInitialized())
+        return; // no UI thread to run it: the caller's call fails
     if (isUiThread()) {
         fn();
         return;
@@ -345,8 +351,18 @@ using namespace vp;
 
 VP_API void VpInitialize(int argc, char** argv) {
     State& s = st();
-    if (s.initialized)
+    if (s.initialized.load(std::memory_order_acquire))
         return;
+    // The layer starts on the process's main thread, the one that runs the program's start-up:
+    // Qt's application object belongs there, and a plug-in thread that calls in first must not
+    // become the UI thread. Its call is refused and fails.
+    if (gettid() != getpid()) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            fprintf(stderr, "vimbra: the layer starts on the main thread only; a call from "
+                            "another thread before that is refused\n");
+        return;
+    }
     if (argc > 0 && argv) {
         s_argc = argc;
         s_argv = argv;
@@ -374,7 +390,7 @@ VP_API void VpInitialize(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     s.pump = new Pump;
     s.timers = new TimerHost;
-    s.initialized = true;
+    s.initialized.store(true, std::memory_order_release);
     registerBuiltinClasses();
     // Stock objects (fonts among them) are made here, on the UI thread, not by whichever
     // thread asks first.
@@ -543,7 +559,8 @@ VP_API BOOL KillTimer(HWND h, UINT_PTR id) {
 }
 
 VP_API BOOL VpPumpUntil(VP_CONDITION cond, void* ctx, DWORD timeoutMs) {
-    ensureInitialized();
+    if (!ensureInitialized() || !isUiThread())
+        return FALSE;
     QElapsedTimer clock;
     clock.start();
     for (;;) {

@@ -377,12 +377,7 @@ void VpFrame::changeEvent(QEvent* e) {
     if (s == ShowState::Minimized)
         m_maxBeforeMin = w->showState == ShowState::Maximized;
     w->showState = s;
-    UINT type = s == ShowState::Maximized   ? SIZE_MAXIMIZED
-                : s == ShowState::Minimized ? SIZE_MINIMIZED
-                                            : SIZE_RESTORED;
-    SendMessageA(
-        m_hwnd, WM_SIZE, type,
-        MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
+    sendSize(m_hwnd, *w);
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 

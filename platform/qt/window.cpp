@@ -686,12 +686,7 @@ VP_API BOOL ShowWindow(HWND h, int cmd) {
         notifyTopLevelGeometry(*w);
     }
     if (w->showState != before) {
-        UINT type = w->showState == ShowState::Maximized   ? SIZE_MAXIMIZED
-                    : w->showState == ShowState::Minimized ? SIZE_MINIMIZED
-                                                           : SIZE_RESTORED;
-        SendMessageA(
-            h, WM_SIZE, type,
-            MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
+        sendSize(h, *w);
     }
     invalidateWindow(*w, nullptr, true);
     wake();

@@ -17,14 +17,7 @@ BOOL CWinThread::OnIdle(LONG) {
 }
 
 BOOL CWinThread::PreTranslateMessage(MSG* m) {
-    for (HWND x = m->hwnd; x; x = ::GetParent(x)) {
-        if (CWnd* w = CWnd::FromHandlePermanent(x))
-            if (w->PreTranslateMessage(m))
-                return TRUE;
-        if (!(GetWindowLongA(x, GWL_STYLE) & WS_CHILD))
-            break;
-    }
-    return FALSE;
+    return preTranslateUp(m);
 }
 
 int CWinThread::Run() {

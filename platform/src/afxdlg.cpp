@@ -60,17 +60,7 @@ INT_PTR CDialog::DoModal() {
         ::EnableWindow(owner, FALSE);
     if (IsWindow(h) && !::IsWindowVisible(h))
         ::ShowWindow(h, SW_SHOWNORMAL);
-    INT_PTR r = vp::runModalLoop(h, [](MSG* m) -> BOOL {
-        // The innermost window with an object first, as MFC's pretranslation walks up.
-        for (HWND x = m->hwnd; x; x = ::GetParent(x)) {
-            if (CWnd* w = CWnd::FromHandlePermanent(x))
-                if (w->PreTranslateMessage(m))
-                    return TRUE;
-            if (!(GetWindowLongA(x, GWL_STYLE) & WS_CHILD))
-                break;
-        }
-        return FALSE;
-    });
+    INT_PTR r = vp::runModalLoop(h, &preTranslateUp);
     if (ownerWasEnabled)
         ::EnableWindow(owner, TRUE);
     if (IsWindow(h))

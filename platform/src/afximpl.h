@@ -11,6 +11,9 @@ extern CWinApp* g_app; // the one application object of the process
 void attachHook(HWND h, void* ctx);
 // Frees the temporary CWnd objects of FromHandle whenever the outermost loop is about to wait.
 void ensureIdleHook();
+// PreTranslateMessage of the windows with an object, from the message's window up to its
+// top-level window, until one takes the message.
+BOOL preTranslateUp(MSG* m);
 
 } // namespace vp
 
@@ -18,3 +21,4 @@ void ensureIdleHook();
 using vp::attachHook;
 using vp::ensureIdleHook;
 using vp::g_app;
+using vp::preTranslateUp;

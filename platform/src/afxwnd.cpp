@@ -69,6 +69,17 @@ void attachHook(HWND h, void* ctx) {
     permanentMap()[h] = p;
     p->m_pfnSuper = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&AfxWndProc);
 }
+
+BOOL preTranslateUp(MSG* m) {
+    for (HWND x = m->hwnd; x; x = ::GetParent(x)) {
+        if (CWnd* w = CWnd::FromHandlePermanent(x))
+            if (w->PreTranslateMessage(m))
+                return TRUE;
+        if (!(GetWindowLongA(x, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return FALSE;
+}
 } // namespace vp
 
 namespace {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
+
+#include <sys/wait.h>
 
 using namespace vptest;
 
@@ -198,4 +203,21 @@ TEST(Timers, WindowlessTimerCallsItsProcedure) {
     ASSERT_NE(id, 0u);
     EXPECT_TRUE(VpPumpUntilFn([] { return g_procTicks >= 2; }, 3000));
     EXPECT_TRUE(KillTimer(nullptr, id));
+}
+
+// The layer starts on the main thread only. A first call from another thread (a plug-in's,
+// before the program has started) fails instead of starting Qt there, and the main thread then
+// starts it and gets its windows and messages; a plug-in thread posting meanwhile is harmless.
+TEST(Threads, FirstCallFromAnotherThreadIsRefusedAndTheMainThreadStartsTheLayer) {
+    std::string cmd = std::string(VP_THREAD_PROBE) + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 256> buf;
+    while (fgets(buf.data(), (int)buf.size(), p))
+        out += buf.data();
+    int status = pclose(p);
+    EXPECT_NE(out.find("thread: window=0 timer=0 posted=0 font=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("main: window=1 message=1"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
 }
