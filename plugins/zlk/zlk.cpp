@@ -89,14 +89,18 @@ int64_t framePeriodUs(const FileHeader& h) {
 }
 
 // The length rule shared by the writer (stored in the index) and the reader, which finds
-// the last video record walking back from the end, so that both agree: the last video
-// record in file order counts, not the latest time. Times are at most 2 * kMaxTimeSpanUs
-// and a frame period at most 2^32 s, so no sum here comes near overflow.
+// the last video record walking back from the end, so that both agree: the span from the
+// first record's time to the end of the last video record in file order (not the latest
+// time). Times are at most 2 * kMaxTimeSpanUs and a frame period at most 2^32 s, so no sum
+// here comes near overflow.
 struct DurationTracker {
+    int64_t first = -1;
     int64_t lastVideo = 0;
     int64_t audioEnd = 0;
     bool video = false;
     void add(const FileHeader& h, RecordType type, int64_t ts, uint32_t size) {
+        if (first < 0)
+            first = ts;
         if (type == RecordType::Audio)
             audioEnd = std::max(audioEnd, audioRecordEnd(h, ts, size));
         else {
@@ -105,7 +109,10 @@ struct DurationTracker {
         }
     }
     int64_t duration(const FileHeader& h) const {
-        return video ? lastVideo + framePeriodUs(h) : audioEnd;
+        return span(first, video ? lastVideo + framePeriodUs(h) : audioEnd);
+    }
+    static int64_t span(int64_t first, int64_t end) {
+        return std::max<int64_t>(0, end - std::max<int64_t>(0, first));
     }
     static int64_t audioRecordEnd(const FileHeader& h, int64_t ts, uint32_t size) {
         const uint64_t perSecond = uint64_t(h.audioSampleRate) * h.audioChannels;
@@ -287,6 +294,7 @@ void Reader::findFirstRecord() {
     uint64_t at = m_dataStart;
     if (headerAt(at, rh, m_dataEnd) || resync(at + 1, m_dataEnd, at)) {
         headerAt(at, rh, m_dataEnd);
+        m_firstUs = rh.timestampUs;
         m_timeLimit = timeLimitAfter(rh.timestampUs);
     }
 }
@@ -327,7 +335,16 @@ bool Reader::loadIndex() {
         prev = keys[i].fileOffset;
         prevTime = keys[i].timestampUs;
     }
-    // The stored length is trusted only where the records bear it out.
+    // The first and last entries must name key frames of their times (an index shifted
+    // against its records would send every seek astray), and the stored length is trusted
+    // only where the records bear it out.
+    for (size_t i : {size_t(0), size_t(count) - 1}) {
+        RecordHeader rh;
+        if (count &&
+            (!headerAt(keys[i].fileOffset, rh, indexOffset) ||
+             rh.type != uint8_t(RecordType::VideoKey) || rh.timestampUs != keys[i].timestampUs))
+            return false;
+    }
     const int64_t length = measure(indexOffset);
     if (int64_t(get64(&idx[8])) != length)
         return false;
@@ -338,8 +355,9 @@ bool Reader::loadIndex() {
     return true;
 }
 
-// The length of the records before end: the last valid video record found walking back,
-// or without one, the latest end of an audio record.
+// The length of the records before end: from the first valid record's time to the end of
+// the last valid video record found walking back, or without one, to the latest end of an
+// audio record.
 int64_t Reader::measure(uint64_t end) {
     const uint64_t savedEnd = m_dataEnd;
     m_dataEnd = end;
@@ -357,7 +375,7 @@ int64_t Reader::measure(uint64_t end) {
                                 DurationTracker::audioRecordEnd(m_header, rh.timestampUs, rh.size));
     }
     m_dataEnd = savedEnd;
-    return length < 0 ? audioEnd : length;
+    return DurationTracker::span(m_firstUs, length < 0 ? audioEnd : length);
 }
 
 // True when the 28 bytes at b are a valid record header: sync marker, payload size, CRC,

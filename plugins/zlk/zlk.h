@@ -111,8 +111,9 @@ public:
     bool indexFromFile() const { return m_indexFromFile; }
     // Key frames in file order, from the index; empty without one.
     const std::vector<IndexEntry>& keyFrames() const { return m_keyFrames; }
-    // End of the last valid video frame (its timestamp plus one frame period); without
-    // video, the end of the last audio record; 0 for a file with no valid records.
+    // What the valid records span: from the first one's time to the end of the last video
+    // frame (its time plus one frame period), without video to the end of the last audio
+    // record; 0 for a file with no valid records.
     int64_t durationUs() const { return m_durationUs; }
     // Offset of the first record, and where records end (the index, or the file's end).
     uint64_t dataStart() const { return m_dataStart; }
@@ -170,6 +171,7 @@ private:
     uint64_t m_dataEnd = 0;
     uint64_t m_pos = 0;
     bool m_atEnd = false;
+    int64_t m_firstUs = 0;                // the first valid record's time
     int64_t m_timeLimit = kMaxTimeSpanUs; // latest valid record time
     uint64_t m_readCalls = 0, m_bytesRead = 0;
     std::function<void(const Damage&)> m_onDamage;

@@ -63,6 +63,7 @@ TEST_F(ZelkorCraftedTest, CraftedTimesAndLengthsOpenSeekAndEnd) {
         return uint64_t(0);
     };
     const int last = sample.frames - 1;
+    constexpr int64_t kTenDays = int64_t(10) * 24 * 3600 * 1000000;
     struct Case {
         const char* name;
         std::function<Bytes()> make;
@@ -125,6 +126,22 @@ TEST_F(ZelkorCraftedTest, CraftedTimesAndLengthsOpenSeekAndEnd) {
          [&] {
              Bytes b = whole;
              setRecordTime(b, frameRecord(149), -1);
+             return b;
+         },
+         10, last},
+        {"every time 10 days later",
+         [&] {
+             Bytes b = whole;
+             for (const auto& r : recs)
+                 setRecordTime(b, r.offset, r.timestampUs + kTenDays);
+             return b;
+         },
+         10, last},
+        {"every time 10 days later, no index",
+         [&] {
+             Bytes b = withoutIndex(whole);
+             for (const auto& r : recs)
+                 setRecordTime(b, r.offset, r.timestampUs + kTenDays);
              return b;
          },
          10, last},

@@ -358,7 +358,9 @@ TEST_F(ZlkFile, CraftedTimesAndLengthsAreDamageNotTrusted) {
         bool indexUsed;
         size_t retimed = SIZE_MAX; // a record kept with a new time
         int64_t newTime = 0;
+        int64_t shift = 0; // every record kept, this much later
     };
+    constexpr int64_t kTenDays = int64_t(10) * 24 * 3600 * 1000000;
     const Case cases[] = {
         {"index length INT64_MAX",
          [](Bytes& b) { setIndexLength(b, kInt64Max); },
@@ -417,16 +419,28 @@ TEST_F(ZlkFile, CraftedTimesAndLengthsAreDamageNotTrusted) {
          false,
          at(11),
          kSpan},
+        // The first valid record is then the next, 40 ms later: the span is shorter.
         {"the first record at INT64_MAX",
          [&](Bytes& b) { setRecordTime(b, written[0].offset, kInt64Max); },
          {0},
-         480000,
-         true},
+         440000,
+         false},
         {"the first record 31 days after the next",
          [&](Bytes& b) { setRecordTime(b, written[0].offset, kSpan + 40001); },
          {0},
+         440000,
+         false},
+        {"every time 10 days later (the index's are not)",
+         [&](Bytes& b) {
+             for (const auto& w : written)
+                 setRecordTime(b, w.offset, w.ts + kTenDays);
+         },
+         {},
          480000,
-         true},
+         false,
+         SIZE_MAX,
+         0,
+         kTenDays},
         {"every time negative",
          [&](Bytes& b) {
              for (const auto& w : written)
@@ -448,6 +462,8 @@ TEST_F(ZlkFile, CraftedTimesAndLengthsAreDamageNotTrusted) {
         written = original;
         if (c.retimed != SIZE_MAX)
             written[c.retimed].ts = c.newTime;
+        for (auto& w : written)
+            w.ts += c.shift;
         for (bool strip : {false, true}) {
             SCOPED_TRACE(strip ? "without the index" : "with the index");
             const Bytes b = strip ? withoutIndex(crafted) : crafted;

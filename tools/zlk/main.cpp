@@ -228,9 +228,15 @@ int cmdReindex(const std::string& path) {
     r->seekTo(r->dataStart());
     zlk::Record rec;
     uint64_t kept = 0;
+    int64_t lastVideo = 0;
     while (r->next(rec)) {
+        const bool video = rec.type != zlk::RecordType::Audio;
+        if (video && rec.timestampUs < lastVideo)
+            continue; // a frame out of time order: the writer would refuse it
         if (!w->write(rec.type, rec.timestampUs, rec.payload))
             return fail("write error");
+        if (video)
+            lastVideo = rec.timestampUs;
         ++kept;
     }
     if (!w->finish())
