@@ -26,9 +26,9 @@ inline constexpr uint16_t kVersion = 1;
 inline constexpr size_t kMaxChannelName = 255;
 // Largest payload of one record; a writer refuses more, a reader treats more as damage.
 inline constexpr uint32_t kMaxPayload = 64u << 20;
-// How far record times may lie after the first valid record's (and the first after the
-// recording's start): a later time, or one below 0, is damage. Keeps every time far from
-// overflow and a recorder's month of footage well inside.
+// How far record times may lie after the first valid record's (which itself lies at most
+// this far after the recording's start): a later time, or one below 0, is damage. Keeps
+// every time far from overflow and a recorder's month of footage well inside.
 inline constexpr int64_t kMaxTimeSpanUs = int64_t(31) * 24 * 3600 * 1000000;
 
 struct RecordHeader;
@@ -186,9 +186,10 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Appends one record. False on a write error, an oversized payload or a time a reader
+    // Appends one record. False on a write error, an oversized payload, a time a reader
     // would take for damage (below 0, the first beyond kMaxTimeSpanUs, a later one more than
-    // that after the first); the file then holds every record written before.
+    // that after the first) or a video time before the previous video record's; the file
+    // then holds every record written before.
     bool write(RecordType type, int64_t timestampUs, std::span<const uint8_t> payload);
     // Writes the index and the trailer and closes the file. False on a write error.
     bool finish();
