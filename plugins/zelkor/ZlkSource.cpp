@@ -4,7 +4,6 @@
 #include "DecoderBlocks.h"
 #include "zlk.h"
 
-#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -88,15 +87,7 @@ public:
         return false;
     }
 
-    bool seek(int64_t tUs) override {
-        const auto& keys = m_reader->keyFrames();
-        auto it =
-            std::upper_bound(keys.begin(), keys.end(), tUs,
-                             [](int64_t t, const zlk::IndexEntry& e) { return t < e.timestampUs; });
-        if (it == keys.begin())
-            return m_reader->seekTo(m_reader->dataStart());
-        return m_reader->seekTo(std::prev(it)->fileOffset);
-    }
+    bool seek(int64_t tUs) override { return m_reader->seekToKeyFrame(tUs); }
 
 private:
     std::unique_ptr<zlk::Reader> m_reader;

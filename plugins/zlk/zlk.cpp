@@ -2,11 +2,12 @@
 // constants below are the only other place it is written down.
 #include "zlk.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <iterator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,35 +88,42 @@ int64_t framePeriodUs(const FileHeader& h) {
     return int64_t((1000000ull * h.frameRateDen + h.frameRateNum / 2) / h.frameRateNum);
 }
 
-// The length rule shared by the writer (stored in the index) and the scanning reader, so
-// that both ways of opening a file agree.
+// The length rule shared by the writer (stored in the index) and the reader, which finds
+// the last video record walking back from the end, so that both agree: the span from the
+// first record's time to the end of the last video record in file order (not the latest
+// time). Times are at most 2 * kMaxTimeSpanUs and a frame period at most 2^32 s, so no sum
+// here comes near overflow.
 struct DurationTracker {
-    int64_t lastVideo = std::numeric_limits<int64_t>::min();
+    int64_t first = -1;
+    int64_t lastVideo = 0;
     int64_t audioEnd = 0;
     bool video = false;
     void add(const FileHeader& h, RecordType type, int64_t ts, uint32_t size) {
-        if (type == RecordType::Audio) {
-            const uint64_t perSecond = uint64_t(h.audioSampleRate) * h.audioChannels;
-            const int64_t len = perSecond ? int64_t(size * 1000000ull / perSecond) : 0;
-            if (ts > std::numeric_limits<int64_t>::max() - len)
-                audioEnd = std::numeric_limits<int64_t>::max();
-            else if (ts + len > audioEnd)
-                audioEnd = ts + len;
-        } else {
+        if (first < 0)
+            first = ts;
+        if (type == RecordType::Audio)
+            audioEnd = std::max(audioEnd, audioRecordEnd(h, ts, size));
+        else {
             video = true;
-            if (ts > lastVideo)
-                lastVideo = ts;
+            lastVideo = ts;
         }
     }
     int64_t duration(const FileHeader& h) const {
-        if (!video)
-            return audioEnd;
-        const int64_t period = framePeriodUs(h);
-        if (lastVideo > std::numeric_limits<int64_t>::max() - period)
-            return std::numeric_limits<int64_t>::max();
-        return std::max<int64_t>(0, lastVideo + period);
+        return span(first, video ? lastVideo + framePeriodUs(h) : audioEnd);
+    }
+    static int64_t span(int64_t first, int64_t end) {
+        return std::max<int64_t>(0, end - std::max<int64_t>(0, first));
+    }
+    static int64_t audioRecordEnd(const FileHeader& h, int64_t ts, uint32_t size) {
+        const uint64_t perSecond = uint64_t(h.audioSampleRate) * h.audioChannels;
+        return ts + (perSecond ? int64_t(size * 1000000ull / perSecond) : 0);
     }
 };
+
+// The latest valid time once the first valid record's time is known.
+int64_t timeLimitAfter(int64_t first) {
+    return first + kMaxTimeSpanUs;
+}
 
 class FileSource final : public Reader {
 public:
@@ -225,11 +233,11 @@ std::unique_ptr<Reader> Reader::openMemory(std::span<const uint8_t> data, OpenEr
 
 OpenError Reader::init() {
     std::array<uint8_t, kHeaderFixed> fixed{};
-    if (m_fileSize < kMagic.size() || !readAt(0, fixed.data(), kMagic.size()))
+    if (m_fileSize < kMagic.size() || !read(0, fixed.data(), kMagic.size()))
         return OpenError::NotZlk;
     if (std::memcmp(fixed.data(), kMagic.data(), kMagic.size()) != 0)
         return OpenError::NotZlk;
-    if (m_fileSize < kHeaderFixed || !readAt(0, fixed.data(), kHeaderFixed))
+    if (m_fileSize < kHeaderFixed || !read(0, fixed.data(), kHeaderFixed))
         return OpenError::Damaged;
     const uint16_t version = get16(&fixed[8]);
     if (version > kVersion)
@@ -239,7 +247,7 @@ OpenError Reader::init() {
     if (version == 0 || nameLen > kMaxChannelName || headerSize != kHeaderFixed + nameLen + 4)
         return OpenError::Damaged;
     std::vector<uint8_t> rest(nameLen + 4u);
-    if (!readAt(kHeaderFixed, rest.data(), rest.size()))
+    if (!read(kHeaderFixed, rest.data(), rest.size()))
         return OpenError::Damaged;
     if (badCrc(std::span(rest.data(), nameLen), get32(&rest[nameLen]), crc32(fixed)))
         return OpenError::Damaged;
@@ -261,16 +269,41 @@ OpenError Reader::init() {
 
     m_dataStart = headerSize;
     m_pos = m_dataStart;
-    if (!loadIndex())
-        scan();
+    m_dataEnd = m_fileSize;
+    findFirstRecord();
+    if (!loadIndex()) {
+        // Records run to the end of the file; only the last ones are looked at.
+        m_keyFrames.clear();
+        m_dataEnd = m_fileSize;
+        m_durationUs = measure(m_dataEnd);
+        m_indexFromFile = false;
+    }
     return OpenError::None;
+}
+
+bool Reader::read(uint64_t offset, void* dst, size_t n) {
+    ++m_readCalls;
+    m_bytesRead += n;
+    return readAt(offset, dst, n);
+}
+
+// The first record whose header is valid sets the time limit for all the others; a first
+// time beyond kMaxTimeSpanUs is itself damage (records count from the recording's start).
+void Reader::findFirstRecord() {
+    RecordHeader rh;
+    uint64_t at = m_dataStart;
+    if (headerAt(at, rh, m_dataEnd) || resync(at + 1, m_dataEnd, at)) {
+        headerAt(at, rh, m_dataEnd);
+        m_firstUs = rh.timestampUs;
+        m_timeLimit = timeLimitAfter(rh.timestampUs);
+    }
 }
 
 bool Reader::loadIndex() {
     if (m_fileSize < m_dataStart + kIndexFixed + kTrailer)
         return false;
     std::array<uint8_t, kTrailer> t{};
-    if (!readAt(m_fileSize - kTrailer, t.data(), t.size()))
+    if (!read(m_fileSize - kTrailer, t.data(), t.size()))
         return false;
     if (get32(&t[0]) != kTrailerMagic || get32(&t[20]) != kTrailerEnd ||
         badCrc(std::span(t.data(), 16), get32(&t[16])))
@@ -282,7 +315,7 @@ bool Reader::loadIndex() {
         indexOffset != m_fileSize - kTrailer - indexSize)
         return false;
     std::vector<uint8_t> idx(indexSize);
-    if (!readAt(indexOffset, idx.data(), idx.size()))
+    if (!read(indexOffset, idx.data(), idx.size()))
         return false;
     const uint32_t count = get32(&idx[4]);
     if (get32(&idx[0]) != kIndexMagic || indexSize != kIndexFixed + uint64_t(count) * kIndexEntry ||
@@ -290,94 +323,177 @@ bool Reader::loadIndex() {
         return false;
     std::vector<IndexEntry> keys(count);
     uint64_t prev = m_dataStart;
+    int64_t prevTime = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = &idx[16 + size_t(i) * kIndexEntry];
         keys[i].timestampUs = int64_t(get64(e));
         keys[i].fileOffset = get64(e + 8);
-        if (keys[i].fileOffset < prev || keys[i].fileOffset > indexOffset - kRecordHeader)
+        // Seeking looks entries up by time, so they must be valid times in order.
+        if (keys[i].fileOffset < prev || keys[i].fileOffset > indexOffset - kRecordHeader ||
+            keys[i].timestampUs < prevTime || keys[i].timestampUs > m_timeLimit)
             return false;
         prev = keys[i].fileOffset;
+        prevTime = keys[i].timestampUs;
     }
+    // The first and last entries must name key frames of their times (an index shifted
+    // against its records would send every seek astray), and the stored length is trusted
+    // only where the records bear it out.
+    for (size_t i : {size_t(0), size_t(count) - 1}) {
+        RecordHeader rh;
+        if (count &&
+            (!headerAt(keys[i].fileOffset, rh, indexOffset) ||
+             rh.type != uint8_t(RecordType::VideoKey) || rh.timestampUs != keys[i].timestampUs))
+            return false;
+    }
+    const int64_t length = measure(indexOffset);
+    if (int64_t(get64(&idx[8])) != length)
+        return false;
     m_keyFrames = std::move(keys);
-    m_durationUs = std::max<int64_t>(0, int64_t(get64(&idx[8])));
+    m_durationUs = length;
     m_dataEnd = indexOffset;
     m_indexFromFile = true;
     return true;
 }
 
-void Reader::scan() {
-    m_dataEnd = m_fileSize;
-    m_keyFrames.clear();
-    DurationTracker dur;
-    uint64_t pos = m_dataStart;
+// The length of the records before end: from the first valid record's time to the end of
+// the last valid video record found walking back, or without one, to the latest end of an
+// audio record.
+int64_t Reader::measure(uint64_t end) {
+    const uint64_t savedEnd = m_dataEnd;
+    m_dataEnd = end;
+    int64_t audioEnd = 0;
+    uint64_t before = end;
     RecordHeader rh;
-    for (;;) {
-        if (m_dataEnd - pos < kRecordHeader)
-            break;
-        if (!headerAt(pos, rh, m_dataEnd)) {
-            if (indexAt(pos))
-                break;
-            uint64_t found = 0;
-            if (!resync(pos + 1, m_dataEnd, found))
-                break;
-            pos = found;
-            continue;
-        }
-        if (rh.size > m_dataEnd - pos - kRecordHeader)
-            break; // cut inside the payload
-        if (knownType(rh.type)) {
-            const auto type = RecordType(rh.type);
-            if (type == RecordType::VideoKey)
-                m_keyFrames.push_back({rh.timestampUs, pos});
-            dur.add(m_header, type, rh.timestampUs, rh.size);
-        }
-        pos += kRecordHeader + rh.size;
+    uint64_t at = 0;
+    int64_t length = -1;
+    while (length < 0 && findBack(before, at, rh)) {
+        before = at;
+        if (rh.type == uint8_t(RecordType::VideoKey) || rh.type == uint8_t(RecordType::Video))
+            length = rh.timestampUs + framePeriodUs(m_header);
+        else if (rh.type == uint8_t(RecordType::Audio))
+            audioEnd = std::max(audioEnd,
+                                DurationTracker::audioRecordEnd(m_header, rh.timestampUs, rh.size));
     }
-    m_durationUs = dur.duration(m_header);
-    m_indexFromFile = false;
+    m_dataEnd = savedEnd;
+    return DurationTracker::span(m_firstUs, length < 0 ? audioEnd : length);
 }
 
-// True when a record header with a valid checksum starts at offset and fits before end
-// (its payload may still run past end: the caller checks rh.size).
-bool Reader::headerAt(uint64_t offset, RecordHeader& rh, uint64_t end) {
-    std::array<uint8_t, kRecordHeader> b{};
-    if (offset > end || end - offset < kRecordHeader || !readAt(offset, b.data(), b.size()))
+// True when the 28 bytes at b are a valid record header: sync marker, payload size, CRC,
+// and a time inside the recording's span. Cheapest checks first: a run of false markers
+// is passed over without a checksum each.
+bool Reader::parseHeader(const uint8_t* b, RecordHeader& rh) const {
+    if (get32(b) != kRecordSync)
         return false;
-    if (get32(&b[0]) != kRecordSync || badCrc(std::span(b.data(), 24), get32(&b[24])))
+    rh.size = get32(b + 16);
+    if (rh.size > kMaxPayload || badCrc(std::span(b, 24), get32(b + 24)))
         return false;
     rh.type = b[4];
-    rh.timestampUs = int64_t(get64(&b[8]));
-    rh.size = get32(&b[16]);
-    rh.payloadCrc = get32(&b[20]);
-    return rh.size <= kMaxPayload;
+    rh.timestampUs = int64_t(get64(b + 8));
+    rh.payloadCrc = get32(b + 20);
+    return rh.timestampUs >= 0 && rh.timestampUs <= m_timeLimit;
+}
+
+// True when a valid record header starts at offset and fits before end (its payload may
+// still run past end: the caller checks rh.size).
+bool Reader::headerAt(uint64_t offset, RecordHeader& rh, uint64_t end) {
+    std::array<uint8_t, kRecordHeader> b{};
+    if (offset > end || end - offset < kRecordHeader || !read(offset, b.data(), b.size()))
+        return false;
+    return parseHeader(b.data(), rh);
 }
 
 // True at the start of an index block: where records end in a file whose trailer is
 // missing or damaged.
 bool Reader::indexAt(uint64_t offset) {
     std::array<uint8_t, 4> b{};
-    return readAt(offset, b.data(), b.size()) && get32(b.data()) == kIndexMagic;
+    return read(offset, b.data(), b.size()) && get32(b.data()) == kIndexMagic;
 }
 
-// Finds the next offset in [from, end) where a valid record header starts.
+// Finds the next offset in [from, end) where a valid record header starts (and fits
+// before end). Headers are checked in the buffer, so damage costs one read per chunk.
 bool Reader::resync(uint64_t from, uint64_t end, uint64_t& found) {
     constexpr size_t kChunk = 64 * 1024;
-    std::vector<uint8_t> buf(size_t(std::min<uint64_t>(kChunk + 3, end - std::min(end, from))));
+    constexpr size_t kOverlap = kRecordHeader - 1; // a header may straddle two chunks
+    if (from >= end)
+        return false;
+    std::vector<uint8_t> buf(size_t(std::min<uint64_t>(kChunk + kOverlap, end - from)));
     RecordHeader rh;
     uint64_t pos = from;
-    while (pos < end && end - pos >= kRecordHeader) {
-        const size_t n = size_t(std::min<uint64_t>(kChunk + 3, end - pos));
-        if (!readAt(pos, buf.data(), n))
+    while (end - pos >= kRecordHeader) {
+        const size_t n = size_t(std::min<uint64_t>(kChunk + kOverlap, end - pos));
+        if (!read(pos, buf.data(), n))
             return false;
-        for (size_t i = 0; i + 4 <= n; ++i) {
-            if (buf[i] == 'Z' && get32(&buf[i]) == kRecordSync && headerAt(pos + i, rh, end)) {
-                found = pos + i;
+        const uint8_t* p = buf.data();
+        const uint8_t* last = p + (n - kRecordHeader); // last start whose header is whole
+        while (p <= last) {
+            p = static_cast<const uint8_t*>(std::memchr(p, 'Z', size_t(last - p) + 1));
+            if (!p)
+                break;
+            if (parseHeader(p, rh)) {
+                found = pos + uint64_t(p - buf.data());
+                return true;
+            }
+            ++p;
+        }
+        pos += n - kOverlap;
+    }
+    return false;
+}
+
+// Finds the last offset before `before` (and at or after the first record) where a valid
+// record header starts whose whole record lies before m_dataEnd.
+bool Reader::findBack(uint64_t before, uint64_t& found, RecordHeader& rh) {
+    constexpr uint64_t kChunk = 256 * 1024;
+    std::vector<uint8_t> buf;
+    uint64_t hi = std::min(before, m_dataEnd);
+    while (hi > m_dataStart) {
+        const uint64_t lo = hi - std::min(kChunk, hi - m_dataStart);
+        // Candidates start in [lo, hi); their headers reach up to 27 bytes past hi.
+        const uint64_t readEnd = std::min(m_dataEnd, hi + kRecordHeader - 1);
+        if (readEnd - lo < kRecordHeader) {
+            hi = lo;
+            continue;
+        }
+        buf.resize(size_t(readEnd - lo));
+        if (!read(lo, buf.data(), buf.size()))
+            return false;
+        size_t i = std::min<size_t>(size_t(hi - lo), buf.size() - kRecordHeader + 1);
+        while (i > 0) {
+            const void* z = ::memrchr(buf.data(), 'Z', i);
+            if (!z)
+                break;
+            i = size_t(static_cast<const uint8_t*>(z) - buf.data());
+            const uint64_t at = lo + i;
+            if (parseHeader(buf.data() + i, rh) && rh.size <= m_dataEnd - at - kRecordHeader) {
+                found = at;
                 return true;
             }
         }
-        if (n < 4)
-            break;
-        pos += n - 3; // a marker may straddle two chunks
+        hi = lo;
+    }
+    return false;
+}
+
+// The first key frame whose record starts in [from, limit), walking the record headers
+// from `from` (resynchronising where it is not at a record).
+bool Reader::firstKeyFrom(uint64_t from, uint64_t limit, IndexEntry& key) {
+    // Headers starting before limit end at most 27 bytes after it.
+    const uint64_t searchEnd = std::min(m_dataEnd, limit + kRecordHeader - 1);
+    RecordHeader rh;
+    uint64_t at = from;
+    while (at < limit) {
+        if (!headerAt(at, rh, m_dataEnd)) {
+            if (indexAt(at) || !resync(at + 1, searchEnd, at))
+                return false;
+            continue;
+        }
+        if (rh.size > m_dataEnd - at - kRecordHeader)
+            return false; // the cut
+        if (rh.type == uint8_t(RecordType::VideoKey)) {
+            key = {rh.timestampUs, at};
+            return true;
+        }
+        at += kRecordHeader + rh.size;
     }
     return false;
 }
@@ -418,7 +534,7 @@ bool Reader::next(Record& out) {
             break;
         }
         out.payload.resize(rh.size);
-        if (!readAt(body, out.payload.data(), rh.size)) {
+        if (!read(body, out.payload.data(), rh.size)) {
             m_atEnd = true;
             break;
         }
@@ -447,6 +563,28 @@ bool Reader::seekTo(uint64_t fileOffset) {
     return true;
 }
 
+bool Reader::seekToKeyFrame(int64_t tUs) {
+    if (m_indexFromFile) {
+        auto it =
+            std::upper_bound(m_keyFrames.begin(), m_keyFrames.end(), tUs,
+                             [](int64_t t, const IndexEntry& e) { return t < e.timestampUs; });
+        return seekTo(it == m_keyFrames.begin() ? m_dataStart : std::prev(it)->fileOffset);
+    }
+    // The key frame wanted starts in [lo, hi); every probe at least halves the range.
+    uint64_t lo = m_dataStart, hi = m_dataEnd, best = m_dataStart;
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        IndexEntry key;
+        if (firstKeyFrom(mid, hi, key) && key.timestampUs <= tUs) {
+            best = key.fileOffset;
+            lo = key.fileOffset + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return seekTo(best);
+}
+
 // ---------------------------------------------------------------- Writer
 
 struct Writer::Impl {
@@ -458,6 +596,8 @@ struct Writer::Impl {
     uint64_t offset = 0;
     std::vector<IndexEntry> keys;
     DurationTracker duration;
+    int64_t timeLimit = kMaxTimeSpanUs;
+    bool anyRecord = false;
     bool failed = false;
 
     bool put(const void* p, size_t n) {
@@ -521,6 +661,12 @@ bool Writer::write(RecordType type, int64_t timestampUs, std::span<const uint8_t
     Impl& m = *m_impl;
     if (!m.file || m.failed || payload.size() > kMaxPayload || !knownType(uint8_t(type)))
         return false;
+    // What a reader would skip as damage is refused; so are video times going back, which
+    // would leave the index's key frames out of order.
+    const bool video = type != RecordType::Audio;
+    if (timestampUs < 0 || timestampUs > m.timeLimit ||
+        (video && m.duration.video && timestampUs < m.duration.lastVideo))
+        return false;
     std::array<uint8_t, kRecordHeader> b{};
     put32(&b[0], kRecordSync);
     b[4] = uint8_t(type);
@@ -534,6 +680,9 @@ bool Writer::write(RecordType type, int64_t timestampUs, std::span<const uint8_t
     if (type == RecordType::VideoKey)
         m.keys.push_back({timestampUs, start});
     m.duration.add(m.header, type, timestampUs, uint32_t(payload.size()));
+    if (!m.anyRecord)
+        m.timeLimit = timeLimitAfter(timestampUs);
+    m.anyRecord = true;
     return true;
 }
 

@@ -26,6 +26,10 @@ inline constexpr uint16_t kVersion = 1;
 inline constexpr size_t kMaxChannelName = 255;
 // Largest payload of one record; a writer refuses more, a reader treats more as damage.
 inline constexpr uint32_t kMaxPayload = 64u << 20;
+// How far record times may lie after the first valid record's (which itself lies at most
+// this far after the recording's start): a later time, or one below 0, is damage. Keeps
+// every time far from overflow and a recorder's month of footage well inside.
+inline constexpr int64_t kMaxTimeSpanUs = int64_t(31) * 24 * 3600 * 1000000;
 
 struct RecordHeader;
 
@@ -89,9 +93,10 @@ struct Damage {
 
 class Reader {
 public:
-    // Opens a file. Reads the header and the index from the end; only when the index is
-    // missing or fails its checks are the record headers scanned (payloads are not read).
-    // Returns null and sets err on failure.
+    // Opens a file. Reads the header, the first record, the index from the end and the
+    // last records; never the records in between, so any length opens at once. Without a
+    // valid index, seekToKeyFrame bisects over the records. Returns null and sets err on
+    // failure.
     static std::unique_ptr<Reader> open(const std::string& path, OpenError& err);
     // As open, over bytes in memory, which must outlive the reader.
     static std::unique_ptr<Reader> openMemory(std::span<const uint8_t> data, OpenError& err);
@@ -101,13 +106,14 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     const FileHeader& header() const { return m_header; }
-    // True when the key frames come from a valid index at the end of the file; false when
-    // they were found by scanning (the index was missing, cut off or damaged).
+    // True when the file has a valid index; false when it was missing, cut off, damaged or
+    // disagreed with the records.
     bool indexFromFile() const { return m_indexFromFile; }
-    // Key frames in file order.
+    // Key frames in file order, from the index; empty without one.
     const std::vector<IndexEntry>& keyFrames() const { return m_keyFrames; }
-    // End of the last video frame (its timestamp plus one frame period); without video,
-    // the end of the last audio record; 0 for a file with no records.
+    // What the valid records span: from the first one's time to the end of the last video
+    // frame (its time plus one frame period), without video to the end of the last audio
+    // record; 0 for a file with no valid records.
     int64_t durationUs() const { return m_durationUs; }
     // Offset of the first record, and where records end (the index, or the file's end).
     uint64_t dataStart() const { return m_dataStart; }
@@ -122,8 +128,15 @@ public:
     // An offset that is not at a record makes next() resynchronise from there. False
     // (and the position unchanged) when the offset is outside the records.
     bool seekTo(uint64_t fileOffset);
+    // Moves to the last key frame whose time is at or before tUs, or to the first record
+    // when there is none: by the index, or without one by bisection over the key frames'
+    // times (which are in file order), reading a few record headers per step.
+    bool seekToKeyFrame(int64_t tUs);
     // Offset from which next() reads.
     uint64_t position() const { return m_pos; }
+    // Reads from the file so far, and their bytes: what opening and seeking cost.
+    uint64_t readCalls() const { return m_readCalls; }
+    uint64_t bytesRead() const { return m_bytesRead; }
 
     // Called for every stretch of damage that next() passes over.
     void setDamageHandler(std::function<void(const Damage&)> handler) {
@@ -137,11 +150,16 @@ protected:
 
 private:
     OpenError init();
+    bool read(uint64_t offset, void* dst, size_t n);
+    void findFirstRecord();
     bool loadIndex();
-    void scan();
+    int64_t measure(uint64_t end);
+    bool parseHeader(const uint8_t* b, RecordHeader& rh) const;
     bool headerAt(uint64_t offset, RecordHeader& rh, uint64_t end);
     bool indexAt(uint64_t offset);
     bool resync(uint64_t from, uint64_t end, uint64_t& found);
+    bool findBack(uint64_t before, uint64_t& found, RecordHeader& rh);
+    bool firstKeyFrom(uint64_t from, uint64_t limit, IndexEntry& key);
     void report(Damage::Kind kind, uint64_t offset, uint64_t length);
 
     FileHeader m_header;
@@ -153,6 +171,9 @@ private:
     uint64_t m_dataEnd = 0;
     uint64_t m_pos = 0;
     bool m_atEnd = false;
+    int64_t m_firstUs = 0;                // the first valid record's time
+    int64_t m_timeLimit = kMaxTimeSpanUs; // latest valid record time
+    uint64_t m_readCalls = 0, m_bytesRead = 0;
     std::function<void(const Damage&)> m_onDamage;
 };
 
@@ -165,8 +186,10 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Appends one record. False on a write error or an oversized payload; the file then
-    // holds every record written before.
+    // Appends one record. False on a write error, an oversized payload, a time a reader
+    // would take for damage (below 0, the first beyond kMaxTimeSpanUs, a later one more than
+    // that after the first) or a video time before the previous video record's; the file
+    // then holds every record written before.
     bool write(RecordType type, int64_t timestampUs, std::span<const uint8_t> payload);
     // Writes the index and the trailer and closes the file. False on a write error.
     bool finish();

@@ -1,16 +1,20 @@
-// The zlk reader and writer: round trip, the index against a scan, and files that are
-// cut off or damaged.
+// The zlk reader and writer: round trip, the index against bisection, files that are cut
+// off or damaged, crafted times and lengths, and unindexed files opened from their ends.
 #include "zlk.h"
+#include "zlk_craft.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -175,21 +179,24 @@ TEST_F(ZlkFile, ChannelNameLongerThanTheLimitIsCutBeforeAWholeCharacter) {
     }
 }
 
-TEST_F(ZlkFile, WithoutTheIndexAScanFindsTheSameRecordsAndKeyFrames) {
+TEST_F(ZlkFile, WithoutTheIndexTheSameRecordsLengthAndKeyFramesAreFound) {
     zlk::OpenError err{};
     auto indexed = zlk::Reader::openMemory(bytes, err);
     std::vector<uint8_t> noIndex(bytes.begin(), bytes.begin() + long(dataEnd));
-    auto scanned = zlk::Reader::openMemory(noIndex, err);
-    ASSERT_TRUE(indexed && scanned);
+    auto unindexed = zlk::Reader::openMemory(noIndex, err);
+    ASSERT_TRUE(indexed && unindexed);
     EXPECT_TRUE(indexed->indexFromFile());
-    EXPECT_FALSE(scanned->indexFromFile());
-    ASSERT_EQ(scanned->keyFrames().size(), indexed->keyFrames().size());
-    for (size_t k = 0; k < indexed->keyFrames().size(); ++k) {
-        EXPECT_EQ(scanned->keyFrames()[k].timestampUs, indexed->keyFrames()[k].timestampUs);
-        EXPECT_EQ(scanned->keyFrames()[k].fileOffset, indexed->keyFrames()[k].fileOffset);
+    EXPECT_FALSE(unindexed->indexFromFile());
+    EXPECT_EQ(unindexed->durationUs(), indexed->durationUs());
+    expectRecords(readRecords(*unindexed), bytes.size());
+    // Bisection lands on the key frame the index names, at and around every key frame.
+    for (int64_t t = -1; t <= 600000; t += 10000) {
+        for (int64_t d : {int64_t(0), int64_t(-1)}) {
+            ASSERT_TRUE(indexed->seekToKeyFrame(t + d));
+            ASSERT_TRUE(unindexed->seekToKeyFrame(t + d));
+            EXPECT_EQ(unindexed->position(), indexed->position()) << t + d;
+        }
     }
-    EXPECT_EQ(scanned->durationUs(), indexed->durationUs());
-    expectRecords(readRecords(*scanned), bytes.size());
 }
 
 TEST_F(ZlkFile, ACutFileReadsExactlyTheRecordsBeforeTheCut) {
@@ -327,6 +334,266 @@ TEST_F(ZlkFile, OpenFailuresSayWhy) {
     EXPECT_FALSE(zlk::Writer::create((dir / "no" / "such" / "dir.zlk").string(), header));
     header.frameRateNum = 0;
     EXPECT_FALSE(zlk::Writer::create((dir / "b.zlk").string(), header));
+}
+
+// Times and lengths a broken or hostile recorder could write behind valid checksums. A
+// record whose time is below 0 or more than 31 days after the first valid record's is
+// damage; the length is what the valid records span; an index that disagrees is not used.
+TEST_F(ZlkFile, CraftedTimesAndLengthsAreDamageNotTrusted) {
+    using namespace zlkcraft;
+    auto at = [&](int frame, bool audio = false) {
+        for (size_t i = 0; i < written.size(); ++i)
+            if (written[i].ts == frame * 40000 &&
+                (written[i].type == zlk::RecordType::Audio) == audio)
+                return i;
+        ADD_FAILURE() << frame;
+        return size_t(0);
+    };
+    constexpr int64_t kSpan = zlk::kMaxTimeSpanUs;
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> craft;
+        std::vector<size_t> skipped; // records lost as damage
+        int64_t durationUs;
+        bool indexUsed;
+        size_t retimed = SIZE_MAX; // a record kept with a new time
+        int64_t newTime = 0;
+        int64_t shift = 0; // every record kept, this much later
+    };
+    constexpr int64_t kTenDays = int64_t(10) * 24 * 3600 * 1000000;
+    const Case cases[] = {
+        {"index length INT64_MAX",
+         [](Bytes& b) { setIndexLength(b, kInt64Max); },
+         {},
+         480000,
+         false},
+        {"index length 0", [](Bytes& b) { setIndexLength(b, 0); }, {}, 480000, false},
+        {"index length negative", [](Bytes& b) { setIndexLength(b, -480000); }, {}, 480000, false},
+        {"index length a microsecond long",
+         [](Bytes& b) { setIndexLength(b, 480001); },
+         {},
+         480000,
+         false},
+        {"index key time INT64_MAX",
+         [](Bytes& b) { setIndexKeyTime(b, -1, kInt64Max); },
+         {},
+         480000,
+         false},
+        {"index key times out of order",
+         [](Bytes& b) { setIndexKeyTime(b, 1, 400000); },
+         {},
+         480000,
+         false},
+        {"index key time negative", [](Bytes& b) { setIndexKeyTime(b, 0, -1); }, {}, 480000, false},
+        {"a frame at INT64_MAX",
+         [&](Bytes& b) { setRecordTime(b, written[at(5)].offset, kInt64Max); },
+         {at(5)},
+         480000,
+         true},
+        {"a frame below 0",
+         [&](Bytes& b) { setRecordTime(b, written[at(5)].offset, -1); },
+         {at(5)},
+         480000,
+         true},
+        {"sound at INT64_MIN",
+         [&](Bytes& b) {
+             setRecordTime(b, written[at(3, true)].offset, std::numeric_limits<int64_t>::min());
+         },
+         {at(3, true)},
+         480000,
+         true},
+        {"the last frame near INT64_MAX",
+         [&](Bytes& b) { setRecordTime(b, written[at(11)].offset, kInt64Max - 10); },
+         {at(11)},
+         440000,
+         false},
+        {"the last frame a microsecond past 31 days",
+         [&](Bytes& b) { setRecordTime(b, written[at(11)].offset, kSpan + 1); },
+         {at(11)},
+         440000,
+         false},
+        {"the last frame 31 days after the first",
+         [&](Bytes& b) { setRecordTime(b, written[at(11)].offset, kSpan); },
+         {},
+         kSpan + 40000,
+         false,
+         at(11),
+         kSpan},
+        // The first valid record is then the next, 40 ms later: the span is shorter.
+        {"the first record at INT64_MAX",
+         [&](Bytes& b) { setRecordTime(b, written[0].offset, kInt64Max); },
+         {0},
+         440000,
+         false},
+        {"the first record 31 days after the next",
+         [&](Bytes& b) { setRecordTime(b, written[0].offset, kSpan + 40001); },
+         {0},
+         440000,
+         false},
+        {"every time 10 days later (the index's are not)",
+         [&](Bytes& b) {
+             for (const auto& w : written)
+                 setRecordTime(b, w.offset, w.ts + kTenDays);
+         },
+         {},
+         480000,
+         false,
+         SIZE_MAX,
+         0,
+         kTenDays},
+        {"every time negative",
+         [&](Bytes& b) {
+             for (const auto& w : written)
+                 setRecordTime(b, w.offset, -w.ts - 1);
+         },
+         [&] {
+             std::vector<size_t> all(written.size());
+             for (size_t i = 0; i < all.size(); ++i)
+                 all[i] = i;
+             return all;
+         }(),
+         0, false},
+    };
+    const std::vector<Written> original = written;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes crafted = bytes;
+        c.craft(crafted);
+        written = original;
+        if (c.retimed != SIZE_MAX)
+            written[c.retimed].ts = c.newTime;
+        for (auto& w : written)
+            w.ts += c.shift;
+        for (bool strip : {false, true}) {
+            SCOPED_TRACE(strip ? "without the index" : "with the index");
+            const Bytes b = strip ? withoutIndex(crafted) : crafted;
+            zlk::OpenError err{};
+            auto r = zlk::Reader::openMemory(b, err);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->indexFromFile(), c.indexUsed && !strip);
+            EXPECT_EQ(r->durationUs(), c.durationUs);
+            std::vector<zlk::Damage> damage;
+            r->setDamageHandler([&](const zlk::Damage& d) { damage.push_back(d); });
+            const auto got = readRecords(*r);
+            std::vector<const Written*> want;
+            for (size_t i = 0; i < written.size(); ++i)
+                if (std::find(c.skipped.begin(), c.skipped.end(), i) == c.skipped.end())
+                    want.push_back(&written[i]);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].fileOffset, want[i]->offset);
+                EXPECT_EQ(got[i].timestampUs, want[i]->ts);
+            }
+            // Each skipped record is one stretch of header damage, however it is reached.
+            size_t headerDamage = 0;
+            for (const auto& d : damage)
+                headerDamage += d.kind == zlk::Damage::Kind::BadRecordHeader;
+            EXPECT_EQ(headerDamage, c.skipped.empty() ? 0u : damage.size());
+            EXPECT_LE(damage.size(), c.skipped.size());
+            EXPECT_EQ(damage.empty(), c.skipped.empty());
+            for (int64_t t :
+                 {int64_t(0), int64_t(200000), kInt64Max, std::numeric_limits<int64_t>::min()})
+                EXPECT_TRUE(r->seekToKeyFrame(t));
+        }
+    }
+}
+
+// A recorder that lost power leaves no index, however long it ran: the file must open at
+// once, reading its first and last records only, and seek by bisection to the exact key
+// frame, over damage too. Small files show it by what the reader reads, not by time.
+TEST(ZlkUnindexed, OpensReadingOnlyItsEndsAndSeeksExactly) {
+    using namespace zlkcraft;
+    const fs::path path =
+        fs::temp_directory_path() / ("zlk_unindexed_" + std::to_string(::getpid()) + ".zlk");
+    struct Case {
+        const char* name;
+        int frames;
+        size_t falseMarkers; // bytes of them in the middle
+        bool plausible;
+        bool cut; // the file ends inside a record
+    };
+    const Case cases[] = {
+        {"many records", 120000, 0, false, false},
+        {"a cut last frame", 30001, 0, false, true},
+        {"4 MB of false sync markers", 3000, 4 << 20, false, false},
+        {"4 MB of plausible false headers", 3000, 4 << 20, true, false},
+    };
+    constexpr int kGop = 25;
+    constexpr int64_t kPeriod = 40000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zlk::FileHeader h;
+        h.width = 64;
+        h.height = 64;
+        h.audioCodec = zlk::AudioCodec::PcmMulaw;
+        h.audioSampleRate = 8000;
+        h.audioChannels = 1;
+        {
+            auto w = zlk::Writer::create(path.string(), h);
+            ASSERT_TRUE(w);
+            for (int f = 0; f < c.frames; ++f) {
+                uint8_t p[4];
+                std::memcpy(p, &f, 4);
+                ASSERT_TRUE(w->write(f % kGop ? zlk::RecordType::Video : zlk::RecordType::VideoKey,
+                                     f * kPeriod, p));
+                if (f % 2) {
+                    ASSERT_TRUE(w->write(zlk::RecordType::Audio, f * kPeriod,
+                                         std::vector<uint8_t>(16, 0xFF)));
+                }
+            }
+        } // no finish(): no index
+        Bytes b = readAll(path);
+        if (c.falseMarkers) {
+            const auto recs = records(b);
+            insertAt(b, recs[recs.size() / 2].offset, falseMarkers(c.falseMarkers, c.plausible));
+        }
+        int lastFrame = c.frames - 1;
+        if (c.cut) {
+            b.resize(b.size() - 3); // into the last frame (an even one: no sound after it)
+            lastFrame = c.frames - 2;
+        }
+        writeAll(path, b);
+
+        zlk::OpenError err{};
+        auto r = zlk::Reader::open(path.string(), err);
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->indexFromFile());
+        EXPECT_EQ(r->durationUs(), (lastFrame + 1) * kPeriod);
+        EXPECT_LE(r->readCalls(), 10u);
+        EXPECT_LE(r->bytesRead(), 600u << 10) << "of " << b.size();
+
+        const int64_t lastKey = lastFrame / kGop * kGop;
+        for (int64_t frame :
+             {int64_t(-3), int64_t(0), int64_t(1), int64_t(kGop - 1), int64_t(kGop),
+              int64_t(c.frames / 2 - 1), int64_t(c.frames / 2), int64_t(c.frames / 2 + kGop),
+              lastKey - 1, lastKey, int64_t(lastFrame), int64_t(c.frames) * 10}) {
+            SCOPED_TRACE(frame);
+            const uint64_t before = r->readCalls();
+            ASSERT_TRUE(r->seekToKeyFrame(frame * kPeriod + kPeriod / 2));
+            EXPECT_LE(r->readCalls() - before, 3000u);
+            zlk::Record rec;
+            ASSERT_TRUE(r->next(rec));
+            const int64_t want = std::clamp<int64_t>(frame, 0, lastKey) / kGop * kGop;
+            EXPECT_EQ(rec.type, zlk::RecordType::VideoKey);
+            EXPECT_EQ(rec.timestampUs, want * kPeriod);
+            int got = -1;
+            std::memcpy(&got, rec.payload.data(), 4);
+            EXPECT_EQ(got, want);
+        }
+
+        // Reading it all passes each stretch of damage in a read per chunk, not per marker.
+        r->seekTo(r->dataStart());
+        const uint64_t before = r->readCalls();
+        size_t frames = 0, records = 0;
+        zlk::Record rec;
+        while (r->next(rec)) {
+            ++records;
+            frames += rec.type != zlk::RecordType::Audio;
+        }
+        EXPECT_EQ(frames, size_t(lastFrame + 1));
+        EXPECT_LE(r->readCalls() - before, 2 * records + 200);
+    }
+    fs::remove(path);
 }
 
 } // namespace

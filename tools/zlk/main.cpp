@@ -115,13 +115,15 @@ int cmdInfo(const std::string& path) {
                 double(r->durationUs()) / 1e6);
     std::printf("records:    bytes %" PRIu64 " to %" PRIu64 "\n", r->dataStart(), r->dataEnd());
     const auto& k = r->keyFrames();
-    std::printf("index:      %s, %zu key frames",
-                r->indexFromFile() ? "present"
-                                   : "missing or damaged (key frames found by scanning)",
-                k.size());
-    if (!k.empty())
-        std::printf(", first at %s, last at %s", timeText(k.front().timestampUs).c_str(),
-                    timeText(k.back().timestampUs).c_str());
+    if (!r->indexFromFile()) {
+        std::printf("index:      missing or damaged (seeks bisect over the records; zlk reindex "
+                    "rebuilds it)");
+    } else {
+        std::printf("index:      present, %zu key frames", k.size());
+        if (!k.empty())
+            std::printf(", first at %s, last at %s", timeText(k.front().timestampUs).c_str(),
+                        timeText(k.back().timestampUs).c_str());
+    }
     std::printf("\n");
     return kExitOk;
 }
@@ -226,9 +228,15 @@ int cmdReindex(const std::string& path) {
     r->seekTo(r->dataStart());
     zlk::Record rec;
     uint64_t kept = 0;
+    int64_t lastVideo = 0;
     while (r->next(rec)) {
+        const bool video = rec.type != zlk::RecordType::Audio;
+        if (video && rec.timestampUs < lastVideo)
+            continue; // a frame out of time order: the writer would refuse it
         if (!w->write(rec.type, rec.timestampUs, rec.payload))
             return fail("write error");
+        if (video)
+            lastVideo = rec.timestampUs;
         ++kept;
     }
     if (!w->finish())

@@ -1,0 +1,188 @@
+// zelkor's entry points on zlk recordings with crafted fields behind valid checksums (times
+// and lengths a broken recorder could write) and without an index: each opens with the
+// length its valid records span, seeks to the exact picture and plays to the end.
+#include "DecoderBlocks.h"
+#include "PluginHost.h"
+#include "PluginTestSupport.h"
+#include "zlk_craft.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace plugintest;
+using namespace zlkcraft;
+using vimbra::engine::PluginHost;
+
+namespace {
+
+class ZelkorCraftedTest : public ::testing::Test {
+protected:
+    ZelkorCraftedTest()
+        : host([](const std::string& path,
+                  int& error) { return openSource(zlkSample(), path, error); },
+               [this](HWND, HWND, const RECT&) { return std::make_unique<CaptureSink>(screen); },
+               testOptions()) {}
+
+    int32_t open(const std::string& path) {
+        FileOpenBlock b{};
+        b.pszPath = path.c_str();
+        b.rcVideo = RECT{0, 0, 360, 288};
+        b.nOne = 1;
+        b.tag = tag;
+        return host.FileOpen(&b);
+    }
+    int32_t seekMs(int32_t ms) {
+        SetPlayedTimeBlock b{tag, ms};
+        return host.DLL_SetPlayedFileTime(&b);
+    }
+
+    DecoderTag tag{0, 1};
+    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    PluginHost host;
+};
+
+TEST_F(ZelkorCraftedTest, CraftedTimesAndLengthsOpenSeekAndEnd) {
+    const Sample sample = zlkSample();
+    const Bytes whole = readFile(sample.path);
+    const std::vector<RecordAt> recs = records(whole);
+    ASSERT_FALSE(recs.empty());
+    auto frameRecord = [&](int frame) {
+        for (const auto& r : recs)
+            if (r.type != zlk::RecordType::Audio && r.timestampUs == frame * 40000)
+                return r.offset;
+        ADD_FAILURE() << "no frame " << frame;
+        return uint64_t(0);
+    };
+    auto soundRecord = [&](int64_t atUs) {
+        for (const auto& r : recs)
+            if (r.type == zlk::RecordType::Audio && r.timestampUs >= atUs)
+                return r.offset;
+        ADD_FAILURE() << "no sound after " << atUs;
+        return uint64_t(0);
+    };
+    const int last = sample.frames - 1;
+    constexpr int64_t kTenDays = int64_t(10) * 24 * 3600 * 1000000;
+    struct Case {
+        const char* name;
+        std::function<Bytes()> make;
+        int lengthSec;
+        int lastFrame;
+    };
+    const Case cases[] = {
+        {"no index", [&] { return withoutIndex(whole); }, 10, last},
+        {"index length INT64_MAX",
+         [&] {
+             Bytes b = whole;
+             setIndexLength(b, kInt64Max);
+             return b;
+         },
+         10, last},
+        {"index length 0",
+         [&] {
+             Bytes b = whole;
+             setIndexLength(b, 0);
+             return b;
+         },
+         10, last},
+        {"index length negative",
+         [&] {
+             Bytes b = whole;
+             setIndexLength(b, -1);
+             return b;
+         },
+         10, last},
+        {"index key time INT64_MAX",
+         [&] {
+             Bytes b = whole;
+             setIndexKeyTime(b, -1, kInt64Max);
+             return b;
+         },
+         10, last},
+        {"the last frame near INT64_MAX",
+         [&] {
+             Bytes b = whole;
+             setRecordTime(b, frameRecord(last), kInt64Max - 10);
+             return b;
+         },
+         9, last - 1},
+        {"the last frame near INT64_MAX, no index",
+         [&] {
+             Bytes b = withoutIndex(whole);
+             setRecordTime(b, frameRecord(last), kInt64Max - 10);
+             return b;
+         },
+         9, last - 1},
+        {"sound near INT64_MAX and below 0",
+         [&] {
+             Bytes b = whole;
+             setRecordTime(b, soundRecord(3000000), kInt64Max - 1);
+             setRecordTime(b, soundRecord(9500000), -20000);
+             return b;
+         },
+         10, last},
+        {"a frame below 0 (the last of a GOP)",
+         [&] {
+             Bytes b = whole;
+             setRecordTime(b, frameRecord(149), -1);
+             return b;
+         },
+         10, last},
+        {"every time 10 days later",
+         [&] {
+             Bytes b = whole;
+             for (const auto& r : recs)
+                 setRecordTime(b, r.offset, r.timestampUs + kTenDays);
+             return b;
+         },
+         10, last},
+        {"every time 10 days later, no index",
+         [&] {
+             Bytes b = withoutIndex(whole);
+             for (const auto& r : recs)
+                 setRecordTime(b, r.offset, r.timestampUs + kTenDays);
+             return b;
+         },
+         10, last},
+        {"every sound record below 0",
+         [&] {
+             Bytes b = whole;
+             for (const auto& r : recs)
+                 if (r.type == zlk::RecordType::Audio)
+                     setRecordTime(b, r.offset, -1 - r.timestampUs);
+             return b;
+         },
+         10, last},
+    };
+    EnableAudioBlock sound{{1, {}}, tag, {1, {}}};
+    ASSERT_EQ(host.EnableAudio(&sound), DECODER_OK);
+    TempDir dir;
+    const std::string path = dir.file("crafted.zlk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.make());
+        ASSERT_EQ(open(path), DECODER_OK);
+        EXPECT_EQ(host.DLL_GetFileLengthSec(&tag), c.lengthSec);
+        // Exact seeks: the picture at or just before the time, by its burned-in number.
+        for (auto [ms, frame] :
+             {std::pair{2010, 50}, {5030, 125}, {0, 0}, {7990, 199}, {20000, c.lastFrame}}) {
+            EXPECT_EQ(seekMs(ms), DECODER_OK);
+            EXPECT_EQ(screen->frame(), frame) << ms;
+        }
+        // Playback with sound runs into the end and says so.
+        const int ends = screen->endCount();
+        ASSERT_EQ(seekMs(9000), DECODER_OK);
+        PlayBlock play{1.0f, nullptr, tag};
+        ASSERT_EQ(host.Play(&play), DECODER_OK);
+        EXPECT_TRUE(screen->waitFor([ends](Screen& s) { return s.ends > ends; }, 5000));
+        EXPECT_EQ(screen->frame(), c.lastFrame);
+        EXPECT_EQ(host.CheckState(&tag), DECODER_STATE_PAUSED);
+        FilePositionBlock pos{tag, 0.0f};
+        EXPECT_EQ(host.DLL_GetFilePosition(&pos), DECODER_OK);
+        EXPECT_NEAR(pos.fPosition, 1.0, 0.01);
+        host.FileClose(&tag);
+    }
+}
+
+} // namespace
