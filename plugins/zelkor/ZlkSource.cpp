@@ -37,7 +37,7 @@ public:
         if (!m_reader)
             return DECODER_ERR_FORMAT;
         const zlk::FileHeader& h = m_reader->header();
-        if (h.width == 0 || h.height == 0)
+        if (h.width == 0 || h.height == 0 || !m_reader->hasVideo())
             return DECODER_ERR_NO_VIDEO;
         if (h.videoCodec != zlk::VideoCodec::H264)
             return DECODER_ERR_NO_DECODER;

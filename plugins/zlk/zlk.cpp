@@ -375,6 +375,7 @@ int64_t Reader::measure(uint64_t end) {
                                 DurationTracker::audioRecordEnd(m_header, rh.timestampUs, rh.size));
     }
     m_dataEnd = savedEnd;
+    m_hasVideo = length >= 0;
     return DurationTracker::span(m_firstUs, length < 0 ? audioEnd : length);
 }
 

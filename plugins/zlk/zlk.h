@@ -115,6 +115,8 @@ public:
     // frame (its time plus one frame period), without video to the end of the last audio
     // record; 0 for a file with no valid records.
     int64_t durationUs() const { return m_durationUs; }
+    // False when no valid video record was found: a recording of sound alone.
+    bool hasVideo() const { return m_hasVideo; }
     // Offset of the first record, and where records end (the index, or the file's end).
     uint64_t dataStart() const { return m_dataStart; }
     uint64_t dataEnd() const { return m_dataEnd; }
@@ -166,6 +168,7 @@ private:
     bool m_indexFromFile = false;
     std::vector<IndexEntry> m_keyFrames;
     int64_t m_durationUs = 0;
+    bool m_hasVideo = false;
     uint64_t m_fileSize = 0;
     uint64_t m_dataStart = 0;
     uint64_t m_dataEnd = 0;

@@ -185,4 +185,30 @@ TEST_F(ZelkorCraftedTest, CraftedTimesAndLengthsOpenSeekAndEnd) {
     }
 }
 
+// A recording that holds sound alone, with or without its index, is a recording without video.
+TEST_F(ZelkorCraftedTest, ASoundOnlyRecordingIsNoVideo) {
+    const Bytes whole = readFile(zlkSample().path);
+    zlk::OpenError err{};
+    auto reader = zlk::Reader::openMemory(whole, err);
+    ASSERT_TRUE(reader);
+    TempDir dir;
+    const std::string path = dir.file("sound only.zlk");
+    {
+        auto writer = zlk::Writer::create(path, reader->header());
+        ASSERT_TRUE(writer);
+        zlk::Record rec;
+        int nSound = 0;
+        while (reader->next(rec))
+            if (rec.type == zlk::RecordType::Audio) {
+                ASSERT_TRUE(writer->write(rec.type, rec.timestampUs, rec.payload));
+                ++nSound;
+            }
+        ASSERT_GT(nSound, 10);
+        ASSERT_TRUE(writer->finish());
+    }
+    EXPECT_EQ(open(path), DECODER_ERR_NO_VIDEO);
+    writeFile(path, withoutIndex(readFile(path)));
+    EXPECT_EQ(open(path), DECODER_ERR_NO_VIDEO);
+}
+
 } // namespace
