@@ -214,5 +214,52 @@ public:
     void Pop() { SendMessage(TTM_POP, 0, 0); }
 };
 
-// Declared as the window it is; its list-view operations come with the playlist.
-class VP_CLASS CListCtrl : public CWnd {};
+// The list view (WC_LISTVIEW): thin wrappers over its LVM_ messages.
+class VP_CLASS CListCtrl : public CWnd {
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                     int nSubItem = -1);
+    BOOL DeleteColumn(int nCol) { return (BOOL)SendMessage(LVM_DELETECOLUMN, (WPARAM)nCol, 0); }
+    int GetColumnWidth(int nCol) const {
+        return (int)SendMessage(LVM_GETCOLUMNWIDTH, (WPARAM)nCol, 0);
+    }
+    BOOL SetColumnWidth(int nCol, int cx) {
+        return (BOOL)SendMessage(LVM_SETCOLUMNWIDTH, (WPARAM)nCol, MAKELPARAM(cx, 0));
+    }
+    DWORD GetExtendedStyle() const {
+        return (DWORD)SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+    }
+    DWORD SetExtendedStyle(DWORD dwNewStyle) {
+        return (DWORD)SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)dwNewStyle);
+    }
+    int InsertItem(int nItem, LPCSTR lpszItem);
+    int InsertItem(const LVITEMA* pItem) {
+        return (int)SendMessage(LVM_INSERTITEMA, 0, (LPARAM)pItem);
+    }
+    BOOL DeleteItem(int nItem) { return (BOOL)SendMessage(LVM_DELETEITEM, (WPARAM)nItem, 0); }
+    BOOL DeleteAllItems() { return (BOOL)SendMessage(LVM_DELETEALLITEMS, 0, 0); }
+    int GetItemCount() const { return (int)SendMessage(LVM_GETITEMCOUNT, 0, 0); }
+    UINT GetSelectedCount() const { return (UINT)SendMessage(LVM_GETSELECTEDCOUNT, 0, 0); }
+    // The next item after nItem (-1: from the start) with the LVNI_ flags, or -1.
+    int GetNextItem(int nItem, int nFlags) const {
+        return (int)SendMessage(LVM_GETNEXTITEM, (WPARAM)nItem, MAKELPARAM(nFlags, 0));
+    }
+    CString GetItemText(int nItem, int nSubItem) const;
+    int GetItemText(int nItem, int nSubItem, LPSTR lpszText, int nLen) const;
+    BOOL SetItemText(int nItem, int nSubItem, LPCSTR lpszText);
+    BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+    UINT GetItemState(int nItem, UINT nMask) const {
+        return (UINT)SendMessage(LVM_GETITEMSTATE, (WPARAM)nItem, (LPARAM)nMask);
+    }
+    BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+    int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+    BOOL RedrawItems(int nFirst, int nLast) {
+        return (BOOL)SendMessage(LVM_REDRAWITEMS, (WPARAM)nFirst, (LPARAM)nLast);
+    }
+    BOOL EnsureVisible(int nItem, BOOL bPartialOK) {
+        return (BOOL)SendMessage(LVM_ENSUREVISIBLE, (WPARAM)nItem, bPartialOK);
+    }
+    int GetTopIndex() const { return (int)SendMessage(LVM_GETTOPINDEX, 0, 0); }
+    int GetCountPerPage() const { return (int)SendMessage(LVM_GETCOUNTPERPAGE, 0, 0); }
+};

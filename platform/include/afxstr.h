@@ -53,7 +53,9 @@ public:
     // Byte-wise comparison (strcmp order; embedded NULs compare as bytes).
     int Compare(LPCSTR psz) const;
     int Compare(const CString& s) const;
-    int CompareNoCase(LPCSTR psz) const; // ASCII letters only
+    // Without regard to case, for every letter of UTF-8 text (see MakeLower): 0 exactly when
+    // both lower alike; otherwise the byte order of the lowered texts.
+    int CompareNoCase(LPCSTR psz) const;
     friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
     friend bool operator==(const CString& a, LPCSTR b) { return a.Compare(b) == 0; }
     friend bool operator==(LPCSTR a, const CString& b) { return b.Compare(a) == 0; }
@@ -80,7 +82,9 @@ public:
     int Insert(int iIndex, char ch);
     int Insert(int iIndex, LPCSTR psz);
     int Delete(int iIndex, int nCount = 1);
-    CString& MakeUpper(); // ASCII letters only: bytes of UTF-8 sequences stay as they are
+    // Unicode simple case mapping of each UTF-8 letter (Cyrillic too); bytes that are not
+    // well-formed UTF-8 stay as they are.
+    CString& MakeUpper();
     CString& MakeLower();
     CString& MakeReverse();
     CString& Trim();

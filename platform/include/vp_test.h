@@ -59,6 +59,12 @@ VP_API BOOL VpMouseDoubleClick(HWND hWnd, int x, int y, UINT button);
 // A key press and release (virtual key code) to the window that has the focus in hWnd's
 // top-level window.
 VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
+// The same with modifier keys held (VP_MOD_), as GetKeyState and the mouse messages' MK_SHIFT
+// and MK_CONTROL then report them.
+#define VP_MOD_SHIFT 1
+#define VP_MOD_CONTROL 2
+VP_API BOOL VpKeyPressEx(HWND hWnd, UINT vk, UINT modifiers);
+VP_API BOOL VpMouseClickEx(HWND hWnd, int x, int y, UINT button, UINT modifiers);
 // A key press to the modal box or dialog the layer shows with Qt (a message box).
 VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it

@@ -581,6 +581,9 @@ VP_API HWND SetCapture(HWND hWnd);
 VP_API BOOL ReleaseCapture(void);
 VP_API HWND GetCapture(void);
 VP_API BOOL GetCursorPos(LPPOINT lpPoint);
+// The state of VK_SHIFT, VK_CONTROL, VK_MENU (and their left and right keys) as of the input
+// last delivered: negative while the key is down.
+VP_API SHORT GetKeyState(int nVirtKey);
 VP_API HCURSOR SetCursor(HCURSOR hCursor);
 VP_API HCURSOR GetCursor(void);
 VP_API HWND WindowFromPoint(POINT Point);

@@ -228,6 +228,7 @@ LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT toolbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT listViewProc(HWND, UINT, WPARAM, LPARAM);
 void registerBuiltinClasses();
 void registerBuiltinClassesLocked();
 HWND& focusWindow();

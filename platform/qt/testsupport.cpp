@@ -41,8 +41,17 @@ Qt::MouseButton qtButton(UINT b) {
     return b == VP_BUTTON_RIGHT ? Qt::RightButton : Qt::LeftButton;
 }
 
+Qt::KeyboardModifiers qtModifiers(UINT m) {
+    Qt::KeyboardModifiers q;
+    if (m & VP_MOD_SHIFT)
+        q |= Qt::ShiftModifier;
+    if (m & VP_MOD_CONTROL)
+        q |= Qt::ControlModifier;
+    return q;
+}
+
 BOOL sendMouse(HWND h, int x, int y, QEvent::Type type, Qt::MouseButton button,
-               Qt::MouseButtons held) {
+               Qt::MouseButtons held, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QPoint local, global;
     QWidget* target = widgetAt(h, x, y, local, global);
     if (!target)
@@ -52,8 +61,7 @@ BOOL sendMouse(HWND h, int x, int y, QEvent::Type type, Qt::MouseButton button,
         target = grabber;
         local = target->mapFromGlobal(global);
     }
-    QMouseEvent e(type, QPointF(local), QPointF(local), QPointF(global), button, held,
-                  Qt::NoModifier);
+    QMouseEvent e(type, QPointF(local), QPointF(local), QPointF(global), button, held, mods);
     QCoreApplication::sendEvent(target, &e);
     return TRUE;
 }
@@ -82,7 +90,17 @@ VP_API BOOL VpMouseDoubleClick(HWND h, int x, int y, UINT button) {
            VpMouseUp(h, x, y, button);
 }
 
+VP_API BOOL VpMouseClickEx(HWND h, int x, int y, UINT button, UINT modifiers) {
+    Qt::KeyboardModifiers m = qtModifiers(modifiers);
+    return sendMouse(h, x, y, QEvent::MouseButtonPress, qtButton(button), qtButton(button), m) &&
+           sendMouse(h, x, y, QEvent::MouseButtonRelease, qtButton(button), Qt::NoButton, m);
+}
+
 VP_API BOOL VpKeyPress(HWND h, UINT vk) {
+    return VpKeyPressEx(h, vk, 0);
+}
+
+VP_API BOOL VpKeyPressEx(HWND h, UINT vk, UINT modifiers) {
     HWND top = topLevelOf(h);
     auto tw = uiWindow(top);
     if (!tw || !tw->frame)
@@ -99,9 +117,10 @@ VP_API BOOL VpKeyPress(HWND h, UINT vk) {
                    : vk == VK_ESCAPE          ? QString(QChar(0x1b))
                    : vk == VK_SPACE           ? QString(" ")
                                               : QString();
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    Qt::KeyboardModifiers m = qtModifiers(modifiers);
+    QKeyEvent down(QEvent::KeyPress, key, m, text);
     QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, key, m, text);
     QCoreApplication::sendEvent(target, &up);
     return TRUE;
 }

@@ -15,6 +15,10 @@
 namespace vp {
 
 namespace {
+// The modifiers of the input last delivered, for GetKeyState: a Qt event carries them, so
+// synthesised events count as real ones do.
+Qt::KeyboardModifiers g_modifiers;
+
 UINT mouseKeyState(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
     UINT s = 0;
     if (b & Qt::LeftButton)
@@ -121,6 +125,7 @@ void VpWidget::moveEvent(QMoveEvent*) {
 
 void VpWidget::deliverMouse(QMouseEvent* e) {
     e->accept();
+    g_modifiers = e->modifiers();
     if (!IsWindow(m_hwnd))
         return;
     QPoint g = e->globalPosition().toPoint();
@@ -201,6 +206,7 @@ void VpWidget::wheelEvent(QWheelEvent* e) {
 // window itself.
 static void routeKey(HWND from, QKeyEvent* e, bool down) {
     e->accept();
+    g_modifiers = e->modifiers();
     HWND top = topLevelOf(from);
     if (!IsWindowEnabled(top)) // a modal window of its own is up
         return;
@@ -510,3 +516,28 @@ void runQtDialogModal(QDialog& dlg, HWND owner) {
 }
 
 } // namespace vp
+
+VP_API SHORT GetKeyState(int vk) {
+    using namespace vp;
+    Qt::KeyboardModifier m;
+    switch (vk) {
+    case VK_SHIFT:
+    case 0xA0: // VK_LSHIFT
+    case 0xA1:
+        m = Qt::ShiftModifier;
+        break;
+    case VK_CONTROL:
+    case 0xA2: // VK_LCONTROL
+    case 0xA3:
+        m = Qt::ControlModifier;
+        break;
+    case VK_MENU:
+    case 0xA4: // VK_LMENU
+    case 0xA5:
+        m = Qt::AltModifier;
+        break;
+    default:
+        return 0;
+    }
+    return (g_modifiers & m) ? (SHORT)0x8000 : 0;
+}

@@ -152,6 +152,12 @@ void registerBuiltinClasses() {
     bar.style = CS_DBLCLKS;
     bar.cursor = dlg.cursor;
     addClass(bar);
+    WindowClass list;
+    list.name = WC_LISTVIEWA;
+    list.proc = listViewProc;
+    list.style = CS_DBLCLKS;
+    list.cursor = dlg.cursor;
+    addClass(list);
     WindowClass tip;
     tip.name = TOOLTIPS_CLASSA;
     tip.proc = tooltipProc;

@@ -1,10 +1,11 @@
-// The MFC-style control classes: image list, toolbar, tooltips.
+// The MFC-style control classes: image list, toolbar, tooltips, list view.
 #include "afx.h"
 #include "internal.h"
 
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 std::unordered_map<HIMAGELIST, std::unique_ptr<CImageList>>& tempLists() {
@@ -254,4 +255,82 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const {
     p += strlen(p) + 1;
     pos = *p ? reinterpret_cast<POSITION>(const_cast<char*>(p)) : nullptr;
     return path;
+}
+
+// ---- CListCtrl ----
+BOOL CListCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_LISTVIEW, "", style | WS_CHILD, r, parent, id);
+}
+
+int CListCtrl::InsertColumn(int nCol, LPCSTR heading, int nFormat, int nWidth, int nSubItem) {
+    LVCOLUMNA c{};
+    c.mask = LVCF_FMT | LVCF_TEXT;
+    c.fmt = nFormat;
+    c.pszText = const_cast<LPSTR>(heading);
+    if (nWidth != -1) {
+        c.mask |= LVCF_WIDTH;
+        c.cx = nWidth;
+    }
+    if (nSubItem != -1) {
+        c.mask |= LVCF_SUBITEM;
+        c.iSubItem = nSubItem;
+    }
+    return (int)SendMessage(LVM_INSERTCOLUMNA, (WPARAM)nCol, (LPARAM)&c);
+}
+
+int CListCtrl::InsertItem(int nItem, LPCSTR text) {
+    LVITEMA it{};
+    it.mask = LVIF_TEXT;
+    it.iItem = nItem;
+    it.pszText = const_cast<LPSTR>(text);
+    return InsertItem(&it);
+}
+
+int CListCtrl::GetItemText(int nItem, int nSubItem, LPSTR buf, int nLen) const {
+    LVITEMA it{};
+    it.iSubItem = nSubItem;
+    it.pszText = buf;
+    it.cchTextMax = nLen;
+    return (int)SendMessage(LVM_GETITEMTEXTA, (WPARAM)nItem, (LPARAM)&it);
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+    // Grows the buffer until the text fits with room to spare.
+    for (int n = 256;; n *= 4) {
+        std::vector<char> buf((size_t)n);
+        int got = GetItemText(nItem, nSubItem, buf.data(), n);
+        if (got < n - 1)
+            return CString(buf.data(), got);
+    }
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCSTR text) {
+    LVITEMA it{};
+    it.iSubItem = nSubItem;
+    it.pszText = const_cast<LPSTR>(text);
+    return (BOOL)SendMessage(LVM_SETITEMTEXTA, (WPARAM)nItem, (LPARAM)&it);
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
+    LVITEMA it{};
+    it.mask = LVIF_STATE;
+    it.state = nState;
+    it.stateMask = nMask;
+    return (BOOL)SendMessage(LVM_SETITEMSTATE, (WPARAM)nItem, (LPARAM)&it);
+}
+
+BOOL CListCtrl::GetItemRect(int nItem, LPRECT r, UINT nCode) const {
+    if (!r)
+        return FALSE;
+    r->left = (LONG)nCode;
+    return (BOOL)SendMessage(LVM_GETITEMRECT, (WPARAM)nItem, (LPARAM)r);
+}
+
+int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const {
+    LVHITTESTINFO ht{};
+    ht.pt = pt;
+    int i = (int)SendMessage(LVM_HITTEST, 0, (LPARAM)&ht);
+    if (pFlags)
+        *pFlags = ht.flags;
+    return i;
 }

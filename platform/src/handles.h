@@ -24,6 +24,8 @@ enum class Kind : uint8_t {
     Drop,
     Resource,
     ImageList,
+    File,
+    Find,
 };
 
 struct Object {

@@ -6,6 +6,8 @@
 #include "resources.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace vp {
 
@@ -28,5 +30,11 @@ void shutdown();
 void setCommandLine(int argc, char** argv);
 char* commandLineArgs();
 const VP_RAWRESOURCE* findRawResource(UINT type, UINT id);
+
+// UTF-8 text with every letter in lower (upper) case by Unicode's simple case mapping; bytes
+// that are not well-formed UTF-8 stay as they are. compareNoCase orders the lowered texts
+// byte-wise, so two texts are equal without regard to case exactly when they lower alike.
+std::string caseMapped(std::string_view s, bool upper);
+int compareNoCase(std::string_view a, std::string_view b);
 
 } // namespace vp

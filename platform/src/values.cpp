@@ -1,5 +1,6 @@
 // CString, the arrays, CRect and CFile: plain value types over the standard library.
 #include "afxstr.h"
+#include "internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,12 +13,6 @@
 namespace {
 int clampIndex(int i, int n) {
     return i < 0 ? 0 : (i > n ? n : i);
-}
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-char asciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -90,15 +85,7 @@ int CString::Compare(const CString& s) const {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 int CString::CompareNoCase(LPCSTR psz) const {
-    std::string other = psz ? psz : "";
-    size_t n = std::min(m_s.size(), other.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char a = (unsigned char)asciiLower(m_s[i]),
-                      b = (unsigned char)asciiLower(other[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return m_s.size() == other.size() ? 0 : (m_s.size() < other.size() ? -1 : 1);
+    return vp::compareNoCase(m_s, psz ? psz : "");
 }
 
 CString CString::Mid(int iFirst) const {
@@ -178,13 +165,11 @@ int CString::Delete(int i, int nCount) {
     return GetLength();
 }
 CString& CString::MakeUpper() {
-    for (char& c : m_s)
-        c = asciiUpper(c);
+    m_s = vp::caseMapped(m_s, true);
     return *this;
 }
 CString& CString::MakeLower() {
-    for (char& c : m_s)
-        c = asciiLower(c);
+    m_s = vp::caseMapped(m_s, false);
     return *this;
 }
 CString& CString::MakeReverse() {

@@ -156,3 +156,41 @@ TEST(CFile, WriteReadSeekAndFailuresAsResults) {
     EXPECT_FALSE(CFile().Open("/tmp", CFile::modeRead)); // a folder is no file
     EXPECT_TRUE(CFile::Remove(tmpl));
 }
+
+// Case beyond ASCII: one rule for comparing and for changing case, so that two paths are the
+// same without regard to case exactly when they lower alike; bytes that are not UTF-8 stay.
+TEST(CString, CaseOfLettersBeyondAscii) {
+    struct Case {
+        const char *a, *b;
+        bool same;
+        const char *lowerA, *upperA;
+    } cases[] = {
+        {"C:/Записи/Камера.MPG", "c:/записи/камера.mpg", true, "c:/записи/камера.mpg",
+         "C:/ЗАПИСИ/КАМЕРА.MPG"},
+        {"ЁЖИК", "ёжик", true, "ёжик", "ЁЖИК"},
+        {"Straße", "STRASSE", false, "straße", "STRAßE"}, // ß has no simple upper case
+        {"ÀÉÎÕÜ", "àéîõü", true, "àéîõü", "ÀÉÎÕÜ"},
+        {"Ωmega", "ωMEGA", true, "ωmega", "ΩMEGA"},
+        {"A\xD0", "a\xD0", true, "a\xD0", "A\xD0"}, // a lone lead byte stays
+        {"\xFF\xFEZ", "\xFF\xFEz", true, "\xFF\xFEz",
+         "\xFF\xFEZ"},                                          // invalid bytes compare as bytes
+        {"\xC0\x81", "\xC0\x81", true, "\xC0\x81", "\xC0\x81"}, // overlong: not a letter
+        {"Ж", "Ш", false, "ж", "Ж"},
+        {"mpg", "MPGX", false, "mpg", "MPG"},
+    };
+    for (const Case& c : cases) {
+        CString a(c.a), b(c.b);
+        EXPECT_EQ(a.CompareNoCase(c.b) == 0, c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(lstrcmpiA(c.a, c.b) == 0, c.same) << c.a;
+        CString la = a, lb = b, ua = a;
+        la.MakeLower();
+        lb.MakeLower();
+        ua.MakeUpper();
+        EXPECT_STREQ(la, c.lowerA) << c.a;
+        EXPECT_STREQ(ua, c.upperA) << c.a;
+        EXPECT_EQ(la == lb, c.same) << "the same rule as CompareNoCase: " << c.a;
+        EXPECT_EQ(a.CompareNoCase(c.b), -b.CompareNoCase(c.a)) << c.a;
+    }
+    EXPECT_LT(CString("Ж").CompareNoCase("ш"), 0);
+    EXPECT_GT(CString("ш").CompareNoCase("Ж"), 0);
+}

@@ -1,0 +1,809 @@
+// The list view (WC_LISTVIEW) in report view: items with sub-item texts in columns, several
+// selected at once (or one with LVS_SINGLESEL), mouse and keys as on Windows, a vertical scroll
+// bar, and custom drawing by the parent (NM_CUSTOMDRAW). The items are a plain model; only the
+// rows in view are drawn, with the layer's own GDI on the window's surface, so that what the
+// parent draws or sets in custom drawing is what shows.
+#include "backend.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+#include <deque>
+
+namespace vp {
+
+namespace {
+struct ListItem {
+    std::vector<std::string> texts; // by sub-item
+    UINT state = 0;                 // LVIS_
+    LPARAM param = 0;
+};
+struct Column {
+    std::string text;
+    int fmt = LVCFMT_LEFT;
+    int cx = 0;
+};
+struct ListState {
+    std::deque<ListItem> items; // a deque: the lowest items are deleted first, one by one
+    std::vector<Column> columns;
+    DWORD exStyle = 0;
+    int top = 0;     // first row in view
+    int focus = -1;  // the focused item
+    int anchor = -1; // where a Shift range starts
+    int selected = 0;
+    int rowHeight = 0;
+    bool leftDown = false, rightDown = false;
+    bool thumbDrag = false;
+    int thumbGrab = 0; // the mouse's offset in the thumb
+};
+std::map<HWND, ListState> g_lists;
+
+const int kTextMargin = 6;
+
+DWORD styleOf(HWND h) {
+    return (DWORD)GetWindowLongA(h, GWL_STYLE);
+}
+int count(const ListState& s) {
+    return (int)s.items.size();
+}
+
+int rowHeight(HWND h, ListState& s) {
+    if (s.rowHeight)
+        return s.rowHeight;
+    HDC dc = GetDC(h);
+    HFONT f = (HFONT)SendMessageA(h, WM_GETFONT, 0, 0);
+    HGDIOBJ old = SelectObject(dc, f ? (HGDIOBJ)f : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE sz{};
+    GetTextExtentPoint32A(dc, "Ay", 2, &sz);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    s.rowHeight = std::max(16, (int)sz.cy + 3);
+    return s.rowHeight;
+}
+int headerHeight(HWND h, ListState& s) {
+    return (styleOf(h) & LVS_NOCOLUMNHEADER) ? 0 : rowHeight(h, s) + 6;
+}
+RECT client(HWND h) {
+    RECT rc{};
+    GetClientRect(h, &rc);
+    return rc;
+}
+int perPage(HWND h, ListState& s) {
+    RECT rc = client(h);
+    return std::max(1, (int)(rc.bottom - headerHeight(h, s)) / rowHeight(h, s));
+}
+bool hasScrollBar(HWND h, ListState& s) {
+    return !(styleOf(h) & LVS_NOSCROLL) && count(s) > perPage(h, s);
+}
+int maxTop(HWND h, ListState& s) {
+    return std::max(0, count(s) - perPage(h, s));
+}
+RECT scrollBarRect(HWND h, ListState& s) {
+    RECT rc = client(h);
+    return RECT{rc.right - GetSystemMetrics(SM_CXVSCROLL), headerHeight(h, s), rc.right, rc.bottom};
+}
+int rowsRight(HWND h, ListState& s) {
+    RECT rc = client(h);
+    return hasScrollBar(h, s) ? scrollBarRect(h, s).left : rc.right;
+}
+int columnsWidth(const ListState& s) {
+    int w = 0;
+    for (const Column& c : s.columns)
+        w += c.cx;
+    return w;
+}
+// The row of item i in client coordinates (it may lie outside the view).
+RECT rowRect(HWND h, ListState& s, int i) {
+    int rh = rowHeight(h, s);
+    int y = headerHeight(h, s) + (i - s.top) * rh;
+    return RECT{0, y, std::max(columnsWidth(s), 1), y + rh};
+}
+int itemAt(HWND h, ListState& s, int x, int y) {
+    int hh = headerHeight(h, s);
+    if (y < hh || x < 0 || x >= rowsRight(h, s))
+        return -1;
+    int i = s.top + (y - hh) / rowHeight(h, s);
+    if (i >= count(s))
+        return -1;
+    // Without full-row selection only the first column's cell counts.
+    int w = (s.exStyle & LVS_EX_FULLROWSELECT) ? columnsWidth(s)
+                                               : (s.columns.empty() ? 0 : s.columns[0].cx);
+    return x < w ? i : -1;
+}
+
+void invalidateItem(HWND h, ListState& s, int i) {
+    if (i < 0 || i >= count(s))
+        return;
+    RECT r = rowRect(h, s, i);
+    r.right = client(h).right;
+    InvalidateRect(h, &r, TRUE);
+}
+
+void setTop(HWND h, ListState& s, int top) {
+    top = std::clamp(top, 0, maxTop(h, s));
+    if (top == s.top)
+        return;
+    s.top = top;
+    InvalidateRect(h, nullptr, TRUE);
+}
+void ensureVisible(HWND h, ListState& s, int i) {
+    if (i < 0 || i >= count(s))
+        return;
+    int page = perPage(h, s);
+    if (i < s.top)
+        setTop(h, s, i);
+    else if (i >= s.top + page)
+        setTop(h, s, i - page + 1);
+}
+
+void setState(HWND h, ListState& s, int i, UINT state, UINT mask) {
+    ListItem& it = s.items[(size_t)i];
+    UINT now = (it.state & ~mask) | (state & mask);
+    if (now == it.state)
+        return;
+    if ((now ^ it.state) & LVIS_SELECTED)
+        s.selected += (now & LVIS_SELECTED) ? 1 : -1;
+    if ((mask & LVIS_FOCUSED) && (now & LVIS_FOCUSED) && s.focus != i) {
+        if (s.focus >= 0 && s.focus < count(s)) {
+            s.items[(size_t)s.focus].state &= ~LVIS_FOCUSED;
+            invalidateItem(h, s, s.focus);
+        }
+        s.focus = i;
+    } else if ((mask & LVIS_FOCUSED) && !(now & LVIS_FOCUSED) && s.focus == i) {
+        s.focus = -1;
+    }
+    it.state = now;
+    invalidateItem(h, s, i);
+}
+void selectOnly(HWND h, ListState& s, int keep) {
+    for (int i = 0; i < count(s) && s.selected > 0; ++i)
+        if (i != keep && (s.items[(size_t)i].state & LVIS_SELECTED))
+            setState(h, s, i, 0, LVIS_SELECTED);
+    if (keep >= 0)
+        setState(h, s, keep, LVIS_SELECTED, LVIS_SELECTED);
+}
+void selectRange(HWND h, ListState& s, int a, int b, bool keepOthers) {
+    if (a > b)
+        std::swap(a, b);
+    for (int i = 0; i < count(s); ++i) {
+        bool in = i >= a && i <= b;
+        if (in)
+            setState(h, s, i, LVIS_SELECTED, LVIS_SELECTED);
+        else if (!keepOthers && (s.items[(size_t)i].state & LVIS_SELECTED))
+            setState(h, s, i, 0, LVIS_SELECTED);
+    }
+}
+void setFocusItem(HWND h, ListState& s, int i) {
+    if (i >= 0)
+        setState(h, s, i, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
+LRESULT notify(HWND h, UINT code, NMHDR* hdr) {
+    hdr->hwndFrom = h;
+    hdr->idFrom = (UINT_PTR)GetDlgCtrlID(h);
+    hdr->code = code;
+    HWND parent = GetParent(h);
+    return parent ? SendMessageA(parent, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
+}
+UINT keyFlags() {
+    UINT f = 0;
+    if (GetKeyState(VK_CONTROL) < 0)
+        f |= LVKF_CONTROL;
+    if (GetKeyState(VK_SHIFT) < 0)
+        f |= LVKF_SHIFT;
+    if (GetKeyState(VK_MENU) < 0)
+        f |= LVKF_ALT;
+    return f;
+}
+void notifyActivate(HWND h, UINT code, int item, LPARAM lp) {
+    NMITEMACTIVATE n{};
+    n.iItem = item;
+    n.ptAction = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    n.uKeyFlags = keyFlags();
+    notify(h, code, &n.hdr);
+}
+
+// A click: plain selects the item alone, Ctrl toggles it, Shift selects from the anchor.
+void click(HWND h, ListState& s, int i, WPARAM keys, bool right) {
+    bool single = styleOf(h) & LVS_SINGLESEL;
+    bool ctrl = (keys & MK_CONTROL) && !single, shift = (keys & MK_SHIFT) && !single;
+    if (i < 0) {
+        if (!ctrl && !shift)
+            selectOnly(h, s, -1);
+        return;
+    }
+    if (right) {
+        // A right click keeps a selection the item is part of.
+        if (!(s.items[(size_t)i].state & LVIS_SELECTED))
+            selectOnly(h, s, i);
+        s.anchor = i;
+    } else if (shift) {
+        int a = s.anchor >= 0 && s.anchor < count(s) ? s.anchor : i;
+        selectRange(h, s, a, i, ctrl);
+    } else if (ctrl) {
+        setState(h, s, i, (s.items[(size_t)i].state & LVIS_SELECTED) ? 0 : LVIS_SELECTED,
+                 LVIS_SELECTED);
+        s.anchor = i;
+    } else {
+        selectOnly(h, s, i);
+        s.anchor = i;
+    }
+    setFocusItem(h, s, i);
+    ensureVisible(h, s, i);
+}
+
+void key(HWND h, ListState& s, WPARAM vk) {
+    if (s.items.empty())
+        return;
+    int page = perPage(h, s);
+    int from = s.focus >= 0 && s.focus < count(s) ? s.focus : -1;
+    int to;
+    switch (vk) {
+    case VK_UP:
+        to = from < 0 ? 0 : from - 1;
+        break;
+    case VK_DOWN:
+        to = from < 0 ? 0 : from + 1;
+        break;
+    case VK_PRIOR:
+        to = from < 0 ? 0 : (from == s.top ? from - page + 1 : s.top);
+        break;
+    case VK_NEXT:
+        to = from < 0 ? 0 : (from == s.top + page - 1 ? from + page - 1 : s.top + page - 1);
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = count(s) - 1;
+        break;
+    case VK_SPACE:
+        if (from >= 0 && GetKeyState(VK_CONTROL) < 0 && !(styleOf(h) & LVS_SINGLESEL))
+            setState(h, s, from, (s.items[(size_t)from].state & LVIS_SELECTED) ? 0 : LVIS_SELECTED,
+                     LVIS_SELECTED);
+        else if (from >= 0)
+            setState(h, s, from, LVIS_SELECTED, LVIS_SELECTED);
+        return;
+    default:
+        return;
+    }
+    to = std::clamp(to, 0, count(s) - 1);
+    bool single = styleOf(h) & LVS_SINGLESEL;
+    bool shift = GetKeyState(VK_SHIFT) < 0 && !single,
+         ctrl = GetKeyState(VK_CONTROL) < 0 && !single;
+    if (shift) {
+        int a = s.anchor >= 0 && s.anchor < count(s) ? s.anchor : (from >= 0 ? from : to);
+        s.anchor = a;
+        selectRange(h, s, a, to, ctrl);
+    } else if (!ctrl) {
+        selectOnly(h, s, to);
+        s.anchor = to;
+    }
+    setFocusItem(h, s, to);
+    ensureVisible(h, s, to);
+}
+
+// ---- the scroll bar ----
+// In the bar's own coordinates, with (0, 0) at its top left, as the style computes its parts.
+QStyleOptionSlider scrollOption(HWND h, ListState& s) {
+    QStyleOptionSlider o;
+    RECT r = scrollBarRect(h, s);
+    o.rect = QRect(0, 0, r.right - r.left, r.bottom - r.top);
+    o.orientation = Qt::Vertical;
+    o.minimum = 0;
+    o.maximum = maxTop(h, s);
+    o.pageStep = perPage(h, s);
+    o.singleStep = 1;
+    o.sliderPosition = o.sliderValue = s.top;
+    o.subControls = QStyle::SC_All;
+    o.palette = QApplication::palette();
+    o.state = QStyle::State_None;
+    if (IsWindowEnabled(h))
+        o.state |= QStyle::State_Enabled;
+    return o;
+}
+QRect scrollPart(HWND h, ListState& s, QStyle::SubControl part) {
+    QStyleOptionSlider o = scrollOption(h, s);
+    return QApplication::style()->subControlRect(QStyle::CC_ScrollBar, &o, part, nullptr);
+}
+bool scrollBarPress(HWND h, ListState& s, int x, int y) {
+    if (!hasScrollBar(h, s))
+        return false;
+    RECT r = scrollBarRect(h, s);
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+        return false;
+    QStyleOptionSlider o = scrollOption(h, s);
+    QStyle* st = QApplication::style();
+    QStyle::SubControl part =
+        st->hitTestComplexControl(QStyle::CC_ScrollBar, &o, QPoint(x - r.left, y - r.top), nullptr);
+    int page = perPage(h, s);
+    switch (part) {
+    case QStyle::SC_ScrollBarSlider:
+        s.thumbDrag = true;
+        s.thumbGrab = y - r.top - scrollPart(h, s, QStyle::SC_ScrollBarSlider).top();
+        SetCapture(h);
+        break;
+    case QStyle::SC_ScrollBarSubLine:
+        setTop(h, s, s.top - 1);
+        break;
+    case QStyle::SC_ScrollBarAddLine:
+        setTop(h, s, s.top + 1);
+        break;
+    case QStyle::SC_ScrollBarSubPage:
+        setTop(h, s, s.top - page);
+        break;
+    case QStyle::SC_ScrollBarAddPage:
+        setTop(h, s, s.top + page);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+void thumbMove(HWND h, ListState& s, int y) {
+    QRect groove = scrollPart(h, s, QStyle::SC_ScrollBarGroove);
+    QRect thumb = scrollPart(h, s, QStyle::SC_ScrollBarSlider);
+    int span = groove.height() - thumb.height();
+    int at = y - scrollBarRect(h, s).top - s.thumbGrab - groove.top();
+    setTop(h, s, QStyle::sliderValueFromPosition(0, maxTop(h, s), at, std::max(1, span)));
+}
+
+// ---- painting ----
+void paint(HWND h, ListState& s) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    if (!dc)
+        return;
+    RECT rc = client(h);
+    DWORD style = styleOf(h);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
+    HFONT font = (HFONT)SendMessageA(h, WM_GETFONT, 0, 0);
+    HGDIOBJ oldFont = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+
+    NMLVCUSTOMDRAW cd{};
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = rc;
+    LRESULT answer = notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    if (!(answer & CDRF_SKIPDEFAULT)) {
+        int right = rowsRight(h, s);
+        int hh = headerHeight(h, s);
+        if (hh) {
+            RECT hr{0, 0, right, hh};
+            FillRect(dc, &hr, GetSysColorBrush(COLOR_BTNFACE));
+            int x = 0;
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            for (const Column& c : s.columns) {
+                RECT cr{x + kTextMargin, 0, x + c.cx - kTextMargin, hh};
+                DrawTextA(dc, c.text.c_str(), (int)c.text.size(), &cr,
+                          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+                x += c.cx;
+            }
+        }
+        bool focused = GetFocus() == h;
+        bool showSel = focused || (style & LVS_SHOWSELALWAYS);
+        int last = std::min(count(s), s.top + perPage(h, s) + 1);
+        for (int i = s.top; i < last; ++i) {
+            const ListItem& it = s.items[(size_t)i];
+            RECT row = rowRect(h, s, i);
+            if (row.top >= rc.bottom)
+                break;
+            bool sel = (it.state & LVIS_SELECTED) && showSel;
+            COLORREF defText = GetSysColor(COLOR_WINDOWTEXT);
+            NMLVCUSTOMDRAW ic{};
+            ic.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+            ic.nmcd.hdc = dc;
+            ic.nmcd.rc = RECT{0, row.top, right, row.bottom};
+            ic.nmcd.dwItemSpec = (DWORD_PTR)i;
+            ic.nmcd.uItemState = ((it.state & LVIS_SELECTED) ? CDIS_SELECTED : 0) |
+                                 ((focused && s.focus == i) ? CDIS_FOCUS : 0);
+            ic.nmcd.lItemlParam = it.param;
+            ic.clrText = defText;
+            ic.clrTextBk = GetSysColor(COLOR_WINDOW);
+            LRESULT itemAnswer = 0;
+            if (answer & CDRF_NOTIFYITEMDRAW)
+                itemAnswer = notify(h, NM_CUSTOMDRAW, &ic.nmcd.hdr);
+            if (!(itemAnswer & CDRF_SKIPDEFAULT)) {
+                int selRight = (s.exStyle & LVS_EX_FULLROWSELECT)
+                                   ? std::min(right, (int)row.right)
+                                   : std::min(right, s.columns.empty() ? 0 : s.columns[0].cx);
+                RECT hl{0, row.top, selRight, row.bottom};
+                if (sel) {
+                    FillRect(dc, &hl, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+                } else if (ic.clrTextBk != GetSysColor(COLOR_WINDOW)) {
+                    HBRUSH b = CreateSolidBrush(ic.clrTextBk);
+                    FillRect(dc, &hl, b);
+                    DeleteObject(b);
+                }
+                // A colour the parent chose stays, selected or not; the default one turns
+                // into the highlight's text colour.
+                COLORREF text = ic.clrText;
+                if (sel && focused && text == defText)
+                    text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                SetTextColor(dc, text);
+                int x = 0;
+                for (size_t c = 0; c < s.columns.size() || (c == 0 && s.columns.empty()); ++c) {
+                    int cx = s.columns.empty() ? right : s.columns[c].cx;
+                    const std::string t = c < it.texts.size() ? it.texts[c] : std::string();
+                    RECT tr{x + kTextMargin, row.top, std::min(x + cx - kTextMargin, right),
+                            row.bottom};
+                    UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+                    int just =
+                        s.columns.empty() ? LVCFMT_LEFT : s.columns[c].fmt & LVCFMT_JUSTIFYMASK;
+                    if (just == LVCFMT_RIGHT)
+                        fmt |= DT_RIGHT;
+                    else if (just == LVCFMT_CENTER)
+                        fmt |= DT_CENTER;
+                    if (tr.right > tr.left)
+                        DrawTextA(dc, t.c_str(), (int)t.size(), &tr, fmt);
+                    x += cx;
+                    if (x >= right)
+                        break;
+                }
+                if (focused && s.focus == i)
+                    FrameRect(dc, &hl, GetSysColorBrush(COLOR_GRAYTEXT));
+            }
+            if (itemAnswer & CDRF_NOTIFYPOSTPAINT) {
+                ic.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+                notify(h, NM_CUSTOMDRAW, &ic.nmcd.hdr);
+            }
+        }
+        if (hasScrollBar(h, s)) {
+            QStyleOptionSlider o = scrollOption(h, s);
+            RECT sb = scrollBarRect(h, s);
+            if (auto dcObj = handles().get<DC>(dc, Kind::DC))
+                withTarget(*dcObj, [&](QImage& img, QPoint origin, QRect clipRect) {
+                    QPainter p(&img);
+                    p.setClipRect(clipRect);
+                    p.translate(origin + QPoint(sb.left, sb.top));
+                    QApplication::style()->drawComplexControl(QStyle::CC_ScrollBar, &o, &p,
+                                                              nullptr);
+                });
+        }
+    }
+    if (answer & CDRF_NOTIFYPOSTPAINT) {
+        cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
+        notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(h, &ps);
+}
+
+int insertItem(HWND h, ListState& s, const LVITEMA& lv) {
+    if (lv.iSubItem != 0)
+        return -1;
+    int at = std::clamp(lv.iItem, 0, count(s));
+    ListItem it;
+    it.texts.resize(std::max<size_t>(1, s.columns.size()));
+    if ((lv.mask & LVIF_TEXT) && lv.pszText)
+        it.texts[0] = lv.pszText;
+    if (lv.mask & LVIF_PARAM)
+        it.param = lv.lParam;
+    s.items.insert(s.items.begin() + at, std::move(it));
+    if (s.focus >= at)
+        ++s.focus;
+    if (s.anchor >= at)
+        ++s.anchor;
+    if (lv.mask & LVIF_STATE)
+        setState(h, s, at, lv.state, lv.stateMask & (LVIS_SELECTED | LVIS_FOCUSED));
+    // Rows from here on move down; rows above stay.
+    RECT r = rowRect(h, s, at);
+    RECT rc = client(h);
+    r.right = rc.right;
+    r.bottom = rc.bottom;
+    if (r.top < rc.bottom)
+        InvalidateRect(h, &r, TRUE);
+    if (hasScrollBar(h, s)) {
+        RECT sb = scrollBarRect(h, s);
+        InvalidateRect(h, &sb, TRUE);
+    }
+    return at;
+}
+
+void deleteItem(HWND h, ListState& s, int i) {
+    if (s.items[(size_t)i].state & LVIS_SELECTED)
+        --s.selected;
+    s.items.erase(s.items.begin() + i);
+    if (s.focus == i)
+        s.focus = -1;
+    else if (s.focus > i)
+        --s.focus;
+    if (s.anchor == i)
+        s.anchor = -1;
+    else if (s.anchor > i)
+        --s.anchor;
+    s.top = std::clamp(s.top, 0, maxTop(h, s));
+    InvalidateRect(h, nullptr, TRUE);
+}
+
+int copyText(const std::string& t, LPSTR buf, int cch) {
+    if (!buf || cch <= 0)
+        return 0;
+    int n = std::min((int)t.size(), cch - 1);
+    memcpy(buf, t.data(), (size_t)n);
+    buf[n] = '\0';
+    return n;
+}
+} // namespace
+
+LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    ListState& s = g_lists[h];
+    auto valid = [&](WPARAM i) { return (int)i >= 0 && (int)i < count(s); };
+    switch (msg) {
+    case WM_NCDESTROY:
+        g_lists.erase(h);
+        return DefWindowProcA(h, msg, wp, lp);
+    case WM_PAINT:
+        paint(h, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // painted whole in WM_PAINT
+    case WM_SETFONT:
+        s.rowHeight = 0;
+        return DefWindowProcA(h, msg, wp, lp);
+    case WM_SIZE:
+        s.top = std::clamp(s.top, 0, maxTop(h, s));
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        InvalidateRect(h, nullptr, TRUE);
+        NMHDR n{};
+        notify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &n);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        SetFocus(h);
+        int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+        if (scrollBarPress(h, s, x, y))
+            return 0;
+        int i = itemAt(h, s, x, y);
+        click(h, s, i, wp, msg == WM_RBUTTONDOWN);
+        if (msg == WM_LBUTTONDBLCLK)
+            notifyActivate(h, NM_DBLCLK, i, lp);
+        else
+            (msg == WM_LBUTTONDOWN ? s.leftDown : s.rightDown) = true;
+        return 0;
+    }
+    case WM_RBUTTONDBLCLK:
+        SetFocus(h);
+        notifyActivate(h, NM_RDBLCLK, itemAt(h, s, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), lp);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+        if (s.thumbDrag && msg == WM_LBUTTONUP) {
+            s.thumbDrag = false;
+            if (GetCapture() == h)
+                ReleaseCapture();
+            return 0;
+        }
+        bool& down = msg == WM_LBUTTONUP ? s.leftDown : s.rightDown;
+        if (!down)
+            return 0;
+        down = false;
+        // The click is reported once the button is up, as the control's drag detection does.
+        notifyActivate(h, msg == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK,
+                       itemAt(h, s, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), lp);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s.thumbDrag)
+            thumbMove(h, s, GET_Y_LPARAM(lp));
+        return 0;
+    case WM_CAPTURECHANGED:
+        if ((HWND)lp != h)
+            s.thumbDrag = false;
+        return 0;
+    case WM_MOUSEWHEEL: {
+        int notches = (short)HIWORD(wp) / 120;
+        setTop(h, s, s.top - notches * 3);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wp == VK_RETURN) {
+            NMHDR n{};
+            notify(h, NM_RETURN, &n);
+            return 0;
+        }
+        key(h, s, wp);
+        return 0;
+
+    case LVM_GETITEMCOUNT:
+        return count(s);
+    case LVM_INSERTITEMA:
+        return lp ? insertItem(h, s, *reinterpret_cast<const LVITEMA*>(lp)) : -1;
+    case LVM_DELETEITEM:
+        if (!valid(wp))
+            return FALSE;
+        deleteItem(h, s, (int)wp);
+        return TRUE;
+    case LVM_DELETEALLITEMS:
+        s.items.clear();
+        s.selected = 0;
+        s.focus = s.anchor = -1;
+        s.top = 0;
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    case LVM_GETNEXTITEM: {
+        int start = (int)wp;
+        UINT flags = LOWORD(lp);
+        for (int i = std::max(0, start + 1); i < count(s); ++i) {
+            UINT st = s.items[(size_t)i].state;
+            if ((!(flags & LVNI_SELECTED) || (st & LVIS_SELECTED)) &&
+                (!(flags & LVNI_FOCUSED) || (st & LVIS_FOCUSED)))
+                return i;
+        }
+        return -1;
+    }
+    case LVM_GETSELECTEDCOUNT:
+        return s.selected;
+    case LVM_SETITEMSTATE: {
+        auto* lv = reinterpret_cast<const LVITEMA*>(lp);
+        if (!lv)
+            return FALSE;
+        UINT mask = lv->stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
+        if ((int)wp == -1) {
+            for (int i = 0; i < count(s); ++i)
+                setState(h, s, i, lv->state, mask);
+            return TRUE;
+        }
+        if (!valid(wp))
+            return FALSE;
+        if ((mask & LVIS_SELECTED) && (lv->state & LVIS_SELECTED) && (styleOf(h) & LVS_SINGLESEL))
+            selectOnly(h, s, -1);
+        setState(h, s, (int)wp, lv->state, mask);
+        return TRUE;
+    }
+    case LVM_GETITEMSTATE:
+        return valid(wp) ? (LRESULT)(s.items[wp].state & (UINT)lp) : 0;
+    case LVM_GETITEMTEXTA: {
+        auto* lv = reinterpret_cast<LVITEMA*>(lp);
+        if (!lv || !valid(wp) || lv->iSubItem < 0)
+            return 0;
+        const ListItem& it = s.items[wp];
+        std::string t =
+            (size_t)lv->iSubItem < it.texts.size() ? it.texts[(size_t)lv->iSubItem] : std::string();
+        return copyText(t, lv->pszText, lv->cchTextMax);
+    }
+    case LVM_SETITEMTEXTA: {
+        auto* lv = reinterpret_cast<const LVITEMA*>(lp);
+        if (!lv || !valid(wp) || lv->iSubItem < 0)
+            return FALSE;
+        ListItem& it = s.items[wp];
+        if ((size_t)lv->iSubItem >= it.texts.size())
+            it.texts.resize((size_t)lv->iSubItem + 1);
+        it.texts[(size_t)lv->iSubItem] = lv->pszText ? lv->pszText : "";
+        invalidateItem(h, s, (int)wp);
+        return TRUE;
+    }
+    case LVM_GETITEMA: {
+        auto* lv = reinterpret_cast<LVITEMA*>(lp);
+        if (!lv || lv->iItem < 0 || lv->iItem >= count(s))
+            return FALSE;
+        const ListItem& it = s.items[(size_t)lv->iItem];
+        if (lv->mask & LVIF_STATE)
+            lv->state = it.state & lv->stateMask;
+        if (lv->mask & LVIF_PARAM)
+            lv->lParam = it.param;
+        if (lv->mask & LVIF_TEXT) {
+            std::string t = (size_t)lv->iSubItem < it.texts.size() && lv->iSubItem >= 0
+                                ? it.texts[(size_t)lv->iSubItem]
+                                : std::string();
+            copyText(t, lv->pszText, lv->cchTextMax);
+        }
+        return TRUE;
+    }
+    case LVM_INSERTCOLUMNA: {
+        auto* c = reinterpret_cast<const LVCOLUMNA*>(lp);
+        if (!c)
+            return -1;
+        int at = std::clamp((int)wp, 0, (int)s.columns.size());
+        Column col;
+        if ((c->mask & LVCF_TEXT) && c->pszText)
+            col.text = c->pszText;
+        if (c->mask & LVCF_FMT)
+            col.fmt = c->fmt;
+        col.cx = (c->mask & LVCF_WIDTH) ? std::max(0, c->cx) : 50;
+        s.columns.insert(s.columns.begin() + at, col);
+        // Sub-item texts keep their column: the items' texts move with the new one.
+        if (s.columns.size() > 1)
+            for (ListItem& it : s.items)
+                if ((size_t)at < it.texts.size())
+                    it.texts.insert(it.texts.begin() + at, std::string());
+        InvalidateRect(h, nullptr, TRUE);
+        return at;
+    }
+    case LVM_DELETECOLUMN:
+        if (wp >= s.columns.size())
+            return FALSE;
+        s.columns.erase(s.columns.begin() + (long)wp);
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    case LVM_GETCOLUMNWIDTH:
+        return wp < s.columns.size() ? s.columns[wp].cx : 0;
+    case LVM_SETCOLUMNWIDTH: {
+        if (wp >= s.columns.size())
+            return FALSE;
+        int cx = (int)(short)LOWORD(lp);
+        if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+            HDC dc = GetDC(h);
+            HFONT f = (HFONT)SendMessageA(h, WM_GETFONT, 0, 0);
+            HGDIOBJ old = SelectObject(dc, f ? (HGDIOBJ)f : GetStockObject(DEFAULT_GUI_FONT));
+            int w = 0;
+            auto widen = [&](const std::string& t) {
+                SIZE sz{};
+                GetTextExtentPoint32A(dc, t.c_str(), (int)t.size(), &sz);
+                w = std::max(w, (int)sz.cx + 2 * kTextMargin);
+            };
+            if (cx == LVSCW_AUTOSIZE_USEHEADER)
+                widen(s.columns[wp].text);
+            for (const ListItem& it : s.items)
+                if (wp < it.texts.size())
+                    widen(it.texts[wp]);
+            SelectObject(dc, old);
+            ReleaseDC(h, dc);
+            cx = w;
+        }
+        s.columns[wp].cx = std::max(0, cx);
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD old = s.exStyle;
+        DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFFu;
+        s.exStyle = (s.exStyle & ~mask) | ((DWORD)lp & mask);
+        InvalidateRect(h, nullptr, TRUE);
+        return (LRESULT)old;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return (LRESULT)s.exStyle;
+    case LVM_ENSUREVISIBLE:
+        ensureVisible(h, s, (int)wp);
+        return valid(wp);
+    case LVM_SCROLL:
+        setTop(h, s, s.top + (int)lp / std::max(1, rowHeight(h, s)));
+        return TRUE;
+    case LVM_REDRAWITEMS: {
+        int first = std::max(0, (int)wp), last = std::min(count(s) - 1, (int)lp);
+        for (int i = std::max(first, s.top); i <= last && i < s.top + perPage(h, s) + 1; ++i)
+            invalidateItem(h, s, i);
+        return TRUE;
+    }
+    case LVM_GETTOPINDEX:
+        return s.top;
+    case LVM_GETCOUNTPERPAGE:
+        return perPage(h, s);
+    case LVM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lp);
+        if (!r || !valid(wp))
+            return FALSE;
+        int code = r->left;
+        RECT row = rowRect(h, s, (int)wp);
+        if (code == LVIR_LABEL || code == LVIR_ICON)
+            row.right = s.columns.empty() ? row.right : s.columns[0].cx;
+        *r = row;
+        return TRUE;
+    }
+    case LVM_HITTEST: {
+        auto* ht = reinterpret_cast<LVHITTESTINFO*>(lp);
+        if (!ht)
+            return -1;
+        ht->iItem = itemAt(h, s, ht->pt.x, ht->pt.y);
+        ht->iSubItem = 0;
+        ht->flags = ht->iItem >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+        return ht->iItem;
+    }
+    default:
+        return DefWindowProcA(h, msg, wp, lp);
+    }
+}
+
+} // namespace vp
