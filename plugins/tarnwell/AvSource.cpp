@@ -81,24 +81,35 @@ public:
             kind = pkt.stream_index == m_video ? StreamKind::Video : StreamKind::Audio;
             av_packet_rescale_ts(&pkt, m_fmt->streams[pkt.stream_index]->time_base,
                                  AVRational{1, 1'000'000});
+            // The engine reads from the top before any seek, so this is the first key frame.
+            if (kind == StreamKind::Video && (pkt.flags & AV_PKT_FLAG_KEY) &&
+                m_firstKeyUs == AV_NOPTS_VALUE)
+                m_firstKeyUs = pkt.pts != AV_NOPTS_VALUE ? pkt.pts : pkt.dts;
             return true;
         }
         return false;
     }
 
     bool seek(int64_t tUs) override {
-        // tUs is on the container's own scale, as the packets' timestamps are.
+        // tUs is on the container's own scale, as the packets' timestamps are. A program
+        // stream is searched by decoding times, and a key frame followed by B pictures is
+        // decoded before its own time: a target between the two would land just after the
+        // first key frame, where no key frame follows in a recording of one GOP.
+        if (m_firstKeyUs != AV_NOPTS_VALUE && tUs <= m_firstKeyUs && seekTop())
+            return true;
         if (avformat_seek_file(m_fmt.get(), -1, INT64_MIN, tUs, tUs, 0) >= 0)
             return true;
         if (av_seek_frame(m_fmt.get(), -1, tUs, AVSEEK_FLAG_BACKWARD) >= 0)
             return true;
         // Before the first timestamp, or a container without seeking: from the top.
-        return av_seek_frame(m_fmt.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+        return seekTop();
     }
 
     void interrupt() override { m_interrupted = true; }
 
 private:
+    bool seekTop() { return av_seek_frame(m_fmt.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0; }
+
     static int interrupted(void* self) {
         return static_cast<AvSource*>(self)->m_interrupted.load() ? 1 : 0;
     }
@@ -108,6 +119,7 @@ private:
     int m_audio = -1;
     int64_t m_duration = 0;
     int64_t m_period = 0;
+    int64_t m_firstKeyUs = AV_NOPTS_VALUE; // the first key frame's time, once read
     std::atomic<bool> m_interrupted{false};
 };
 
