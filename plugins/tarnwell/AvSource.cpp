@@ -4,12 +4,36 @@
 #include "DecoderBlocks.h"
 
 #include <atomic>
+#include <fstream>
+#include <string_view>
+#include <vector>
 
 namespace vimbra::tarnwell {
 
 namespace {
 
 using engine::StreamKind;
+
+// Whether the file's first 256 KiB hold at least two MPEG-1 or MPEG-2 pack headers, marker
+// bits and all: program streams carry one every few KiB from wherever they are cut.
+bool looksLikeProgramStream(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b(256 * 1024);
+    in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
+    b.resize(size_t(in.gcount()));
+    int packs = 0;
+    for (size_t i = 0; i + 14 <= b.size() && packs < 2; ++i) {
+        const uint8_t* p = &b[i];
+        if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA)
+            continue;
+        bool mpeg2 = (p[4] & 0xC4) == 0x44 && (p[6] & 0x04) && (p[8] & 0x04) && (p[9] & 0x01) &&
+                     (p[12] & 0x03) == 0x03;
+        bool mpeg1 = (p[4] & 0xF1) == 0x21 && (p[6] & 0x01) && (p[8] & 0x01) && (p[9] & 0x80) &&
+                     (p[11] & 0x01);
+        packs += mpeg2 || mpeg1;
+    }
+    return packs >= 2;
+}
 
 struct FormatClose {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
@@ -20,37 +44,24 @@ public:
     ~AvSource() override = default;
 
     int open(const std::string& path) {
-        AVFormatContext* raw = avformat_alloc_context();
-        if (!raw)
-            return DECODER_ERR_RESOURCE;
-        raw->interrupt_callback.callback = &AvSource::interrupted;
-        raw->interrupt_callback.opaque = this;
-        // Damaged files must not send the probe through the whole file.
-        raw->probesize = 5'000'000;
-        raw->max_analyze_duration = 5 * AV_TIME_BASE;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-            return DECODER_ERR_FORMAT; // raw is freed on failure
-        m_fmt.reset(raw);
-        if (avformat_find_stream_info(m_fmt.get(), nullptr) < 0)
+        // Recorders write MPEG program streams, and a ring-buffer export starts anywhere in
+        // one: there the general probe can take the stream for something else (MP3), and
+        // the first key frame with the picture's headers may lie seconds in. So a file that
+        // shows program stream packs is opened by that demuxer with a longer probe first.
+        bool psVideo = false;
+        if (looksLikeProgramStream(path)) {
+            int r = openWith(path, av_find_input_format("mpeg"), true);
+            if (r == DECODER_OK)
+                return r;
+            psVideo = m_psVideo;
+            m_fmt.reset();
+        }
+        int r = openWith(path, nullptr, false);
+        // A video stream whose codec could not be told (cut after its last key frame):
+        // there is video, but no picture of it decodes.
+        if (r == DECODER_ERR_NO_VIDEO && psVideo)
             return DECODER_ERR_FORMAT;
-        m_video = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (m_video < 0)
-            return DECODER_ERR_NO_VIDEO;
-        AVStream* vs = m_fmt->streams[m_video];
-        if (vs->codecpar->width <= 0 || vs->codecpar->height <= 0)
-            return DECODER_ERR_NO_VIDEO;
-        m_audio = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_AUDIO, -1, m_video, nullptr, 0);
-        for (unsigned i = 0; i < m_fmt->nb_streams; ++i)
-            if (int(i) != m_video && int(i) != m_audio)
-                m_fmt->streams[i]->discard = AVDISCARD_ALL;
-        AVRational rate = av_guess_frame_rate(m_fmt.get(), vs, nullptr);
-        if (rate.num > 0 && rate.den > 0)
-            m_period = av_rescale(1'000'000, rate.den, rate.num);
-        if (m_fmt->duration > 0)
-            m_duration = m_fmt->duration;
-        else if (vs->duration > 0)
-            m_duration = av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1'000'000});
-        return DECODER_OK;
+        return r;
     }
 
     const AVCodecParameters* videoParameters() const override {
@@ -108,6 +119,64 @@ public:
     void interrupt() override { m_interrupted = true; }
 
 private:
+    int openWith(const std::string& path, const AVInputFormat* format, bool longProbe) {
+        m_video = m_audio = -1;
+        m_duration = m_period = 0;
+        m_psVideo = false;
+        AVFormatContext* raw = avformat_alloc_context();
+        if (!raw)
+            return DECODER_ERR_RESOURCE;
+        raw->interrupt_callback.callback = &AvSource::interrupted;
+        raw->interrupt_callback.opaque = this;
+        // Damaged files must not send the probe through the whole file; a program stream
+        // may need one GOP of it to find the video's headers.
+        raw->probesize = longProbe ? 32'000'000 : 5'000'000;
+        raw->max_analyze_duration = (longProbe ? 20 : 5) * int64_t(AV_TIME_BASE);
+        if (longProbe)
+            raw->max_probe_packets = 16384;
+        if (avformat_open_input(&raw, path.c_str(), format, nullptr) < 0)
+            return DECODER_ERR_FORMAT; // raw is freed on failure
+        m_fmt.reset(raw);
+        if (avformat_find_stream_info(m_fmt.get(), nullptr) < 0)
+            return DECODER_ERR_FORMAT;
+        // A still picture is no recording, whatever its name.
+        std::string_view name = m_fmt->iformat->name;
+        if (name == "image2" || name.ends_with("_pipe"))
+            return DECODER_ERR_FORMAT;
+        // Pictures attached to sound (cover art) are no video either.
+        auto playable = [](const AVStream* st) {
+            return st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                   !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) && st->codecpar->width > 0 &&
+                   st->codecpar->height > 0;
+        };
+        m_video = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (m_video >= 0 && !playable(m_fmt->streams[m_video]))
+            m_video = -1;
+        for (unsigned i = 0; i < m_fmt->nb_streams; ++i) {
+            const AVStream* st = m_fmt->streams[i];
+            if (m_video < 0 && playable(st))
+                m_video = int(i);
+            // Program stream ids 0xE0..0xEF are video, whatever the codec probe made of them.
+            if (format && st->id >= 0x1e0 && st->id <= 0x1ef)
+                m_psVideo = true;
+        }
+        if (m_video < 0)
+            return DECODER_ERR_NO_VIDEO;
+        AVStream* vs = m_fmt->streams[m_video];
+        m_audio = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_AUDIO, -1, m_video, nullptr, 0);
+        for (unsigned i = 0; i < m_fmt->nb_streams; ++i)
+            if (int(i) != m_video && int(i) != m_audio)
+                m_fmt->streams[i]->discard = AVDISCARD_ALL;
+        AVRational rate = av_guess_frame_rate(m_fmt.get(), vs, nullptr);
+        if (rate.num > 0 && rate.den > 0)
+            m_period = av_rescale(1'000'000, rate.den, rate.num);
+        if (m_fmt->duration > 0)
+            m_duration = m_fmt->duration;
+        else if (vs->duration > 0)
+            m_duration = av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1'000'000});
+        return DECODER_OK;
+    }
+
     bool seekTop() { return av_seek_frame(m_fmt.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0; }
 
     static int interrupted(void* self) {
@@ -120,6 +189,7 @@ private:
     int64_t m_duration = 0;
     int64_t m_period = 0;
     int64_t m_firstKeyUs = AV_NOPTS_VALUE; // the first key frame's time, once read
+    bool m_psVideo = false;                // a program stream's video stream id was seen
     std::atomic<bool> m_interrupted{false};
 };
 
