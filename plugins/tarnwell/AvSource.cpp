@@ -70,7 +70,14 @@ public:
     const AVCodecParameters* audioParameters() const override {
         return m_audio >= 0 ? m_fmt->streams[m_audio]->codecpar : nullptr;
     }
-    int64_t durationUs() const override { return m_duration; }
+    int64_t durationUs() const override {
+        // From the first picture, the recording's start: a file cut out of a ring buffer
+        // begins with pictures that cannot be decoded before its first key frame.
+        int64_t key = m_firstKeyUs.load();
+        if (key != AV_NOPTS_VALUE && m_endUs != AV_NOPTS_VALUE && m_endUs > key)
+            return m_endUs - key;
+        return m_duration;
+    }
     int64_t framePeriodUs() const override { return m_period; }
 
     bool read(AVPacket& pkt, StreamKind& kind) override {
@@ -94,7 +101,7 @@ public:
                                  AVRational{1, 1'000'000});
             // The engine reads from the top before any seek, so this is the first key frame.
             if (kind == StreamKind::Video && (pkt.flags & AV_PKT_FLAG_KEY) &&
-                m_firstKeyUs == AV_NOPTS_VALUE)
+                m_firstKeyUs.load() == AV_NOPTS_VALUE)
                 m_firstKeyUs = pkt.pts != AV_NOPTS_VALUE ? pkt.pts : pkt.dts;
             return true;
         }
@@ -106,7 +113,8 @@ public:
         // stream is searched by decoding times, and a key frame followed by B pictures is
         // decoded before its own time: a target between the two would land just after the
         // first key frame, where no key frame follows in a recording of one GOP.
-        if (m_firstKeyUs != AV_NOPTS_VALUE && tUs <= m_firstKeyUs && seekTop())
+        int64_t key = m_firstKeyUs.load();
+        if (key != AV_NOPTS_VALUE && tUs <= key && seekTop())
             return true;
         if (avformat_seek_file(m_fmt.get(), -1, INT64_MIN, tUs, tUs, 0) >= 0)
             return true;
@@ -122,6 +130,7 @@ private:
     int openWith(const std::string& path, const AVInputFormat* format, bool longProbe) {
         m_video = m_audio = -1;
         m_duration = m_period = 0;
+        m_endUs = AV_NOPTS_VALUE;
         m_psVideo = false;
         AVFormatContext* raw = avformat_alloc_context();
         if (!raw)
@@ -170,9 +179,11 @@ private:
         AVRational rate = av_guess_frame_rate(m_fmt.get(), vs, nullptr);
         if (rate.num > 0 && rate.den > 0)
             m_period = av_rescale(1'000'000, rate.den, rate.num);
-        if (m_fmt->duration > 0)
+        if (m_fmt->duration > 0) {
             m_duration = m_fmt->duration;
-        else if (vs->duration > 0)
+            if (m_fmt->start_time != AV_NOPTS_VALUE)
+                m_endUs = m_fmt->start_time + m_fmt->duration;
+        } else if (vs->duration > 0)
             m_duration = av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1'000'000});
         return DECODER_OK;
     }
@@ -188,8 +199,11 @@ private:
     int m_audio = -1;
     int64_t m_duration = 0;
     int64_t m_period = 0;
-    int64_t m_firstKeyUs = AV_NOPTS_VALUE; // the first key frame's time, once read
-    bool m_psVideo = false;                // a program stream's video stream id was seen
+    int64_t m_endUs = AV_NOPTS_VALUE; // where the container's last stream ends
+    // The first key frame's time, once the demux thread has read it; the length is asked
+    // for from the callers' threads.
+    std::atomic<int64_t> m_firstKeyUs{AV_NOPTS_VALUE};
+    bool m_psVideo = false; // a program stream's video stream id was seen
     std::atomic<bool> m_interrupted{false};
 };
 

@@ -158,6 +158,7 @@ struct OpenCase {
     const char* name;
     std::function<std::vector<uint8_t>()> bytes;
     int32_t result;
+    int frames = 0; // in the whole recording the bytes come from
 };
 
 void PrintTo(const OpenCase& c, std::ostream* os) {
@@ -166,7 +167,8 @@ void PrintTo(const OpenCase& c, std::ostream* os) {
 
 class OpenTest : public ::testing::TestWithParam<OpenCase> {};
 
-// Opened recordings must show pictures and seek by the time from their first picture.
+// Opened recordings must show pictures, seek by the time from their first picture, and
+// measure their length from it too.
 TEST_P(OpenTest, OpensRecordingsFromAnyByteAndRefusesTheRest) {
     std::vector<uint8_t> bytes = GetParam().bytes();
     ASSERT_FALSE(bytes.empty());
@@ -184,6 +186,11 @@ TEST_P(OpenTest, OpensRecordingsFromAnyByteAndRefusesTheRest) {
     EXPECT_EQ(t.seekMs(1000), DECODER_OK);
     EXPECT_EQ(t.screen->frame(), first + 25);
     EXPECT_EQ(t.timeMs(), 1000);
+    const int shown = GetParam().frames - int(first);
+    EXPECT_EQ(t.host.DLL_GetFileLengthSec(&t.tag), shown / 25);
+    FilePositionBlock half{t.tag, 0.5f};
+    EXPECT_EQ(t.host.DLL_SetFilePosition(&half), DECODER_OK);
+    EXPECT_NEAR(double(t.screen->frame()), double(first) + shown / 2.0, 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Cut inside a pack, seconds before the next key frame and its headers.
         OpenCase{"h264_from_inside_a_pack", [] { return from(VIMBRA_TEST_LONG_GOP_H264, 10001); },
-                 DECODER_OK},
+                 DECODER_OK, 400},
         OpenCase{"h264_from_later", [] { return from(VIMBRA_TEST_LONG_GOP_H264, 40001); },
-                 DECODER_OK},
+                 DECODER_OK, 400},
         // Past its last key frame: there is video, but none of it can be decoded.
         OpenCase{"h264_after_its_last_key_frame",
                  [] {
@@ -202,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  DECODER_ERR_FORMAT},
         OpenCase{"mpeg2_from_inside_a_pack", [] { return from(VIMBRA_TEST_MPG, 123457); },
-                 DECODER_OK},
+                 DECODER_OK, 250},
         OpenCase{"png", [] { return encodeAlone(AV_CODEC_ID_PNG); }, DECODER_ERR_FORMAT},
         OpenCase{"jpeg", [] { return encodeAlone(AV_CODEC_ID_MJPEG); }, DECODER_ERR_FORMAT},
         OpenCase{"text", [] { return std::vector<uint8_t>(20000, 'x'); }, DECODER_ERR_FORMAT},
