@@ -47,14 +47,18 @@ public:
         // Recorders write MPEG program streams, and a ring-buffer export starts anywhere in
         // one: there the general probe can take the stream for something else (MP3), and
         // the first key frame with the picture's headers may lie seconds in. So a file that
-        // shows program stream packs is opened by that demuxer with a longer probe first.
+        // shows program stream packs is opened by that demuxer first, with a longer probe
+        // only when the usual one finds no video: on a whole recording it reads several
+        // times as much.
         bool psVideo = false;
         if (looksLikeProgramStream(path)) {
-            int r = openWith(path, av_find_input_format("mpeg"), true);
-            if (r == DECODER_OK)
-                return r;
-            psVideo = m_psVideo;
-            m_fmt.reset();
+            for (bool longProbe : {false, true}) {
+                int r = openWith(path, av_find_input_format("mpeg"), longProbe);
+                if (r == DECODER_OK)
+                    return r;
+                psVideo = psVideo || m_psVideo;
+                m_fmt.reset();
+            }
         }
         int r = openWith(path, nullptr, false);
         // A video stream whose codec could not be told (cut after its last key frame):
