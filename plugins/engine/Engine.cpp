@@ -198,8 +198,10 @@ int64_t Engine::positionMs() const {
     int64_t length = durationMs();
     return length > 0 ? std::min(ms, length) : ms;
 }
+// Asked of the source each time: a container may know where the recording really starts only
+// once its first picture has been read (a file cut out of a ring buffer).
 int64_t Engine::durationMs() const {
-    return m_impl->durationUs / 1000;
+    return std::max<int64_t>(0, m_impl->source->durationUs()) / 1000;
 }
 void Engine::enableAudio(bool on) {
     m_impl->run(CommandKind::Audio, on ? 1 : 0);

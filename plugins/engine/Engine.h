@@ -33,7 +33,8 @@ public:
     virtual const AVCodecParameters* videoParameters() const = 0;
     // The audio stream's codec parameters; null when the recording has no sound.
     virtual const AVCodecParameters* audioParameters() const = 0;
-    // Length of the recording in microseconds (0 when unknown).
+    // Length of the recording in microseconds (0 when unknown). Called from any thread, and
+    // again after the first pictures have been read: it may be known better by then.
     virtual int64_t durationUs() const = 0;
     // Nominal time between two pictures, microseconds (0 when unknown).
     virtual int64_t framePeriodUs() const = 0;

@@ -4,12 +4,36 @@
 #include "DecoderBlocks.h"
 
 #include <atomic>
+#include <fstream>
+#include <string_view>
+#include <vector>
 
 namespace vimbra::tarnwell {
 
 namespace {
 
 using engine::StreamKind;
+
+// Whether the file's first 256 KiB hold at least two MPEG-1 or MPEG-2 pack headers, marker
+// bits and all: program streams carry one every few KiB from wherever they are cut.
+bool looksLikeProgramStream(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b(256 * 1024);
+    in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
+    b.resize(size_t(in.gcount()));
+    int packs = 0;
+    for (size_t i = 0; i + 14 <= b.size() && packs < 2; ++i) {
+        const uint8_t* p = &b[i];
+        if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA)
+            continue;
+        bool mpeg2 = (p[4] & 0xC4) == 0x44 && (p[6] & 0x04) && (p[8] & 0x04) && (p[9] & 0x01) &&
+                     (p[12] & 0x03) == 0x03;
+        bool mpeg1 = (p[4] & 0xF1) == 0x21 && (p[6] & 0x01) && (p[8] & 0x01) && (p[9] & 0x80) &&
+                     (p[11] & 0x01);
+        packs += mpeg2 || mpeg1;
+    }
+    return packs >= 2;
+}
 
 struct FormatClose {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
@@ -20,37 +44,28 @@ public:
     ~AvSource() override = default;
 
     int open(const std::string& path) {
-        AVFormatContext* raw = avformat_alloc_context();
-        if (!raw)
-            return DECODER_ERR_RESOURCE;
-        raw->interrupt_callback.callback = &AvSource::interrupted;
-        raw->interrupt_callback.opaque = this;
-        // Damaged files must not send the probe through the whole file.
-        raw->probesize = 5'000'000;
-        raw->max_analyze_duration = 5 * AV_TIME_BASE;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-            return DECODER_ERR_FORMAT; // raw is freed on failure
-        m_fmt.reset(raw);
-        if (avformat_find_stream_info(m_fmt.get(), nullptr) < 0)
+        // Recorders write MPEG program streams, and a ring-buffer export starts anywhere in
+        // one: there the general probe can take the stream for something else (MP3), and
+        // the first key frame with the picture's headers may lie seconds in. So a file that
+        // shows program stream packs is opened by that demuxer first, with a longer probe
+        // only when the usual one finds no video: on a whole recording it reads several
+        // times as much.
+        bool psVideo = false;
+        if (looksLikeProgramStream(path)) {
+            for (bool longProbe : {false, true}) {
+                int r = openWith(path, av_find_input_format("mpeg"), longProbe);
+                if (r == DECODER_OK)
+                    return r;
+                psVideo = psVideo || m_psVideo;
+                m_fmt.reset();
+            }
+        }
+        int r = openWith(path, nullptr, false);
+        // A video stream whose codec could not be told (cut after its last key frame):
+        // there is video, but no picture of it decodes.
+        if (r == DECODER_ERR_NO_VIDEO && psVideo)
             return DECODER_ERR_FORMAT;
-        m_video = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (m_video < 0)
-            return DECODER_ERR_NO_VIDEO;
-        AVStream* vs = m_fmt->streams[m_video];
-        if (vs->codecpar->width <= 0 || vs->codecpar->height <= 0)
-            return DECODER_ERR_NO_VIDEO;
-        m_audio = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_AUDIO, -1, m_video, nullptr, 0);
-        for (unsigned i = 0; i < m_fmt->nb_streams; ++i)
-            if (int(i) != m_video && int(i) != m_audio)
-                m_fmt->streams[i]->discard = AVDISCARD_ALL;
-        AVRational rate = av_guess_frame_rate(m_fmt.get(), vs, nullptr);
-        if (rate.num > 0 && rate.den > 0)
-            m_period = av_rescale(1'000'000, rate.den, rate.num);
-        if (m_fmt->duration > 0)
-            m_duration = m_fmt->duration;
-        else if (vs->duration > 0)
-            m_duration = av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1'000'000});
-        return DECODER_OK;
+        return r;
     }
 
     const AVCodecParameters* videoParameters() const override {
@@ -59,7 +74,14 @@ public:
     const AVCodecParameters* audioParameters() const override {
         return m_audio >= 0 ? m_fmt->streams[m_audio]->codecpar : nullptr;
     }
-    int64_t durationUs() const override { return m_duration; }
+    int64_t durationUs() const override {
+        // From the first picture, the recording's start: a file cut out of a ring buffer
+        // begins with pictures that cannot be decoded before its first key frame.
+        int64_t key = m_firstKeyUs.load();
+        if (key != AV_NOPTS_VALUE && m_endUs != AV_NOPTS_VALUE && m_endUs > key)
+            return m_endUs - key;
+        return m_duration;
+    }
     int64_t framePeriodUs() const override { return m_period; }
 
     bool read(AVPacket& pkt, StreamKind& kind) override {
@@ -81,24 +103,97 @@ public:
             kind = pkt.stream_index == m_video ? StreamKind::Video : StreamKind::Audio;
             av_packet_rescale_ts(&pkt, m_fmt->streams[pkt.stream_index]->time_base,
                                  AVRational{1, 1'000'000});
+            // The engine reads from the top before any seek, so this is the first key frame.
+            if (kind == StreamKind::Video && (pkt.flags & AV_PKT_FLAG_KEY) &&
+                m_firstKeyUs.load() == AV_NOPTS_VALUE)
+                m_firstKeyUs = pkt.pts != AV_NOPTS_VALUE ? pkt.pts : pkt.dts;
             return true;
         }
         return false;
     }
 
     bool seek(int64_t tUs) override {
-        // tUs is on the container's own scale, as the packets' timestamps are.
+        // tUs is on the container's own scale, as the packets' timestamps are. A program
+        // stream is searched by decoding times, and a key frame followed by B pictures is
+        // decoded before its own time: a target between the two would land just after the
+        // first key frame, where no key frame follows in a recording of one GOP.
+        int64_t key = m_firstKeyUs.load();
+        if (key != AV_NOPTS_VALUE && tUs <= key && seekTop())
+            return true;
         if (avformat_seek_file(m_fmt.get(), -1, INT64_MIN, tUs, tUs, 0) >= 0)
             return true;
         if (av_seek_frame(m_fmt.get(), -1, tUs, AVSEEK_FLAG_BACKWARD) >= 0)
             return true;
         // Before the first timestamp, or a container without seeking: from the top.
-        return av_seek_frame(m_fmt.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+        return seekTop();
     }
 
     void interrupt() override { m_interrupted = true; }
 
 private:
+    int openWith(const std::string& path, const AVInputFormat* format, bool longProbe) {
+        m_video = m_audio = -1;
+        m_duration = m_period = 0;
+        m_endUs = AV_NOPTS_VALUE;
+        m_psVideo = false;
+        AVFormatContext* raw = avformat_alloc_context();
+        if (!raw)
+            return DECODER_ERR_RESOURCE;
+        raw->interrupt_callback.callback = &AvSource::interrupted;
+        raw->interrupt_callback.opaque = this;
+        // Damaged files must not send the probe through the whole file; a program stream
+        // may need one GOP of it to find the video's headers.
+        raw->probesize = longProbe ? 32'000'000 : 5'000'000;
+        raw->max_analyze_duration = (longProbe ? 20 : 5) * int64_t(AV_TIME_BASE);
+        if (longProbe)
+            raw->max_probe_packets = 16384;
+        if (avformat_open_input(&raw, path.c_str(), format, nullptr) < 0)
+            return DECODER_ERR_FORMAT; // raw is freed on failure
+        m_fmt.reset(raw);
+        if (avformat_find_stream_info(m_fmt.get(), nullptr) < 0)
+            return DECODER_ERR_FORMAT;
+        // A still picture is no recording, whatever its name.
+        std::string_view name = m_fmt->iformat->name;
+        if (name == "image2" || name.ends_with("_pipe"))
+            return DECODER_ERR_FORMAT;
+        // Pictures attached to sound (cover art) are no video either.
+        auto playable = [](const AVStream* st) {
+            return st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                   !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) && st->codecpar->width > 0 &&
+                   st->codecpar->height > 0;
+        };
+        m_video = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (m_video >= 0 && !playable(m_fmt->streams[m_video]))
+            m_video = -1;
+        for (unsigned i = 0; i < m_fmt->nb_streams; ++i) {
+            const AVStream* st = m_fmt->streams[i];
+            if (m_video < 0 && playable(st))
+                m_video = int(i);
+            // Program stream ids 0xE0..0xEF are video, whatever the codec probe made of them.
+            if (format && st->id >= 0x1e0 && st->id <= 0x1ef)
+                m_psVideo = true;
+        }
+        if (m_video < 0)
+            return DECODER_ERR_NO_VIDEO;
+        AVStream* vs = m_fmt->streams[m_video];
+        m_audio = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_AUDIO, -1, m_video, nullptr, 0);
+        for (unsigned i = 0; i < m_fmt->nb_streams; ++i)
+            if (int(i) != m_video && int(i) != m_audio)
+                m_fmt->streams[i]->discard = AVDISCARD_ALL;
+        AVRational rate = av_guess_frame_rate(m_fmt.get(), vs, nullptr);
+        if (rate.num > 0 && rate.den > 0)
+            m_period = av_rescale(1'000'000, rate.den, rate.num);
+        if (m_fmt->duration > 0) {
+            m_duration = m_fmt->duration;
+            if (m_fmt->start_time != AV_NOPTS_VALUE)
+                m_endUs = m_fmt->start_time + m_fmt->duration;
+        } else if (vs->duration > 0)
+            m_duration = av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1'000'000});
+        return DECODER_OK;
+    }
+
+    bool seekTop() { return av_seek_frame(m_fmt.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0; }
+
     static int interrupted(void* self) {
         return static_cast<AvSource*>(self)->m_interrupted.load() ? 1 : 0;
     }
@@ -108,6 +203,11 @@ private:
     int m_audio = -1;
     int64_t m_duration = 0;
     int64_t m_period = 0;
+    int64_t m_endUs = AV_NOPTS_VALUE; // where the container's last stream ends
+    // The first key frame's time, once the demux thread has read it; the length is asked
+    // for from the callers' threads.
+    std::atomic<int64_t> m_firstKeyUs{AV_NOPTS_VALUE};
+    bool m_psVideo = false; // a program stream's video stream id was seen
     std::atomic<bool> m_interrupted{false};
 };
 

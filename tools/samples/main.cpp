@@ -4,7 +4,10 @@
 //
 //   vimbra-samples --out DIR                 DIR/sample.mpg and DIR/sample.zlk
 //   vimbra-samples --file PATH [--format mpg|zlk] [--size WxH] [--fps N] [--gop N]
-//                  [--seconds N] [--no-audio] [--preset P]
+//                  [--seconds N] [--no-audio] [--preset P] [--h264] [--bframes N]
+//
+// --h264 writes H.264 instead of MPEG-2 into the program stream, as some recorders do;
+// --bframes sets the B pictures between references there (MPEG-2 2, H.264 0 by default).
 #include "framecode.h"
 #include "zlkencoder.h"
 
@@ -32,6 +35,8 @@ struct Options {
     int width = 0, height = 0, fps = 25, gop = 0;
     double seconds = 60;
     bool audio = true;
+    bool h264 = false; // mpg: H.264 in the program stream instead of MPEG-2
+    int bframes = -1;  // mpg: B pictures between references, -1 for the codec's default
     std::string preset = "veryfast";
 };
 
@@ -137,7 +142,10 @@ public:
         if (avformat_alloc_output_context2(&oc, nullptr, "vob", path.c_str()) < 0)
             return false;
         m_out.reset(oc);
-        const AVCodec* vc = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+        const AVCodec* vc = o.h264 ? avcodec_find_encoder_by_name("libx264")
+                                   : avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+        if (!vc)
+            return false;
         m_video.reset(avcodec_alloc_context3(vc));
         AVCodecContext* v = m_video.get();
         v->width = o.width;
@@ -146,13 +154,22 @@ public:
         v->time_base = AVRational{1, o.fps};
         v->framerate = AVRational{o.fps, 1};
         v->gop_size = o.gop;
-        v->max_b_frames = 2;
-        v->bit_rate = 5000000;
-        v->rc_max_rate = 9000000;
-        v->rc_buffer_size = 1835008;
-        // Open GOPs of a fixed length (IBBPBBPBBPBB), as recorders and DVD tools write them;
-        // the encoder's closed-GOP mode would shorten them.
-        av_opt_set_int(v, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+        if (o.h264) {
+            // A camera's stream: fixed GOPs, headers on every key frame, B pictures only when
+            // asked for.
+            v->keyint_min = o.gop;
+            v->max_b_frames = std::max(o.bframes, 0);
+            av_opt_set(v->priv_data, "preset", o.preset.c_str(), 0);
+            av_opt_set(v->priv_data, "x264-params", "repeat-headers=1:scenecut=0:open-gop=0", 0);
+        } else {
+            v->max_b_frames = o.bframes < 0 ? 2 : o.bframes;
+            v->bit_rate = 5000000;
+            v->rc_max_rate = 9000000;
+            v->rc_buffer_size = 1835008;
+            // Open GOPs of a fixed length (IBBPBBPBBPBB), as recorders and DVD tools write
+            // them; the encoder's closed-GOP mode would shorten them.
+            av_opt_set_int(v, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+        }
         if (oc->oformat->flags & AVFMT_GLOBALHEADER)
             v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(v, vc, nullptr) < 0)
@@ -274,8 +291,9 @@ bool make(const std::string& path, const Options& o) {
     const bool ok = o.format == "mpg" ? makeMpg(path, o) : makeZlk(path, o);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (ok)
-        std::printf("%s: %dx%d, %d fps, GOP %d, %.1f s%s, made in %.2f s\n", path.c_str(), o.width,
-                    o.height, o.fps, o.gop, o.seconds, o.audio ? "" : ", no sound", s);
+        std::printf("%s: %dx%d, %d fps, GOP %d, %.1f s%s%s, made in %.2f s\n", path.c_str(),
+                    o.width, o.height, o.fps, o.gop, o.seconds, o.audio ? "" : ", no sound",
+                    o.format == "mpg" && o.h264 ? ", H.264" : "", s);
     else
         std::fprintf(stderr, "vimbra-samples: failed to write %s\n", path.c_str());
     return ok;
@@ -287,6 +305,8 @@ int usage() {
                          "       vimbra-samples --file PATH [options]     writes one file\n"
                          "options: --format mpg|zlk  --size WxH  --fps N  --gop N  --seconds N\n"
                          "         --no-audio  --preset P (libx264 preset, default veryfast)\n"
+                         "         --h264 (mpg: H.264 in the program stream, not MPEG-2)\n"
+                         "         --bframes N (mpg: B pictures, default MPEG-2 2, H.264 0)\n"
                          "defaults: mpg 720x576 GOP 12, MPEG-2 + MP2; zlk 704x576 GOP 50, H.264 + "
                          "mu-law; 25 fps, 60 s\n");
     return 2;
@@ -309,6 +329,10 @@ int main(int argc, char** argv) {
             o.audio = false;
             continue;
         }
+        if (a == "--h264") {
+            o.h264 = true;
+            continue;
+        }
         if (!(v = value()))
             return usage();
         if (a == "--out")
@@ -324,6 +348,8 @@ int main(int argc, char** argv) {
         else if (a == "--fps" && (o.fps = std::atoi(v->c_str())) >= 1 && o.fps <= 120)
             continue;
         else if (a == "--gop" && (o.gop = std::atoi(v->c_str())) >= 1)
+            continue;
+        else if (a == "--bframes" && (o.bframes = std::atoi(v->c_str())) >= 0 && o.bframes <= 4)
             continue;
         else if (a == "--seconds" && (o.seconds = std::atof(v->c_str())) > 0 && o.seconds <= 36000)
             continue;
