@@ -70,6 +70,11 @@ VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it
 // without a choice. FALSE when no popup is shown or it has no such enabled item.
 VP_API BOOL VpChoosePopupMenuItem(UINT commandId);
+// Files dropped from a file manager at a client point of hWnd: delivered through Qt's drag
+// events (a text/uri-list of percent-encoded file URIs), so WM_DROPFILES reaches the window
+// under the point that accepts files (WS_EX_ACCEPTFILES), or its nearest such ancestor. FALSE
+// when no window there accepts files. Paths are UTF-8 (or any bytes), folders among them.
+VP_API BOOL VpDropFiles(HWND hWnd, int x, int y, const char* const* paths, int count);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,
