@@ -45,6 +45,19 @@ typedef LPCSTR (*VP_FILEDIALOGRESPONDER)(const VP_FILEDIALOGREQUEST* request, vo
 VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER responder,
                                                        void* context);
 
+// The folder browser (SHBrowseForFolderA) asks the folder responder, when one is set. It gets
+// what was asked and returns the chosen folder's path, or null for Cancel. The string must
+// live until the call returns.
+typedef struct tagVP_FOLDERBROWSERREQUEST {
+    HWND owner;
+    LPCSTR title; // lpszTitle; null when none
+    UINT flags;   // BIF_
+    LPCSTR root;  // the path of pidlRoot; null for the top of the tree
+} VP_FOLDERBROWSERREQUEST;
+typedef LPCSTR (*VP_FOLDERBROWSERRESPONDER)(const VP_FOLDERBROWSERREQUEST* request, void* context);
+VP_API VP_FOLDERBROWSERRESPONDER VpSetFolderBrowserResponder(VP_FOLDERBROWSERRESPONDER responder,
+                                                             void* context);
+
 // Input through the real event path: Qt events are synthesised and given to the widget under
 // the point, so the layer's own translation into messages runs. Points are in the client
 // coordinates of hWnd. The events are delivered at once; the resulting messages are queued,
