@@ -45,6 +45,19 @@ typedef LPCSTR (*VP_FILEDIALOGRESPONDER)(const VP_FILEDIALOGREQUEST* request, vo
 VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER responder,
                                                        void* context);
 
+// The folder browser (SHBrowseForFolderA) asks the folder responder, when one is set. It gets
+// what was asked and returns the chosen folder's path, or null for Cancel. The string must
+// live until the call returns.
+typedef struct tagVP_FOLDERBROWSERREQUEST {
+    HWND owner;
+    LPCSTR title; // lpszTitle; null when none
+    UINT flags;   // BIF_
+    LPCSTR root;  // the path of pidlRoot; null for the top of the tree
+} VP_FOLDERBROWSERREQUEST;
+typedef LPCSTR (*VP_FOLDERBROWSERRESPONDER)(const VP_FOLDERBROWSERREQUEST* request, void* context);
+VP_API VP_FOLDERBROWSERRESPONDER VpSetFolderBrowserResponder(VP_FOLDERBROWSERRESPONDER responder,
+                                                             void* context);
+
 // Input through the real event path: Qt events are synthesised and given to the widget under
 // the point, so the layer's own translation into messages runs. Points are in the client
 // coordinates of hWnd. The events are delivered at once; the resulting messages are queued,
@@ -70,6 +83,11 @@ VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it
 // without a choice. FALSE when no popup is shown or it has no such enabled item.
 VP_API BOOL VpChoosePopupMenuItem(UINT commandId);
+// Files dropped from a file manager at a client point of hWnd: delivered through Qt's drag
+// events (a text/uri-list of percent-encoded file URIs), so WM_DROPFILES reaches the window
+// under the point that accepts files (WS_EX_ACCEPTFILES), or its nearest such ancestor. FALSE
+// when no window there accepts files. Paths are UTF-8 (or any bytes), folders among them.
+VP_API BOOL VpDropFiles(HWND hWnd, int x, int y, const char* const* paths, int count);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,

@@ -5,8 +5,9 @@
 //
 // The API comes in parts by topic, each its own header: winapi_types.h (types, macros, errors,
 // the process), winapi_windows.h (windows, messages, dialogs, menus), winapi_gdi.h (painting
-// and drawing), winapi_controls.h (the common controls), winapi_listview.h (the list view), winapi_dialogs.h (the common dialogs), winapi_files.h (files, folders,
-// comparison without regard to case).
+// and drawing), winapi_controls.h (the common controls), winapi_listview.h (the list view),
+// winapi_dialogs.h (the common dialogs), winapi_files.h (files, folders, comparison without regard
+// to case), winapi_shell.h (the folder browser).
 #pragma once
 
 // The types and any-thread calls that the decoder plug-ins share with the program.
@@ -19,3 +20,4 @@
 #include "winapi_listview.h"
 #include "winapi_dialogs.h"
 #include "winapi_files.h"
+#include "winapi_shell.h"

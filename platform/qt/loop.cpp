@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
@@ -450,6 +451,10 @@ VP_API BOOL TranslateMessage(const MSG* m) {
 VP_API LRESULT DispatchMessageA(const MSG* m) {
     if (!m || !isUiThread())
         return 0;
+    // A drop's names live until its message has been handled (DragFinish before is safe).
+    std::unique_ptr<const MSG, void (*)(const MSG*)> dropDone(
+        m->message == WM_DROPFILES ? m : nullptr,
+        [](const MSG* d) { DragFinish((HDROP)d->wParam); });
     if (m->message == WM_TIMER && m->lParam) {
         auto proc = (TIMERPROC)m->lParam;
         ++st().dispatchDepth;

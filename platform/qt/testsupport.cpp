@@ -4,6 +4,9 @@
 #include "widgets.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -270,6 +273,36 @@ VP_API COLORREF VpGetClientPixel(HWND h, int x, int y) {
 
 VP_API int VpLiveHandleCount(void) {
     return handles().liveCount();
+}
+
+// A drop as a file manager makes it: a text/uri-list of file URIs with the paths' bytes
+// percent-encoded, given through Qt's drag events to the widget under the point that takes
+// drops (Qt passes over widgets that do not to their parents).
+VP_API BOOL VpDropFiles(HWND h, int x, int y, const char* const* paths, int count) {
+    QPoint local, global;
+    QWidget* target = widgetAt(h, x, y, local, global);
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops() || !paths || count <= 0)
+        return FALSE;
+    QByteArray list;
+    for (int i = 0; i < count; ++i) {
+        if (!paths[i])
+            continue;
+        list += "file://" + QByteArray(paths[i]).toPercentEncoding("/") + "\r\n";
+    }
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), list);
+    QPointF at = target->mapFromGlobal(QPointF(global));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return FALSE;
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 // ---- dropped files ----

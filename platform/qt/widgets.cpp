@@ -87,14 +87,23 @@ void VpWidget::dragEnterEvent(QDragEnterEvent* e) {
         e->acceptProposedAction();
 }
 
-// Files dropped from the shell arrive as WM_DROPFILES with a drop handle, as on Windows.
+// Files dropped from the shell arrive as WM_DROPFILES with a drop handle, as on Windows. A file
+// manager sends file URIs (text/uri-list): their percent-encoded bytes are the path's bytes,
+// whatever their encoding; a folder's trailing '/' goes, as the shell names folders without
+// one. The names live until the message has been handled (DispatchMessageA frees them).
 void VpWidget::dropEvent(QDropEvent* e) {
     if (!IsWindow(m_hwnd) || !e->mimeData()->hasUrls())
         return;
     auto d = std::make_shared<Drop>();
-    for (const QUrl& u : e->mimeData()->urls())
-        if (u.isLocalFile())
-            d->files.push_back(u.toLocalFile().toStdString());
+    for (const QUrl& u : e->mimeData()->urls()) {
+        if (!u.isLocalFile() || (!u.host().isEmpty() && u.host() != QLatin1String("localhost")))
+            continue;
+        QByteArray path = QByteArray::fromPercentEncoding(u.path(QUrl::FullyEncoded).toLatin1());
+        while (path.size() > 1 && path.endsWith('/'))
+            path.chop(1);
+        if (!path.isEmpty())
+            d->files.emplace_back(path.constData(), (size_t)path.size());
+    }
     if (d->files.empty())
         return;
     QPoint p = e->position().toPoint();
@@ -102,7 +111,8 @@ void VpWidget::dropEvent(QDropEvent* e) {
     d->pt = POINT{p.x() - (w ? w->clientOrigin.x() : 0), p.y() - (w ? w->clientOrigin.y() : 0)};
     HDROP h = static_cast<HDROP>(handles().add(d));
     e->acceptProposedAction();
-    PostMessageA(m_hwnd, WM_DROPFILES, (WPARAM)h, 0);
+    if (!PostMessageA(m_hwnd, WM_DROPFILES, (WPARAM)h, 0))
+        DragFinish(h);
 }
 
 // The mouse left the window: WM_MOUSELEAVE (on Windows only after TrackMouseEvent; here always,

@@ -471,6 +471,8 @@ VP_API LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
     }
     case GWL_EXSTYLE:
         w->exStyle = (DWORD)v;
+        if (w->widget) // WS_EX_ACCEPTFILES is what registers a window for drops
+            w->widget->setAcceptDrops(w->exStyle & WS_EX_ACCEPTFILES);
         return old;
     case GWLP_HWNDPARENT:
         if (w->isTopLevel())

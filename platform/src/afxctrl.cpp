@@ -251,7 +251,8 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const {
         pos = nullptr;
         return CString(p);
     }
-    CString path = CString(m_ofn.lpstrFile) + "/" + CString(p);
+    CString folder(m_ofn.lpstrFile);
+    CString path = folder + (folder.Right(1) == "/" ? "" : "/") + CString(p); // the root is "/"
     p += strlen(p) + 1;
     pos = *p ? reinterpret_cast<POSITION>(const_cast<char*>(p)) : nullptr;
     return path;

@@ -227,3 +227,64 @@ TEST(PopupMenu, ReturnsOrPostsTheChoice) {
     }
     DestroyWindow(top);
 }
+
+namespace {
+const VP_MENUITEM kContextMenu[] = {
+    {0, "PlayList", 0, MF_POPUP},
+    {1, "Добавть файлы...", 32787, 0},
+    {1, "Добавть папку...", 32791, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "Удалить файлы из списка", 32792, 0},
+    {1, "Очистить список", 32793, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "Закрыть", 32797, 0},
+};
+const VP_MENUTEMPLATE kContextMenus[] = {{9133, kContextMenu, VP_COUNT(kContextMenu)}};
+const VP_RESOURCES kContextResources = {nullptr, 0, kContextMenus, VP_COUNT(kContextMenus),
+                                        nullptr};
+VP_REGISTER_RESOURCES(kContextResources);
+} // namespace
+
+// A context menu from the resources, its items grayed by command before it shows: the choice
+// comes back with TPM_RETURNCMD, a grayed item cannot be chosen, a dismissed menu gives 0.
+TEST(PopupMenu, FromResourcesWithItemsGrayedByCommand) {
+    HWND top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    struct Case {
+        bool grayDelete, grayClear;
+        UINT choose;
+        UINT result;
+    } cases[] = {
+        {false, false, 32787, 32787}, {true, true, 32792, 0},       {true, true, 32793, 0},
+        {true, false, 32793, 32793},  {false, false, 32792, 32792}, {false, false, 0, 0},
+        {true, true, 32797, 32797},
+    };
+    for (const Case& c : cases) {
+        CMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(9133));
+        CMenu* popup = menu.GetSubMenu(0);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->GetMenuItemCount(), 7);
+        if (c.grayDelete)
+            popup->EnableMenuItem(32792, MF_BYCOMMAND | MF_GRAYED);
+        if (c.grayClear)
+            popup->EnableMenuItem(32793, MF_BYCOMMAND | MF_GRAYED);
+        EXPECT_EQ((popup->GetMenuState(32792, MF_BYCOMMAND) & MF_GRAYED) != 0, c.grayDelete);
+        static UINT s_choose;
+        static BOOL s_accepted;
+        s_choose = c.choose;
+        SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            s_accepted = VpChoosePopupMenuItem(s_choose);
+            if (!s_accepted)
+                VpChoosePopupMenuItem(0);
+        });
+        POINT pt;
+        ASSERT_TRUE(GetCursorPos(&pt));
+        UINT got = (UINT)popup->TrackPopupMenu(TPM_RETURNCMD | TPM_VERTICAL | TPM_RIGHTBUTTON, pt.x,
+                                               pt.y, CWnd::FromHandle(top));
+        EXPECT_EQ(got, c.result) << c.choose;
+        EXPECT_EQ(s_accepted, c.result != 0 || c.choose == 0) << "a grayed item is refused";
+    }
+    EXPECT_EQ(TPM_RETURNCMD | TPM_VERTICAL | TPM_RIGHTBUTTON, 0x142);
+    DestroyWindow(top);
+}

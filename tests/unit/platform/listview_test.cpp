@@ -33,6 +33,8 @@ public:
     int red = -1; // the item whose text is red
     LRESULT prepaintAnswer = CDRF_NOTIFYITEMDRAW;
     LRESULT itemAnswer = CDRF_DODEFAULT;
+    std::vector<std::vector<std::string>> drops;
+    HDROP lastDrop = nullptr;
 
     void DoDataExchange(CDataExchange* pDX) override {
         CDialog::DoDataExchange(pDX);
@@ -75,10 +77,28 @@ public:
             *r = 0;
         }
     }
+    afx_msg void OnDropFiles(HDROP drop) {
+        lastDrop = drop;
+        drops.push_back(dropped(drop));
+    }
+    // The names as the program reads them: the count, then each name's length and the name.
+    static std::vector<std::string> dropped(HDROP drop) {
+        std::vector<std::string> names;
+        UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            UINT len = DragQueryFileA(drop, i, nullptr, 0);
+            std::string name(len + 1, '\0');
+            EXPECT_EQ(DragQueryFileA(drop, i, name.data(), len + 1), len);
+            name.resize(len);
+            names.push_back(name);
+        }
+        return names;
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CPane, CDialog)
 ON_WM_SIZE()
+ON_WM_DROPFILES()
 ON_NOTIFY(NM_DBLCLK, 1013, &CPane::OnDblClk)
 ON_NOTIFY(NM_RCLICK, 1013, &CPane::OnRClick)
 ON_NOTIFY(NM_CUSTOMDRAW, 1013, &CPane::OnCustomDraw)
@@ -366,4 +386,81 @@ TEST(ListView, ALongListScrollsAndDrawsOnlyTheRowsInView) {
         dragged = l.GetTopIndex() == 20000 - page;
     }
     EXPECT_TRUE(dragged);
+}
+
+// Drops from a file manager reach the window under the point that accepts files, or its
+// nearest ancestor that does; each name whole (the length query tells its size), percent
+// escapes undone to the path's bytes, folders without their trailing '/'. The names are freed
+// once the message has been handled.
+TEST(Drops, ReachTheWindowThatAcceptsFilesWithTheirNamesWhole) {
+    Fixture f(3);
+    std::vector<std::vector<std::string>> videoDrops;
+    HWND video = create(
+        WS_CHILD | WS_VISIBLE, 250, 10, 150, 100, f.top, 1009,
+        [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
+            if (m == WM_DROPFILES)
+                videoDrops.push_back(CPane::dropped((HDROP)w));
+            return false;
+        },
+        WS_EX_ACCEPTFILES);
+    std::string longName = "/rec/" + std::string(600, 'n') + ".mpg";
+    const char* names[] = {"/rec/Камера 1 #2%.mpg", "/rec/Папка/", longName.c_str(),
+                           "/rec/\xE9t\xE9.zlk", "/"};
+    using Names = std::vector<std::string>;
+    Names expected = {"/rec/Камера 1 #2%.mpg", "/rec/Папка", longName, "/rec/\xE9t\xE9.zlk", "/"};
+    int live = VpLiveHandleCount();
+
+    POINT onList = f.at(1);
+    MapWindowPoints(f.list(), f.top, &onList, 1);
+    ASSERT_TRUE(VpDropFiles(f.top, onList.x, onList.y, names, 5))
+        << "the list passes it to the pane";
+    ASSERT_TRUE(VpDropFiles(video, 10, 10, names, 1));
+    EXPECT_FALSE(VpDropFiles(f.top, 480, 350, names, 1)) << "the main window takes no files";
+    pump(10);
+    ASSERT_EQ(f.pane.drops.size(), 1u);
+    EXPECT_EQ(f.pane.drops[0], expected);
+    EXPECT_EQ(videoDrops, (std::vector<Names>{{names[0]}}));
+
+    EXPECT_EQ(DragQueryFileA(f.pane.lastDrop, 0xFFFFFFFF, nullptr, 0), 0u)
+        << "the drop is freed after its message";
+    DragFinish(f.pane.lastDrop); // safe after that
+    EXPECT_EQ(VpLiveHandleCount(), live);
+}
+
+// The queries on a drop's handle, taken from the queue before it is dispatched: the count,
+// a name's length without its NUL, a copy truncated to the buffer, the point.
+TEST(Drops, TheNameQueriesCountMeasureAndTruncate) {
+    Fixture f;
+    HWND pane = f.pane.m_hWnd;
+    const char* names[] = {"/a/b c.mpg", "/x/y"};
+    ASSERT_TRUE(VpDropFiles(pane, 20, 30, names, 2));
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, pane, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+    HDROP h = (HDROP)m.wParam;
+    struct Query {
+        UINT index, cch;
+        UINT result;
+        const char* copied;
+    } queries[] = {
+        {0xFFFFFFFF, 0, 2, nullptr}, {0, 0, 10, nullptr}, {1, 0, 4, nullptr},
+        {0, 260, 10, "/a/b c.mpg"},  {0, 5, 4, "/a/b"},   {0, 1, 0, ""},
+        {2, 260, 0, nullptr},
+    };
+    for (const Query& q : queries) {
+        char buf[300];
+        memset(buf, 'X', sizeof buf);
+        EXPECT_EQ(DragQueryFileA(h, q.index, q.cch ? buf : nullptr, q.cch), q.result)
+            << q.index << "/" << q.cch;
+        if (q.copied) {
+            EXPECT_STREQ(buf, q.copied) << q.index << "/" << q.cch;
+        }
+    }
+    POINT pt{};
+    EXPECT_TRUE(DragQueryPoint(h, &pt));
+    EXPECT_EQ(pt.x, 20);
+    EXPECT_EQ(pt.y, 30);
+    DispatchMessageA(&m);
+    ASSERT_EQ(f.pane.drops.size(), 1u);
+    EXPECT_EQ(f.pane.drops[0], (std::vector<std::string>{"/a/b c.mpg", "/x/y"}));
+    EXPECT_EQ(DragQueryFileA(h, 0xFFFFFFFF, nullptr, 0), 0u);
 }
