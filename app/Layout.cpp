@@ -73,3 +73,48 @@ void CVimbraDlg::LayoutControls() {
     // The next paint fills the status strip and draws the labels in their new places.
     Invalidate(FALSE);
 }
+
+void CVimbraDlg::OnViewPlayList() {
+    if (m_PlayList.m_bShowPlayList) {
+        m_PlayList.ShowWindow(SW_HIDE);
+        if (Exists(m_XSplitter))
+            m_XSplitter.ShowWindow(SW_HIDE);
+    } else {
+        // A pane wider than the window now allows is cut before it shows; the layout below
+        // gives it its place.
+        CRect rcClient, rcPane;
+        GetClientRect(&rcClient);
+        m_PlayList.GetWindowRect(&rcPane);
+        if (rcPane.Width() > rcClient.Width() - kPaneSpare)
+            m_PlayList.MoveWindow(0, 0, rcClient.Width() - kPaneSpare, 0, TRUE);
+        m_PlayList.ShowWindow(SW_SHOW);
+        if (Exists(m_XSplitter))
+            m_XSplitter.ShowWindow(SW_SHOW);
+    }
+    m_PlayList.m_bShowPlayList = !m_PlayList.m_bShowPlayList;
+    LayoutControls();
+}
+
+void CVimbraDlg::OnView3x4() {
+    m_Video.m_b3x4 = !m_Video.m_b3x4;
+    // The frame is calculated again: the video window's client area becomes the picture
+    // rectangle, or the whole window, without moving it.
+    m_Video.SetWindowPos(nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+}
+
+// The popups are told apart by their place in the menu bar; the items by command.
+void CVimbraDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+    CDialog::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (nIndex == 0) {
+        pPopupMenu->EnableMenuItem(ID_FILE_CLOSE_MEDIA, MF_BYCOMMAND |
+                                                            (m_nState == STATE_CLOSED ? MF_GRAYED
+                                                                                      : MF_ENABLED));
+    } else if (nIndex == 1) {
+        pPopupMenu->CheckMenuItem(ID_VIEW_PLAYLIST, MF_BYCOMMAND | (m_PlayList.m_bShowPlayList
+                                                                        ? MF_CHECKED
+                                                                        : MF_UNCHECKED));
+        pPopupMenu->CheckMenuItem(ID_VIEW_3X4,
+                                  MF_BYCOMMAND | (m_Video.m_b3x4 ? MF_CHECKED : MF_UNCHECKED));
+    }
+}

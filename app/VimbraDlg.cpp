@@ -28,6 +28,9 @@ ON_WM_SIZE()
 ON_COMMAND(ID_FILE_EXIT, &CVimbraDlg::OnFileExit)
 ON_COMMAND(ID_FILE_OPEN_MEDIA, &CVimbraDlg::OnFileOpen)
 ON_COMMAND(ID_FILE_CLOSE_MEDIA, &CVimbraDlg::OnFileClose)
+ON_COMMAND(ID_VIEW_PLAYLIST, &CVimbraDlg::OnViewPlayList)
+ON_COMMAND(ID_VIEW_3X4, &CVimbraDlg::OnView3x4)
+ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_PLAY_END, &CVimbraDlg::OnPlayEnd)
 ON_COMMAND(ID_BTN_PLAY, &CVimbraDlg::OnPlay)
 ON_COMMAND(ID_BTN_PAUSE, &CVimbraDlg::OnPause)
@@ -65,8 +68,14 @@ BOOL CVimbraDlg::OnInitDialog() {
     m_StateLabel.Create(this, CRect(0, 0, 0, 0));
     m_SpeedLabel.Create(this, CRect(0, 0, 0, 0));
 
-    // Then the playlist pane, the stored settings and the splitter with its panes join with
-    // their subsystems, before the button bar (which shows the stored sound setting).
+    // The pane starts hidden; it is shown once it is known to be wanted.
+    m_PlayList.Create(IDD_PLAYLIST, this);
+
+    ReadSettings();
+
+    if (m_PlayList.m_bShowPlayList)
+        m_PlayList.ShowWindow(SW_SHOW);
+
     CreateButtons();
     // Size changes until here placed nothing: the layout waits for the button bar.
     LayoutControls();
@@ -91,11 +100,9 @@ void CVimbraDlg::OpenCommandLineFile() {
     // current, so a relative one is taken from where the program was started.
     stPath = ResolvePathFrom(theApp.m_stStartFolder, stPath);
 
-    // Stands for the playlist's acceptance of the file until the playlist exists: a file
-    // whose extension no loaded library claims is passed over without a word.
-    if (FindDecoderFor(m_Decoders, FileExtensionOf(stPath)) == nullptr)
+    // A file the playlist refuses is passed over without a word.
+    if (!m_PlayList.AddFile(stPath, TRUE))
         return;
-
     if (OpenMediaFile(stPath))
         DoPlay();
     else
@@ -145,7 +152,7 @@ void CVimbraDlg::OnDestroy() {
         CloseMediaFile();
     DeleteButtonImages();
     FreeDecoders();
-    // The settings are written last, once they exist.
+    WriteSettings();
 }
 
 void CVimbraDlg::OnFileExit() {

@@ -82,6 +82,14 @@ public:
 
     // Places every child window and status label from the client area's size (app/Layout.cpp).
     void LayoutControls();
+    // Settings.dat (app/Settings.cpp): applied at initialisation, written at destruction.
+    void ReadSettings();
+    void WriteSettings();
+
+    // View > Playlist, also the playlist's own "Закрыть": hides or shows the pane and the bar.
+    afx_msg void OnViewPlayList();
+    // View > 3x4 proportion: the picture keeps 4:3 inside the video window, or fills it.
+    afx_msg void OnView3x4();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -93,6 +101,7 @@ protected:
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnDestroy();
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnFileExit();
     afx_msg void OnFileOpen();
     afx_msg void OnFileClose();

@@ -65,6 +65,12 @@ void CVimbraDlg::CloseMediaFile() {
         return;
     DecoderTagBlock block{0, 1};
     CallEntry(m_pDecoder->FileClose, block);
+    // The library may have posted its end report just before it closed: left in the queue, it
+    // would stop (and skip) the file opened next.
+    MSG msg;
+    for (HWND hWnd : {GetSafeHwnd(), m_Video.GetSafeHwnd()})
+        while (::PeekMessageA(&msg, hWnd, WM_PLAY_END, WM_PLAY_END, PM_REMOVE))
+            ;
 
     for (UINT nID : {ID_BTN_PLAY, ID_BTN_PAUSE, ID_BTN_STOP, ID_BTN_SPEED_DOWN, ID_BTN_SPEED_UP,
                      ID_BTN_STEP_BACK, ID_BTN_STEP_FORWARD, ID_BTN_SAVE_FRAME, ID_BTN_PRINT_FRAME,
@@ -99,10 +105,14 @@ void CVimbraDlg::OnFileOpen() {
 
     const CString stPath = dlg.GetPathName();
     CloseMediaFile();
-    if (OpenMediaFile(stPath))
+    if (OpenMediaFile(stPath)) {
+        // The opened file becomes the playlist's only entry, and its current one.
+        m_PlayList.ClearList();
+        m_PlayList.AddFile(stPath, TRUE);
         DoPlay();
-    else
+    } else {
         MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
+    }
 }
 
 void CVimbraDlg::OnFileClose() {
@@ -113,7 +123,9 @@ void CVimbraDlg::OnFileClose() {
 // A library posts the message, so it may arrive after its file was closed; stopping then
 // would leave a "stopped" window with no file behind it.
 LRESULT CVimbraDlg::OnPlayEnd(WPARAM, LPARAM) {
-    if (m_nState != STATE_CLOSED)
+    if (m_nState != STATE_CLOSED) {
         DoStop();
+        m_PlayList.PlayNext();
+    }
     return 0;
 }

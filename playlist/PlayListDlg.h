@@ -1,17 +1,62 @@
-// The playlist pane beside the picture (dialog 131): the files to play in turn, the
-// current one marked. Held by the main window (CVimbraDlg::m_PlayList). For now the pane
-// is not created: the main window only holds its object.
+// The playlist pane beside the picture (dialog 131): the recordings to play in turn by their
+// full paths, the current one drawn in red, a double-click to play one, and at the end of a
+// recording the next one, after the last the first. Its context menu adds files and folder
+// trees, removes entries, clears the list and hides the pane; files and folders dropped on it
+// are added. Held by the main window (CVimbraDlg::m_PlayList), which it reaches as the
+// application's main window to open, close and play; the video window hands it drops too.
 #pragma once
 
 #include "afx.h"
 
+#include <string>
+#include <unordered_set>
+
+class CVimbraDlg;
+
 class CPlayListDlg : public CDialog {
 public:
-    enum { IDD = 131 };
+    enum { IDD = 131 }; // IDD_PLAYLIST
 
-    explicit CPlayListDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+    explicit CPlayListDlg(CWnd* pParent = nullptr);
 
     // The pane and the splitter bar are part of the main window's layout; read and written by
     // the main window only.
-    BOOL m_bShowPlayList = TRUE;
+    BOOL m_bShowPlayList;
+    CListCtrl m_List;
+    CStringArray m_Files; // full paths, in list order
+    int m_iCurrent;       // index into m_Files, or -1
+
+    // Adding (PlayListAdd.cpp). AddFile is the one gate into the list: TRUE when the path is
+    // in the list afterwards, newly added or already there.
+    BOOL AddFile(const CString& stPath, BOOL bSetCurrent);
+    void AddFiles();
+    void AddFolder();
+    void ScanFolder(const CString& stFolder);
+
+    void DeleteSelected();
+    void ClearList();
+    void PlayNext();
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    void ResizeList();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnCustomDrawList(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnRClickList(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDblClickList(NMHDR* pNMHDR, LRESULT* pResult);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CVimbraDlg* MainWindow() const;
+    // Redraws every item and the background, so that the red mark moves.
+    void RedrawList();
+    void ScanFolderOnce(const CString& stFolder, std::unordered_set<std::string>& entered);
+
+    // Case-folded copies of m_Files, so that the duplicate check does not compare the new path
+    // with every entry (a folder tree of many thousands of files).
+    std::unordered_set<std::string> m_FoldedFiles;
 };

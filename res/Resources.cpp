@@ -1,5 +1,5 @@
-// The program's resources: the main window's dialog template, its menu and the version
-// block, registered with the platform layer at start-up. The icon (vimbra.ico, icon 128),
+// The program's resources: the dialog templates of the main window and the playlist pane,
+// the main menu and the playlist's context menu, and the version block, registered with the platform layer at start-up. The icon (vimbra.ico, icon 128),
 // the button images (buttons.bmp, bitmap 129) and the splitter's grey pixel (grey.bmp,
 // bitmap 132) are files embedded by the build; draw_icons.py and draw_buttons.py draw
 // them. The common-controls manifest has no counterpart here: the layer always draws
@@ -20,12 +20,22 @@ const VP_DLGITEM kMainItems[] = {
     {"Static", "#132", IDC_SPLITTER, 1, 0, 1, 1, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0},
 };
 
+// The playlist: several entries may be selected at once; its one column is never headed.
+const VP_DLGITEM kPlayListItems[] = {
+    {"SysListView32", "", IDC_PLAYLIST, 9, 9, 105, 176,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_ALIGNLEFT,
+     WS_EX_STATICEDGE},
+};
+
 const VP_DLGTEMPLATE kDialogs[] = {
     {IDD_VIMBRA_DIALOG,
      DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
          WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
      WS_EX_APPWINDOW, 0, 0, 350, 199, IDR_MAIN_MENU, "Vimbra", "MS Shell Dlg", 8, kMainItems,
      VP_COUNT(kMainItems)},
+    // The pane beside the picture: a control of the main window, shown by it, accepting drops.
+    {IDD_PLAYLIST, DS_SETFONT | DS_FIXEDSYS | DS_CONTROL | WS_CHILD | WS_BORDER, WS_EX_ACCEPTFILES,
+     0, 0, 123, 198, 0, "", "MS Shell Dlg", 8, kPlayListItems, VP_COUNT(kPlayListItems)},
 };
 
 const VP_MENUITEM kMainMenu[] = {
@@ -40,8 +50,20 @@ const VP_MENUITEM kMainMenu[] = {
     {1, "Пропорция &3x4", ID_VIEW_3X4, 0},
 };
 
+const VP_MENUITEM kPlayListMenu[] = {
+    {0, "PlayList", 0, MF_POPUP},
+    {1, "Добавть файлы...", ID_PLAYLIST_ADD_FILES, 0},
+    {1, "Добавть папку...", ID_PLAYLIST_ADD_FOLDER, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "Удалить файлы из списка", ID_PLAYLIST_REMOVE, 0},
+    {1, "Очистить список", ID_PLAYLIST_CLEAR, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "Закрыть", ID_PLAYLIST_CLOSE, 0},
+};
+
 const VP_MENUTEMPLATE kMenus[] = {
     {IDR_MAIN_MENU, kMainMenu, VP_COUNT(kMainMenu)},
+    {IDR_PLAYLIST_MENU, kPlayListMenu, VP_COUNT(kPlayListMenu)},
 };
 
 const VP_VERSIONSTRING kVersionStrings[] = {

@@ -7,12 +7,17 @@
 #define IDR_MAINFRAME 128 // the application icon
 #define IDB_BUTTONS 129   // the button bar's image strip: eleven 18 x 18 images on magenta
 #define IDR_MAIN_MENU 130
+#define IDD_PLAYLIST 131
 #define IDB_SPLITTER 132 // one grey pixel, shown by the splitter bar's control
+#define IDR_PLAYLIST_MENU 133
 
 // Controls of the main window.
 #define IDC_SLIDER 1008
 #define IDC_VIDEO 1009
 #define IDC_SPLITTER 1012
+
+// Controls of the playlist pane.
+#define IDC_PLAYLIST 1013
 
 // Buttons of the button bar (commands).
 #define ID_BTN_PLAY 1001
@@ -32,3 +37,10 @@
 #define ID_FILE_EXIT 32777
 #define ID_VIEW_PLAYLIST 32785
 #define ID_VIEW_3X4 32795
+
+// The playlist pane's context menu.
+#define ID_PLAYLIST_ADD_FILES 32787
+#define ID_PLAYLIST_ADD_FOLDER 32791
+#define ID_PLAYLIST_REMOVE 32792
+#define ID_PLAYLIST_CLEAR 32793
+#define ID_PLAYLIST_CLOSE 32797

@@ -1,9 +1,14 @@
 #include "video/VideoStatic.h"
 
 #include "DecoderBlocks.h"
+#include "app/VimbraDlg.h"
+
+#include <vector>
 
 BEGIN_MESSAGE_MAP(CVideoStatic, CStatic)
 ON_MESSAGE(WM_PLAY_END, &CVideoStatic::OnPlayEnd)
+ON_WM_NCCALCSIZE()
+ON_WM_DROPFILES()
 ON_WM_SIZE()
 ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
@@ -14,6 +19,65 @@ LRESULT CVideoStatic::OnPlayEnd(WPARAM, LPARAM) {
     if (CWnd* pParent = GetParent())
         pParent->SendMessage(WM_PLAY_END, 0, 0);
     return 0;
+}
+
+CRect CVideoStatic::PictureRect(const CRect& rc) {
+    const int W = rc.right - rc.left;
+    const int H = rc.bottom - rc.top;
+    const int cx = (rc.left + rc.right) / 2;
+    const int cy = (rc.top + rc.bottom) / 2;
+    int a, b;
+    if (H > (3 * W) / 4) { // too tall: the width decides
+        a = W / 2;
+        b = (3 * W) / 8;
+    } else {
+        a = (2 * H) / 3;
+        b = H / 2;
+    }
+    return CRect(cx - a, cy - b, cx + a, cy + b);
+}
+
+// The band between the window's border and the picture is frame: the library sizes the
+// picture to the client area.
+void CVideoStatic::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp) {
+    if (m_b3x4)
+        lpncsp->rgrc[0] = PictureRect(CRect(lpncsp->rgrc[0]));
+    CStatic::OnNcCalcSize(bCalcValidRects, lpncsp);
+}
+
+void CVideoStatic::OnDropFiles(HDROP hDropInfo) {
+    auto* pMain = static_cast<CVimbraDlg*>(AfxGetMainWnd());
+    const UINT nCount = DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    if (nCount == 0)
+        return;
+    if (nCount > 1) {
+        pMain->m_PlayList.OnDropFiles(hDropInfo);
+        return;
+    }
+    // Read whole whatever its length: the length query first.
+    std::vector<char> name(DragQueryFileA(hDropInfo, 0, nullptr, 0) + 1);
+    if (DragQueryFileA(hDropInfo, 0, name.data(), static_cast<UINT>(name.size())) == 0)
+        return;
+    const CString stPath(name.data());
+    WIN32_FIND_DATAA fd{};
+    HANDLE hFind = FindFirstFileA(stPath, &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    FindClose(hFind);
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        pMain->m_PlayList.OnDropFiles(hDropInfo);
+        return;
+    }
+    if (!pMain->m_PlayList.AddFile(stPath, TRUE))
+        return;
+    pMain->CloseMediaFile();
+    if (!pMain->OpenMediaFile(stPath)) {
+        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
+        return;
+    }
+    pMain->m_PlayList.ClearList();
+    pMain->m_PlayList.AddFile(stPath, TRUE);
+    pMain->DoPlay();
 }
 
 // A change of size needs nothing of the program: the library reads the client rectangle

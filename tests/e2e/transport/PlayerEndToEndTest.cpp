@@ -3,6 +3,7 @@
 // stop and File > Close (the end of a recording: tests/e2e/video). Where the picture matters, the
 // frame number burned into it is read from the video window.
 #include "ModalRun.h"
+#include "ProgramFolder.h"
 #include "ShownFrame.h"
 
 #include <vp_test.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,20 +54,15 @@ LPCSTR ChooseRecording(const VP_FILEDIALOGREQUEST*, void*) {
 class PlayerEndToEnd : public testing::TestWithParam<Recording> {
 protected:
     void SetUp() override {
-        char sz[MAX_PATH] = {};
-        GetCurrentDirectoryA(sizeof sz, sz);
-        m_stOldCwd = sz;
-        // The program's folder, where the decoder libraries are found by their plain names.
-        ASSERT_TRUE(SetCurrentDirectoryA(VIMBRA_BIN));
-        VpSetProgramFolder(VIMBRA_BIN);
+        m_folder = std::make_unique<ProgramFolder>();
         g_pszChosen = GetParam().pszPath;
         VpSetFileDialogResponder(&ChooseRecording, nullptr);
     }
     void TearDown() override {
         VpSetFileDialogResponder(nullptr, nullptr);
-        SetCurrentDirectoryA(m_stOldCwd.c_str());
+        m_folder.reset();
     }
-    std::string m_stOldCwd;
+    std::unique_ptr<ProgramFolder> m_folder;
 };
 
 TEST_P(PlayerEndToEnd, OpenPlayPauseStepSeekSpeedStopClose) {

@@ -2,6 +2,7 @@
 // is open the window shows the dialog's face colour, after File > Close and after every size
 // change, through the real decoder library (which draws nothing once closed).
 #include "ModalRun.h"
+#include "ProgramFolder.h"
 #include "ShownFrame.h"
 
 #include <vp_test.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,28 +46,21 @@ int StalePixels(CVimbraDlg& dlg) {
 class ClosedPicture : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        m_stOldCwd = std::string(GetCurrentDirectoryA(0, nullptr), '\0');
-        m_stOldCwd.resize(GetCurrentDirectoryA((DWORD)m_stOldCwd.size(), m_stOldCwd.data()));
-        ASSERT_TRUE(SetCurrentDirectoryA(VIMBRA_BIN));
-        VpSetProgramFolder(VIMBRA_BIN);
+        m_folder = std::make_unique<ProgramFolder>();
         m_stCommandLine = std::string("\"") + GetParam() + "\"";
         AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
     }
     void TearDown() override {
         AfxGetApp()->m_lpCmdLine = nullptr;
-        VpSetProgramFolder(nullptr);
-        SetCurrentDirectoryA(m_stOldCwd.c_str());
+        m_folder.reset();
     }
-    std::string m_stOldCwd;
+    std::unique_ptr<ProgramFolder> m_folder;
     std::string m_stCommandLine;
 };
 
 TEST_P(ClosedPicture, FileCloseAndResizesLeaveOnlyTheFaceColour) {
     TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
-        struct EndAtExit {
-            CDialog& dlg;
-            ~EndAtExit() { dlg.EndDialog(IDCANCEL); }
-        } endAtExit{dlg};
+        EndDialogAtExit endAtExit{dlg};
         ASSERT_EQ(dlg.m_nState, STATE_PLAYING) << "the command-line file did not start";
         ASSERT_TRUE(VpPumpUntilFn([&] { return ShownFrame(dlg) >= 0; }, 10000))
             << "the library never drew a picture";

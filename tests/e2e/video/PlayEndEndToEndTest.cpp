@@ -3,6 +3,7 @@
 // player stands stopped at the beginning: the library reports the end to the video window,
 // which passes it on to the main window.
 #include "ModalRun.h"
+#include "ProgramFolder.h"
 #include "ShownFrame.h"
 
 #include <vp_test.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,30 +32,21 @@ void PrintTo(const Recording& r, std::ostream* os) {
 class PlayEndEndToEnd : public testing::TestWithParam<Recording> {
 protected:
     void SetUp() override {
-        char sz[MAX_PATH] = {};
-        GetCurrentDirectoryA(sizeof sz, sz);
-        m_stOldCwd = sz;
-        // The program's folder, where the decoder libraries are found by their plain names.
-        ASSERT_TRUE(SetCurrentDirectoryA(VIMBRA_BIN));
-        VpSetProgramFolder(VIMBRA_BIN);
+        m_folder = std::make_unique<ProgramFolder>();
         m_stCommandLine = std::string("\"") + GetParam().pszPath + "\"";
         AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
     }
     void TearDown() override {
         AfxGetApp()->m_lpCmdLine = nullptr;
-        SetCurrentDirectoryA(m_stOldCwd.c_str());
+        m_folder.reset();
     }
-    std::string m_stOldCwd;
+    std::unique_ptr<ProgramFolder> m_folder;
     std::string m_stCommandLine;
 };
 
 TEST_P(PlayEndEndToEnd, PlaysToTheEndAndStandsStopped) {
     TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
-        // Also when an assertion leaves the step early, rather than waiting for the watchdog.
-        struct EndAtExit {
-            CDialog& dlg;
-            ~EndAtExit() { dlg.EndDialog(IDCANCEL); }
-        } endAtExit{dlg};
+        EndDialogAtExit endAtExit{dlg};
         ASSERT_EQ(dlg.m_Decoders.GetSize(), 2) << "the plug-ins were not found";
         ASSERT_EQ(dlg.m_nState, STATE_PLAYING) << "the command-line file did not start";
         EXPECT_EQ(dlg.m_iFileLength, 2);

@@ -57,12 +57,12 @@ void SetClientSize(CWnd& dlg, int cx, int cy) {
 constexpr int kRoomyWidth = 1000;
 constexpr int kRoomyHeight = 700;
 
-// The playlist pane, width cx, shown, at height 0 as the stored settings leave it; the window
-// is made roomy first.
+// The playlist pane at width cx and height 0, as the stored settings leave it; the window is
+// made roomy first.
 void MakeStandInPane(CVimbraDlg& dlg, int cx) {
     SetClientSize(dlg, kRoomyWidth, kRoomyHeight);
-    ASSERT_TRUE(dlg.m_PlayList.CreateEx(0, "Static", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, 0),
-                                        &dlg, 0));
+    ASSERT_TRUE(::IsWindow(dlg.m_PlayList.GetSafeHwnd()));
+    dlg.m_PlayList.MoveWindow(0, 0, cx, 0, TRUE);
 }
 
 // The splitter takes over control 1012.
@@ -116,15 +116,16 @@ const LayoutCase kLayoutCases[] = {
      "3,484,100,499",
      "680,484,700,499"},
     // The pane's window does not exist yet: its width counts as 0.
-    {"PlaylistShownWithoutItsPane",
+    // The pane at its template's width: 123 dialog units of client area and its border.
+    {"PlaylistShownAtTemplateWidth",
      600,
      400,
      true,
      std::nullopt,
-     {3, 3, 588, 324},
+     {3, 3, 401, 324},
      {0, 346, 276, 36},
      {0, 330, 600, 22},
-     std::nullopt,
+     Place{407, 3, 187, 324},
      std::nullopt,
      "505,384,597,399",
      "3,384,100,399",
@@ -201,6 +202,8 @@ TEST_P(MainWindowLayout, PlacesEveryWindowAndLabelFromTheClientSize) {
         EXPECT_EQ(PlaceOf(dlg, dlg.m_Slider), c.slider);
         if (c.pane) {
             EXPECT_EQ(PlaceOf(dlg, dlg.m_PlayList), *c.pane);
+        }
+        if (c.splitter) {
             EXPECT_EQ(PlaceOf(dlg, dlg.m_XSplitter), *c.splitter);
         }
         EXPECT_EQ(Bounds(dlg.m_TimeLabel), c.pszTime);
@@ -341,8 +344,10 @@ protected:
 TEST(MainWindowLayout, SizeChangeBeforeTheButtonBarExistsMovesNothing) {
     DecoderScenario scenario(std::nullopt, std::nullopt);
     EarlySizeDlg dlg([&](TestVimbraDlg& dlg) {
-        // The initialisation's own layout, at the new size.
-        EXPECT_EQ(PlaceOf(dlg, dlg.m_Video), (Place{3, 3, 628, 404}));
+        // The initialisation's own layout, at the new size, beside the pane.
+        CRect rcPane;
+        dlg.m_PlayList.GetWindowRect(&rcPane);
+        EXPECT_EQ(PlaceOf(dlg, dlg.m_Video), (Place{3, 3, 640 - rcPane.Width() - 12, 404}));
         dlg.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(dlg.Run(), IDCANCEL);

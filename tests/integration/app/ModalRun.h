@@ -18,8 +18,16 @@ inline constexpr INT_PTR kNotClosed = -2;
 class TestVimbraDlg : public CVimbraDlg {
 public:
     using Step = std::function<void(TestVimbraDlg&)>;
-    explicit TestVimbraDlg(Step step) : m_steps{std::move(step)} {}
-    explicit TestVimbraDlg(std::vector<Step> steps) : m_steps(std::move(steps)) {}
+    // The window is the application's main window while it lives, as the program makes it:
+    // the playlist and the video window reach it that way.
+    explicit TestVimbraDlg(Step step) : m_steps{std::move(step)} { AfxGetApp()->m_pMainWnd = this; }
+    explicit TestVimbraDlg(std::vector<Step> steps) : m_steps(std::move(steps)) {
+        AfxGetApp()->m_pMainWnd = this;
+    }
+    ~TestVimbraDlg() override {
+        if (AfxGetApp()->m_pMainWnd == this)
+            AfxGetApp()->m_pMainWnd = nullptr;
+    }
 
     // DoModal's result.
     INT_PTR Run() { return DoModal(); }
@@ -40,5 +48,12 @@ private:
 
 // Pumps the loop until nothing is pending (posted messages, paints).
 void Settle();
+
+// Ends the dialog when the step leaves, also when an assertion leaves it early, rather than
+// waiting for the watchdog.
+struct EndDialogAtExit {
+    CDialog& dlg;
+    ~EndDialogAtExit() { dlg.EndDialog(IDCANCEL); }
+};
 
 } // namespace vimbra::test

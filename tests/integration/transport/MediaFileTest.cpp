@@ -19,12 +19,6 @@ const UINT kAllButtons[] = {
     ID_BTN_PLAY,      ID_BTN_PAUSE,        ID_BTN_STOP,       ID_BTN_SPEED_DOWN,  ID_BTN_SPEED_UP,
     ID_BTN_STEP_BACK, ID_BTN_STEP_FORWARD, ID_BTN_SAVE_FRAME, ID_BTN_PRINT_FRAME, ID_BTN_SOUND};
 
-std::string Title(CWnd& wnd) {
-    CString st;
-    wnd.GetWindowText(st);
-    return st.str();
-}
-
 TEST(OpenMediaFile, HandsTheLibraryThePathAndWindowsAndShowsTheFile) {
     DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
     const std::string stFile = scenario.MakeFile("cam 1.zlk");
@@ -263,23 +257,6 @@ LPCSTR AnswerFileDialog(const VP_FILEDIALOGREQUEST* pRequest, void* pContext) {
     if (!pAnswer->stPath.empty())
         SetCurrentDirectoryA(pAnswer->stWanderTo.c_str());
     return pAnswer->stPath.empty() ? nullptr : pAnswer->stPath.c_str();
-}
-
-struct MessageBoxSeen {
-    int nShown = 0;
-    std::string stText, stCaption;
-    UINT nType = 0;
-    HWND hOwner = nullptr;
-};
-
-int AnswerMessageBox(const VP_MSGBOXREQUEST* pRequest, void* pContext) {
-    auto* pSeen = static_cast<MessageBoxSeen*>(pContext);
-    ++pSeen->nShown;
-    pSeen->stText = pRequest->text;
-    pSeen->stCaption = pRequest->caption ? pRequest->caption : "";
-    pSeen->nType = pRequest->type;
-    pSeen->hOwner = pRequest->owner;
-    return IDOK;
 }
 
 struct Responders {

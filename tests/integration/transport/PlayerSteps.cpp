@@ -105,4 +105,28 @@ void ExpectCalls(const std::vector<FakeCall>& calls, const std::vector<std::stri
     }
 }
 
+std::string Title(CWnd& wnd) {
+    CString st;
+    wnd.GetWindowText(st);
+    return st.str();
+}
+
+std::vector<std::string> Opened(const DecoderScenario& scenario) {
+    std::vector<std::string> paths;
+    for (const FakeCall& call : scenario.Calls())
+        if (call.stEntry == "FileOpen")
+            paths.push_back(call["path"]);
+    return paths;
+}
+
+int AnswerMessageBox(const VP_MSGBOXREQUEST* pRequest, void* pContext) {
+    auto* pSeen = static_cast<MessageBoxSeen*>(pContext);
+    ++pSeen->nShown;
+    pSeen->stText = pRequest->text ? pRequest->text : "";
+    pSeen->stCaption = pRequest->caption ? pRequest->caption : "";
+    pSeen->nType = pRequest->type;
+    pSeen->hOwner = pRequest->owner;
+    return IDOK;
+}
+
 } // namespace vimbra::test

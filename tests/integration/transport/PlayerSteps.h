@@ -7,6 +7,8 @@
 #include "DecoderScenario.h"
 #include "ModalRun.h"
 
+#include <vp_test.h>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,27 @@ const char* SetupName(PlayState setup);
 // Brings the window into the state: Closed opens nothing; the others open stPath, play,
 // and pause or stop as needed.
 void Reach(CVimbraDlg& dlg, PlayState setup, const std::string& stPath);
+
+// The window's title.
+std::string Title(CWnd& wnd);
+// The paths the fake libraries were asked to open, in order.
+std::vector<std::string> Opened(const DecoderScenario& scenario);
+
+// The message boxes shown, answered with OK, while the object lives.
+struct MessageBoxSeen {
+    int nShown = 0;
+    std::string stText, stCaption;
+    UINT nType = 0;
+    HWND hOwner = nullptr;
+};
+int AnswerMessageBox(const VP_MSGBOXREQUEST* pRequest, void* pContext);
+class MessageBoxes {
+public:
+    explicit MessageBoxes(MessageBoxSeen& seen) { VpSetMessageBoxResponder(&AnswerMessageBox, &seen); }
+    ~MessageBoxes() { VpSetMessageBoxResponder(nullptr, nullptr); }
+    MessageBoxes(const MessageBoxes&) = delete;
+    MessageBoxes& operator=(const MessageBoxes&) = delete;
+};
 
 // Expected calls as "Entry field=value ...": each call must have the entry point and every
 // field given; fields not given are not compared. "$video" stands for the video window.
