@@ -31,17 +31,19 @@ struct ListState {
     std::vector<Column> columns;
     DWORD exStyle = 0;
     int top = 0;     // first row in view
+    int left = 0;    // pixels scrolled to the left
     int focus = -1;  // the focused item
     int anchor = -1; // where a Shift range starts
     int selected = 0;
     int rowHeight = 0;
     bool leftDown = false, rightDown = false;
-    bool thumbDrag = false;
+    int thumbDrag = 0; // 0, or the bar whose thumb is dragged: 1 vertical, 2 horizontal
     int thumbGrab = 0; // the mouse's offset in the thumb
 };
 std::map<HWND, ListState> g_lists;
 
 const int kTextMargin = 6;
+const int kLineScroll = 20; // pixels a horizontal line step scrolls
 
 DWORD styleOf(HWND h) {
     return (DWORD)GetWindowLongA(h, GWL_STYLE);
@@ -71,47 +73,66 @@ RECT client(HWND h) {
     GetClientRect(h, &rc);
     return rc;
 }
-int perPage(HWND h, ListState& s) {
-    RECT rc = client(h);
-    return std::max(1, (int)(rc.bottom - headerHeight(h, s)) / rowHeight(h, s));
-}
-bool hasScrollBar(HWND h, ListState& s) {
-    return !(styleOf(h) & LVS_NOSCROLL) && count(s) > perPage(h, s);
-}
-int maxTop(HWND h, ListState& s) {
-    return std::max(0, count(s) - perPage(h, s));
-}
-RECT scrollBarRect(HWND h, ListState& s) {
-    RECT rc = client(h);
-    return RECT{rc.right - GetSystemMetrics(SM_CXVSCROLL), headerHeight(h, s), rc.right, rc.bottom};
-}
-int rowsRight(HWND h, ListState& s) {
-    RECT rc = client(h);
-    return hasScrollBar(h, s) ? scrollBarRect(h, s).left : rc.right;
-}
 int columnsWidth(const ListState& s) {
     int w = 0;
     for (const Column& c : s.columns)
         w += c.cx;
     return w;
 }
+
+// Where the rows go and the scroll bars, which each take room from the other's decision: a
+// vertical bar when the rows do not fit the height, a horizontal one when the columns do not
+// fit the width.
+struct Layout {
+    RECT view{}; // the rows' area, below the header, left of and above the bars
+    bool vbar = false, hbar = false;
+    RECT vrect{}, hrect{};
+    int perPage = 1;
+};
+Layout layout(HWND h, ListState& s) {
+    RECT rc = client(h);
+    int hh = headerHeight(h, s), rh = rowHeight(h, s);
+    int sbw = GetSystemMetrics(SM_CXVSCROLL), sbh = GetSystemMetrics(SM_CYHSCROLL);
+    bool allowed = !(styleOf(h) & LVS_NOSCROLL);
+    int cw = columnsWidth(s);
+    Layout l;
+    for (int pass = 0; pass < 3; ++pass) {
+        int viewH = rc.bottom - hh - (l.hbar ? sbh : 0);
+        l.vbar = allowed && count(s) > std::max(1, viewH / rh);
+        l.hbar = allowed && cw > rc.right - (l.vbar ? sbw : 0);
+    }
+    l.view = RECT{0, hh, rc.right - (l.vbar ? sbw : 0), rc.bottom - (l.hbar ? sbh : 0)};
+    l.perPage = std::max(1, (int)(l.view.bottom - l.view.top) / rh);
+    l.vrect = RECT{l.view.right, hh, rc.right, l.view.bottom};
+    l.hrect = RECT{0, l.view.bottom, l.view.right, rc.bottom};
+    return l;
+}
+int perPage(HWND h, ListState& s) {
+    return layout(h, s).perPage;
+}
+int maxTop(HWND h, ListState& s) {
+    return std::max(0, count(s) - perPage(h, s));
+}
+int maxLeft(HWND h, ListState& s) {
+    return std::max(0, columnsWidth(s) - (int)layout(h, s).view.right);
+}
 // The row of item i in client coordinates (it may lie outside the view).
 RECT rowRect(HWND h, ListState& s, int i) {
     int rh = rowHeight(h, s);
     int y = headerHeight(h, s) + (i - s.top) * rh;
-    return RECT{0, y, std::max(columnsWidth(s), 1), y + rh};
+    return RECT{-s.left, y, std::max(columnsWidth(s), 1) - s.left, y + rh};
 }
 int itemAt(HWND h, ListState& s, int x, int y) {
-    int hh = headerHeight(h, s);
-    if (y < hh || x < 0 || x >= rowsRight(h, s))
+    Layout l = layout(h, s);
+    if (y < l.view.top || y >= l.view.bottom || x < 0 || x >= l.view.right)
         return -1;
-    int i = s.top + (y - hh) / rowHeight(h, s);
+    int i = s.top + (y - l.view.top) / rowHeight(h, s);
     if (i >= count(s))
         return -1;
     // Without full-row selection only the first column's cell counts.
     int w = (s.exStyle & LVS_EX_FULLROWSELECT) ? columnsWidth(s)
                                                : (s.columns.empty() ? 0 : s.columns[0].cx);
-    return x < w ? i : -1;
+    return x + s.left < w ? i : -1;
 }
 
 void invalidateItem(HWND h, ListState& s, int i) {
@@ -127,6 +148,13 @@ void setTop(HWND h, ListState& s, int top) {
     if (top == s.top)
         return;
     s.top = top;
+    InvalidateRect(h, nullptr, TRUE);
+}
+void setLeft(HWND h, ListState& s, int left) {
+    left = std::clamp(left, 0, maxLeft(h, s));
+    if (left == s.left)
+        return;
+    s.left = left;
     InvalidateRect(h, nullptr, TRUE);
 }
 void ensureVisible(HWND h, ListState& s, int i) {
@@ -236,6 +264,10 @@ void click(HWND h, ListState& s, int i, WPARAM keys, bool right) {
 }
 
 void key(HWND h, ListState& s, WPARAM vk) {
+    if (vk == VK_LEFT || vk == VK_RIGHT) { // the report view scrolls sideways
+        setLeft(h, s, s.left + (vk == VK_LEFT ? -kLineScroll : kLineScroll));
+        return;
+    }
     if (s.items.empty())
         return;
     int page = perPage(h, s);
@@ -286,69 +318,109 @@ void key(HWND h, ListState& s, WPARAM vk) {
     ensureVisible(h, s, to);
 }
 
-// ---- the scroll bar ----
+// ---- the scroll bars ----
 // In the bar's own coordinates, with (0, 0) at its top left, as the style computes its parts.
-QStyleOptionSlider scrollOption(HWND h, ListState& s) {
+QStyleOptionSlider barOption(HWND h, ListState& s, const Layout& l, bool vertical) {
     QStyleOptionSlider o;
-    RECT r = scrollBarRect(h, s);
+    RECT r = vertical ? l.vrect : l.hrect;
     o.rect = QRect(0, 0, r.right - r.left, r.bottom - r.top);
-    o.orientation = Qt::Vertical;
+    o.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
     o.minimum = 0;
-    o.maximum = maxTop(h, s);
-    o.pageStep = perPage(h, s);
-    o.singleStep = 1;
-    o.sliderPosition = o.sliderValue = s.top;
+    o.maximum = vertical ? maxTop(h, s) : maxLeft(h, s);
+    o.pageStep = vertical ? l.perPage : (int)l.view.right;
+    o.singleStep = vertical ? 1 : kLineScroll;
+    o.sliderPosition = o.sliderValue = vertical ? s.top : s.left;
     o.subControls = QStyle::SC_All;
     o.palette = QApplication::palette();
-    o.state = QStyle::State_None;
+    o.state = vertical ? QStyle::State_None : QStyle::State_Horizontal;
     if (IsWindowEnabled(h))
         o.state |= QStyle::State_Enabled;
     return o;
 }
-QRect scrollPart(HWND h, ListState& s, QStyle::SubControl part) {
-    QStyleOptionSlider o = scrollOption(h, s);
+QRect barPart(HWND h, ListState& s, const Layout& l, bool vertical, QStyle::SubControl part) {
+    QStyleOptionSlider o = barOption(h, s, l, vertical);
     return QApplication::style()->subControlRect(QStyle::CC_ScrollBar, &o, part, nullptr);
 }
+bool inRect(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 bool scrollBarPress(HWND h, ListState& s, int x, int y) {
-    if (!hasScrollBar(h, s))
-        return false;
-    RECT r = scrollBarRect(h, s);
-    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
-        return false;
-    QStyleOptionSlider o = scrollOption(h, s);
-    QStyle* st = QApplication::style();
+    Layout l = layout(h, s);
+    bool vertical;
+    if (l.vbar && inRect(l.vrect, x, y))
+        vertical = true;
+    else if (l.hbar && inRect(l.hrect, x, y))
+        vertical = false;
+    else
+        return !inRect(l.view, x, y) && y >= l.view.top; // the corner between the bars
+    RECT r = vertical ? l.vrect : l.hrect;
+    QStyleOptionSlider o = barOption(h, s, l, vertical);
+    QPoint at(x - r.left, y - r.top);
     QStyle::SubControl part =
-        st->hitTestComplexControl(QStyle::CC_ScrollBar, &o, QPoint(x - r.left, y - r.top), nullptr);
-    int page = perPage(h, s);
+        QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &o, at, nullptr);
+    int pos = vertical ? s.top : s.left;
+    int line = vertical ? 1 : kLineScroll, page = o.pageStep;
+    auto set = [&](int v) { vertical ? setTop(h, s, v) : setLeft(h, s, v); };
     switch (part) {
-    case QStyle::SC_ScrollBarSlider:
-        s.thumbDrag = true;
-        s.thumbGrab = y - r.top - scrollPart(h, s, QStyle::SC_ScrollBarSlider).top();
+    case QStyle::SC_ScrollBarSlider: {
+        s.thumbDrag = vertical ? 1 : 2;
+        QRect thumb = barPart(h, s, l, vertical, QStyle::SC_ScrollBarSlider);
+        s.thumbGrab = vertical ? at.y() - thumb.top() : at.x() - thumb.left();
         SetCapture(h);
         break;
+    }
     case QStyle::SC_ScrollBarSubLine:
-        setTop(h, s, s.top - 1);
+        set(pos - line);
         break;
     case QStyle::SC_ScrollBarAddLine:
-        setTop(h, s, s.top + 1);
+        set(pos + line);
         break;
     case QStyle::SC_ScrollBarSubPage:
-        setTop(h, s, s.top - page);
+        set(pos - page);
         break;
     case QStyle::SC_ScrollBarAddPage:
-        setTop(h, s, s.top + page);
+        set(pos + page);
         break;
     default:
         break;
     }
     return true;
 }
-void thumbMove(HWND h, ListState& s, int y) {
-    QRect groove = scrollPart(h, s, QStyle::SC_ScrollBarGroove);
-    QRect thumb = scrollPart(h, s, QStyle::SC_ScrollBarSlider);
-    int span = groove.height() - thumb.height();
-    int at = y - scrollBarRect(h, s).top - s.thumbGrab - groove.top();
-    setTop(h, s, QStyle::sliderValueFromPosition(0, maxTop(h, s), at, std::max(1, span)));
+void thumbMove(HWND h, ListState& s, int x, int y) {
+    bool vertical = s.thumbDrag == 1;
+    Layout l = layout(h, s);
+    RECT r = vertical ? l.vrect : l.hrect;
+    QRect groove = barPart(h, s, l, vertical, QStyle::SC_ScrollBarGroove);
+    QRect thumb = barPart(h, s, l, vertical, QStyle::SC_ScrollBarSlider);
+    int span = vertical ? groove.height() - thumb.height() : groove.width() - thumb.width();
+    int at = vertical ? y - r.top - s.thumbGrab - groove.top()
+                      : x - r.left - s.thumbGrab - groove.left();
+    int max = vertical ? maxTop(h, s) : maxLeft(h, s);
+    int v = QStyle::sliderValueFromPosition(0, max, at, std::max(1, span));
+    vertical ? setTop(h, s, v) : setLeft(h, s, v);
+}
+void paintBars(HWND h, ListState& s, HDC dc) {
+    Layout l = layout(h, s);
+    auto dcObj = handles().get<DC>(dc, Kind::DC);
+    if (!dcObj)
+        return;
+    for (bool vertical : {true, false}) {
+        if (!(vertical ? l.vbar : l.hbar))
+            continue;
+        RECT r = vertical ? l.vrect : l.hrect;
+        QStyleOptionSlider o = barOption(h, s, l, vertical);
+        withTarget(*dcObj, [&](QImage& img, QPoint origin, QRect clip) {
+            QPainter p(&img);
+            p.setClipRect(clip);
+            p.translate(origin + QPoint(r.left, r.top));
+            QApplication::style()->drawComplexControl(QStyle::CC_ScrollBar, &o, &p, nullptr);
+        });
+    }
+    if (l.vbar && l.hbar) {
+        RECT rc = client(h);
+        RECT corner{l.view.right, l.view.bottom, rc.right, rc.bottom};
+        FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    }
 }
 
 // ---- painting ----
@@ -370,12 +442,13 @@ void paint(HWND h, ListState& s) {
     cd.nmcd.rc = rc;
     LRESULT answer = notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
     if (!(answer & CDRF_SKIPDEFAULT)) {
-        int right = rowsRight(h, s);
+        Layout lay = layout(h, s);
+        int right = lay.view.right;
         int hh = headerHeight(h, s);
         if (hh) {
             RECT hr{0, 0, right, hh};
             FillRect(dc, &hr, GetSysColorBrush(COLOR_BTNFACE));
-            int x = 0;
+            int x = -s.left;
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
             for (const Column& c : s.columns) {
                 RECT cr{x + kTextMargin, 0, x + c.cx - kTextMargin, hh};
@@ -386,11 +459,11 @@ void paint(HWND h, ListState& s) {
         }
         bool focused = GetFocus() == h;
         bool showSel = focused || (style & LVS_SHOWSELALWAYS);
-        int last = std::min(count(s), s.top + perPage(h, s) + 1);
+        int last = std::min(count(s), s.top + lay.perPage + 1);
         for (int i = s.top; i < last; ++i) {
             const ListItem& it = s.items[(size_t)i];
             RECT row = rowRect(h, s, i);
-            if (row.top >= rc.bottom)
+            if (row.top >= lay.view.bottom)
                 break;
             bool sel = (it.state & LVIS_SELECTED) && showSel;
             COLORREF defText = GetSysColor(COLOR_WINDOWTEXT);
@@ -409,9 +482,9 @@ void paint(HWND h, ListState& s) {
                 itemAnswer = notify(h, NM_CUSTOMDRAW, &ic.nmcd.hdr);
             if (!(itemAnswer & CDRF_SKIPDEFAULT)) {
                 int selRight = (s.exStyle & LVS_EX_FULLROWSELECT)
-                                   ? std::min(right, (int)row.right)
-                                   : std::min(right, s.columns.empty() ? 0 : s.columns[0].cx);
-                RECT hl{0, row.top, selRight, row.bottom};
+                                   ? (int)row.right
+                                   : (s.columns.empty() ? 0 : s.columns[0].cx) - s.left;
+                RECT hl{std::max(0, (int)row.left), row.top, std::min(right, selRight), row.bottom};
                 if (sel) {
                     FillRect(dc, &hl, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
                 } else if (ic.clrTextBk != GetSysColor(COLOR_WINDOW)) {
@@ -425,7 +498,7 @@ void paint(HWND h, ListState& s) {
                 if (sel && focused && text == defText)
                     text = GetSysColor(COLOR_HIGHLIGHTTEXT);
                 SetTextColor(dc, text);
-                int x = 0;
+                int x = -s.left;
                 for (size_t c = 0; c < s.columns.size() || (c == 0 && s.columns.empty()); ++c) {
                     int cx = s.columns.empty() ? right : s.columns[c].cx;
                     const std::string t = c < it.texts.size() ? it.texts[c] : std::string();
@@ -452,18 +525,7 @@ void paint(HWND h, ListState& s) {
                 notify(h, NM_CUSTOMDRAW, &ic.nmcd.hdr);
             }
         }
-        if (hasScrollBar(h, s)) {
-            QStyleOptionSlider o = scrollOption(h, s);
-            RECT sb = scrollBarRect(h, s);
-            if (auto dcObj = handles().get<DC>(dc, Kind::DC))
-                withTarget(*dcObj, [&](QImage& img, QPoint origin, QRect clipRect) {
-                    QPainter p(&img);
-                    p.setClipRect(clipRect);
-                    p.translate(origin + QPoint(sb.left, sb.top));
-                    QApplication::style()->drawComplexControl(QStyle::CC_ScrollBar, &o, &p,
-                                                              nullptr);
-                });
-        }
+        paintBars(h, s, dc);
     }
     if (answer & CDRF_NOTIFYPOSTPAINT) {
         cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
@@ -497,10 +559,9 @@ int insertItem(HWND h, ListState& s, const LVITEMA& lv) {
     r.bottom = rc.bottom;
     if (r.top < rc.bottom)
         InvalidateRect(h, &r, TRUE);
-    if (hasScrollBar(h, s)) {
-        RECT sb = scrollBarRect(h, s);
-        InvalidateRect(h, &sb, TRUE);
-    }
+    Layout l = layout(h, s);
+    if (l.vbar)
+        InvalidateRect(h, &l.vrect, TRUE);
     return at;
 }
 
@@ -547,6 +608,7 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return DefWindowProcA(h, msg, wp, lp);
     case WM_SIZE:
         s.top = std::clamp(s.top, 0, maxTop(h, s));
+        s.left = std::clamp(s.left, 0, maxLeft(h, s));
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case WM_GETDLGCODE:
@@ -580,7 +642,7 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
         if (s.thumbDrag && msg == WM_LBUTTONUP) {
-            s.thumbDrag = false;
+            s.thumbDrag = 0;
             if (GetCapture() == h)
                 ReleaseCapture();
             return 0;
@@ -596,11 +658,11 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOUSEMOVE:
         if (s.thumbDrag)
-            thumbMove(h, s, GET_Y_LPARAM(lp));
+            thumbMove(h, s, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         return 0;
     case WM_CAPTURECHANGED:
         if ((HWND)lp != h)
-            s.thumbDrag = false;
+            s.thumbDrag = 0;
         return 0;
     case WM_MOUSEWHEEL: {
         int notches = (short)HIWORD(wp) / 120;
@@ -753,6 +815,7 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             cx = w;
         }
         s.columns[wp].cx = std::max(0, cx);
+        s.left = std::clamp(s.left, 0, maxLeft(h, s));
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
@@ -768,7 +831,8 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_ENSUREVISIBLE:
         ensureVisible(h, s, (int)wp);
         return valid(wp);
-    case LVM_SCROLL:
+    case LVM_SCROLL: // dx pixels, dy pixels (by whole rows)
+        setLeft(h, s, s.left + (int)wp);
         setTop(h, s, s.top + (int)lp / std::max(1, rowHeight(h, s)));
         return TRUE;
     case LVM_REDRAWITEMS: {

@@ -239,9 +239,9 @@ TEST(ListView, ClicksAndKeysSelectOneOrSeveral) {
         if (s.kind == Key) {
             ASSERT_TRUE(VpKeyPressEx(l, (UINT)s.itemOrKey, s.mods));
         } else {
-            RECT rc;
-            GetClientRect(l, &rc);
-            POINT p = s.kind == BelowItems ? POINT{20, rc.bottom - 5} : f.at(s.itemOrKey);
+            POINT p = f.at(s.kind == BelowItems ? 9 : s.itemOrKey);
+            if (s.kind == BelowItems)
+                p.y += 30;
             ASSERT_TRUE(VpMouseClickEx(
                 l, p.x, p.y, s.kind == RightClick ? VP_BUTTON_RIGHT : VP_BUTTON_LEFT, s.mods));
         }
@@ -260,9 +260,8 @@ TEST(ListView, DoubleAndRightClicksReachThePaneWithTheItem) {
     p = f.at(1);
     VpMouseClick(l, p.x, p.y, VP_BUTTON_RIGHT);
     pump(5);
-    RECT rc;
-    GetClientRect(l, &rc);
-    VpMouseClick(l, 20, rc.bottom - 3, VP_BUTTON_RIGHT);
+    p = f.at(3);
+    VpMouseClick(l, p.x, p.y + 30, VP_BUTTON_RIGHT); // below the last item
     pump(5);
     EXPECT_EQ(f.pane.activations,
               (std::vector<std::pair<UINT, int>>{{NM_DBLCLK, 2}, {NM_RCLICK, 1}, {NM_RCLICK, -1}}));
@@ -463,4 +462,50 @@ TEST(Drops, TheNameQueriesCountMeasureAndTruncate) {
     ASSERT_EQ(f.pane.drops.size(), 1u);
     EXPECT_EQ(f.pane.drops[0], (std::vector<std::string>{"/a/b c.mpg", "/x/y"}));
     EXPECT_EQ(DragQueryFileA(h, 0xFFFFFFFF, nullptr, 0), 0u);
+}
+
+// A column wider than the list (the playlist's 1000 pixels) scrolls sideways: by the keys and
+// the horizontal scroll bar, as far as the column's end and no further; clicks still find
+// their items.
+TEST(ListView, AWideColumnScrollsSideways) {
+    Fixture f(50);
+    CListCtrl& l = f.pane.m_List;
+    HWND h = f.list();
+    RECT rc, item;
+    GetClientRect(h, &rc);
+    int bar = GetSystemMetrics(SM_CXVSCROLL);
+    int viewRight = rc.right - bar; // left of the vertical bar
+    l.GetItemRect(0, &item, LVIR_BOUNDS);
+    EXPECT_EQ(item.left, 0);
+    EXPECT_EQ(item.right, 1000);
+    EXPECT_EQ(l.GetCountPerPage(), (rc.bottom - bar) / (item.bottom - item.top))
+        << "the horizontal bar takes a row's room";
+
+    VpMouseClick(h, 30, f.at(2).y, VP_BUTTON_LEFT);
+    pump(5);
+    VpKeyPress(h, VK_RIGHT);
+    VpKeyPress(h, VK_RIGHT);
+    pump(5);
+    l.GetItemRect(0, &item, LVIR_BOUNDS);
+    EXPECT_EQ(item.left, -40);
+    VpKeyPress(h, VK_LEFT);
+    pump(5);
+    l.GetItemRect(0, &item, LVIR_BOUNDS);
+    EXPECT_EQ(item.left, -20);
+
+    // Page clicks on the bar's right part, more than enough of them, end at the column's end.
+    for (int i = 0; i < 10; ++i)
+        VpMouseClick(h, viewRight - 25, rc.bottom - bar / 2, VP_BUTTON_LEFT);
+    pump(5);
+    l.GetItemRect(0, &item, LVIR_BOUNDS);
+    EXPECT_EQ(item.right, viewRight);
+    EXPECT_EQ(f.selected(), (std::set<int>{2})) << "clicks on the bar select nothing";
+    VpMouseClick(h, 30, f.at(4).y, VP_BUTTON_LEFT);
+    pump(5);
+    EXPECT_EQ(f.selected(), (std::set<int>{4}));
+
+    l.SetColumnWidth(0, 100); // narrower than the list: no bar, no offset
+    l.GetItemRect(0, &item, LVIR_BOUNDS);
+    EXPECT_EQ(item.left, 0);
+    EXPECT_EQ(l.GetCountPerPage(), rc.bottom / (item.bottom - item.top));
 }
