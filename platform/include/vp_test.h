@@ -60,6 +60,10 @@ VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it
 // without a choice. FALSE when no popup is shown or it has no such enabled item.
 VP_API BOOL VpChoosePopupMenuItem(UINT commandId);
+// The entries of the file type list of the open or save dialog shown now, as the dialog shows
+// them, each followed by '\n', as UTF-8 into buf (NUL-terminated). Returns the length, or -1
+// when no file dialog is shown.
+VP_API int VpGetFileDialogFilters(LPSTR buf, int n);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,

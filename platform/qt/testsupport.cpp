@@ -5,12 +5,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vp;
@@ -118,6 +121,26 @@ VP_API BOOL VpKeyPressToModal(UINT vk) {
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &up);
     return TRUE;
+}
+
+VP_API int VpGetFileDialogFilters(LPSTR buf, int n) {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dlg)
+        return -1;
+    // What the user sees is the file type list, not the strings the dialog was given.
+    QStringList shown;
+    if (auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+    QByteArray text;
+    for (const QString& s : shown)
+        text += s.toUtf8() + '\n';
+    if (buf && n > 0) {
+        int len = std::min(n - 1, (int)text.size());
+        memcpy(buf, text.constData(), (size_t)len);
+        buf[len] = '\0';
+    }
+    return (int)text.size();
 }
 
 VP_API BOOL VpCloseBox(HWND h) {
