@@ -52,9 +52,23 @@ VP_API BOOL VpMouseDown(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseUp(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseClick(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseDoubleClick(HWND hWnd, int x, int y, UINT button);
-// A key press and release (virtual key code) to the window that has the focus in hWnd's
-// top-level window.
+// Keys go where a real key goes: to the popup menu open now, else to the widget with the
+// keyboard focus in hWnd's top-level window (its menu bar while the bar is selected), else to
+// that window.
+// A key press and release (virtual key code), no modifiers held.
 VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
+// Modifiers held for VpKeyDown, VpKeyUp and VpKeyPressChar.
+#define VP_MOD_SHIFT 1
+#define VP_MOD_CTRL 2
+#define VP_MOD_ALT 4
+// A key pressed, or released, on its own (Alt pressed and released alone is VpKeyDown then
+// VpKeyUp of VK_MENU).
+VP_API BOOL VpKeyDown(HWND hWnd, UINT vk, UINT mods);
+VP_API BOOL VpKeyUp(HWND hWnd, UINT vk, UINT mods);
+// A character key as the active keyboard layout delivers it, pressed and released: its
+// character (one letter, UTF-8; under a Russian layout the key A gives "ф") and the key symbol
+// of that letter, with the modifiers held.
+VP_API BOOL VpKeyPressChar(HWND hWnd, LPCSTR utf8Char, UINT mods);
 // A key press to the modal box or dialog the layer shows with Qt (a message box).
 VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it
@@ -64,6 +78,10 @@ VP_API BOOL VpChoosePopupMenuItem(UINT commandId);
 // them, each followed by '\n', as UTF-8 into buf (NUL-terminated). Returns the length, or -1
 // when no file dialog is shown.
 VP_API int VpGetFileDialogFilters(LPSTR buf, int n);
+// What the keyboard has selected in the menus of hWnd's top-level window: the menu bar's item
+// (its text into bar, "" when the bar is not selected) and the item of the popup menu open now
+// (into item, "" when none). Returns whether a popup menu is open.
+VP_API BOOL VpGetMenuSelection(HWND hWnd, LPSTR bar, int cbBar, LPSTR item, int cbItem);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,

@@ -85,28 +85,86 @@ VP_API BOOL VpMouseDoubleClick(HWND h, int x, int y, UINT button) {
            VpMouseUp(h, x, y, button);
 }
 
-VP_API BOOL VpKeyPress(HWND h, UINT vk) {
-    HWND top = topLevelOf(h);
-    auto tw = uiWindow(top);
+namespace {
+// Where the window system delivers a key: the open popup menu grabs the keyboard; otherwise
+// the focus widget of the window, or the window itself.
+QWidget* keyTarget(HWND h) {
+    auto tw = uiWindow(topLevelOf(h));
     if (!tw || !tw->frame)
-        return FALSE;
-    int key = qtKeyFromVk(vk);
-    if (!key)
-        return FALSE;
+        return nullptr;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != tw->frame)
         target = tw->frame;
-    QString text = (vk >= 'A' && vk <= 'Z')   ? QString(QChar((char)(vk - 'A' + 'a')))
-                   : (vk >= '0' && vk <= '9') ? QString(QChar((char)vk))
-                   : vk == VK_RETURN          ? QString("\r")
-                   : vk == VK_ESCAPE          ? QString(QChar(0x1b))
-                   : vk == VK_SPACE           ? QString(" ")
-                                              : QString();
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &up);
+    return target;
+}
+
+Qt::KeyboardModifiers qtMods(UINT mods) {
+    Qt::KeyboardModifiers m;
+    if (mods & VP_MOD_SHIFT)
+        m |= Qt::ShiftModifier;
+    if (mods & VP_MOD_CTRL)
+        m |= Qt::ControlModifier;
+    if (mods & VP_MOD_ALT)
+        m |= Qt::AltModifier;
+    return m;
+}
+
+QString vkText(UINT vk) {
+    return (vk >= 'A' && vk <= 'Z')   ? QString(QChar((char)(vk - 'A' + 'a')))
+           : (vk >= '0' && vk <= '9') ? QString(QChar((char)vk))
+           : vk == VK_RETURN          ? QString("\r")
+           : vk == VK_ESCAPE          ? QString(QChar(0x1b))
+           : vk == VK_SPACE           ? QString(" ")
+                                      : QString();
+}
+
+// The target is looked up again for the release: the press may have opened or closed a popup,
+// and the release goes where the keyboard is then.
+BOOL sendKey(HWND h, QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QWidget* target = keyTarget(h);
+    if (!target || !key)
+        return FALSE;
+    QKeyEvent e(type, key, mods, text);
+    QCoreApplication::sendEvent(target, &e);
     return TRUE;
+}
+} // namespace
+
+VP_API BOOL VpKeyPress(HWND h, UINT vk) {
+    int key = qtKeyFromVk(vk);
+    return sendKey(h, QEvent::KeyPress, key, Qt::NoModifier, vkText(vk)) &&
+           sendKey(h, QEvent::KeyRelease, key, Qt::NoModifier, vkText(vk));
+}
+
+// A modifier key's own events carry the state after them, as Qt reports them: its press with
+// the modifier, its release without it.
+VP_API BOOL VpKeyDown(HWND h, UINT vk, UINT mods) {
+    Qt::KeyboardModifiers m = qtMods(mods);
+    if (vk == VK_MENU)
+        m |= Qt::AltModifier;
+    return sendKey(h, QEvent::KeyPress, qtKeyFromVk(vk), m,
+                   mods & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk));
+}
+
+VP_API BOOL VpKeyUp(HWND h, UINT vk, UINT mods) {
+    Qt::KeyboardModifiers m = qtMods(mods);
+    if (vk == VK_MENU)
+        m &= ~Qt::AltModifier;
+    return sendKey(h, QEvent::KeyRelease, qtKeyFromVk(vk), m,
+                   mods & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk));
+}
+
+VP_API BOOL VpKeyPressChar(HWND h, LPCSTR utf8, UINT mods) {
+    QString text = QString::fromUtf8(utf8 ? utf8 : "");
+    if (text.size() != 1)
+        return FALSE;
+    // The key symbol of a letter is its capital, as Qt names keys (Qt::Key_A, 0x424 for Ф).
+    int key = (int)text.at(0).toUpper().unicode();
+    Qt::KeyboardModifiers m = qtMods(mods);
+    return sendKey(h, QEvent::KeyPress, key, m, text) &&
+           sendKey(h, QEvent::KeyRelease, key, m, text);
 }
 
 VP_API BOOL VpKeyPressToModal(UINT vk) {
@@ -141,6 +199,32 @@ VP_API int VpGetFileDialogFilters(LPSTR buf, int n) {
         buf[len] = '\0';
     }
     return (int)text.size();
+}
+
+static void copyText(const QString& s, LPSTR buf, int n) {
+    if (!buf || n <= 0)
+        return;
+    QByteArray b = s.toUtf8();
+    int len = std::min(n - 1, (int)b.size());
+    memcpy(buf, b.constData(), (size_t)len);
+    buf[len] = '\0';
+}
+
+VP_API BOOL VpGetMenuSelection(HWND h, LPSTR bar, int cbBar, LPSTR item, int cbItem) {
+    copyText(QString(), bar, cbBar);
+    copyText(QString(), item, cbItem);
+    auto w = uiWindow(topLevelOf(h));
+    if (!w || !w->frame)
+        return FALSE;
+    if (QMenuBar* mb = w->frame->menuBar())
+        if (QAction* a = mb->activeAction())
+            copyText(a->text(), bar, cbBar);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup)
+        return FALSE;
+    if (QAction* a = popup->activeAction())
+        copyText(a->text(), item, cbItem);
+    return TRUE;
 }
 
 VP_API BOOL VpCloseBox(HWND h) {

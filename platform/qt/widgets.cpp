@@ -197,13 +197,32 @@ void VpWidget::wheelEvent(QWheelEvent* e) {
     postToQueue(m);
 }
 
+// F10 selects the menu bar as a lone Alt does (QMenuBar, told that the style navigates by Alt,
+// watches its window for that): what it sees of a lone Alt is given to it.
+static bool selectMenuBar(HWND top) {
+    auto w = wnd(top);
+    if (!w || !w->frame || !w->frame->menuBar() || !w->frame->menuBar()->isVisible())
+        return false;
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->frame, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(w->frame, &release);
+    return true;
+}
+
 // Keys go to the focus window when it lies in this top-level window, else to the top-level
-// window itself.
+// window itself. F10 goes to the menu bar, as on Windows.
 static void routeKey(HWND from, QKeyEvent* e, bool down) {
     e->accept();
     HWND top = topLevelOf(from);
     if (!IsWindowEnabled(top)) // a modal window of its own is up
         return;
+    if (e->key() == Qt::Key_F10 && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        if (down && !e->isAutoRepeat() && selectMenuBar(top))
+            return;
+        if (!down && wnd(top) && wnd(top)->frame && wnd(top)->frame->menuBar())
+            return;
+    }
     HWND target = GetFocus();
     if (!target || topLevelOf(target) != top)
         target = top;
@@ -224,6 +243,19 @@ static void routeKey(HWND from, QKeyEvent* e, bool down) {
 
 void VpWidget::deliverKey(QKeyEvent* e, bool down) {
     routeKey(m_hwnd, e, down);
+}
+
+// A window takes no key from the shortcuts, so the menu bar's mnemonics (Alt+letter) work. The
+// query is shown to the top-level frame too, where the menu bar watches for a lone Alt (Qt
+// gives it to the focus widget only).
+bool VpWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        if (QWidget* top = window(); top != this)
+            QCoreApplication::sendEvent(top, e);
+        e->ignore();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 VpOverlay::VpOverlay(HWND h, QWidget* parent) : QWidget(parent), m_hwnd(h) {
@@ -479,6 +511,12 @@ int qtKeyFromVk(UINT vk) {
         return Qt::Key_Home;
     case VK_END:
         return Qt::Key_End;
+    case VK_SHIFT:
+        return Qt::Key_Shift;
+    case VK_CONTROL:
+        return Qt::Key_Control;
+    case VK_MENU:
+        return Qt::Key_Alt;
     default:
         return 0;
     }
