@@ -52,9 +52,9 @@ VP_API BOOL VpMouseDown(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseUp(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseClick(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseDoubleClick(HWND hWnd, int x, int y, UINT button);
-// Keys go where a real key goes: to the popup menu open now, else to the widget with the
-// keyboard focus in hWnd's top-level window (its menu bar while the bar is selected), else to
-// that window.
+// Keys go the way a real key goes, as the window system gives it to Qt (shortcuts first): to
+// the popup menu open now, else to hWnd's top-level window and there to the widget with the
+// keyboard focus (the menu bar while the bar is selected).
 // A key press and release (virtual key code), no modifiers held.
 VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
 // Modifiers held for VpKeyDown, VpKeyUp and VpKeyPressChar.
@@ -62,7 +62,7 @@ VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
 #define VP_MOD_CTRL 2
 #define VP_MOD_ALT 4
 // A key pressed, or released, on its own (Alt pressed and released alone is VpKeyDown then
-// VpKeyUp of VK_MENU).
+// VpKeyUp of VK_MENU). A modifier key's own event carries the state before it, as on X11.
 VP_API BOOL VpKeyDown(HWND hWnd, UINT vk, UINT mods);
 VP_API BOOL VpKeyUp(HWND hWnd, UINT vk, UINT mods);
 // A character key as the active keyboard layout delivers it, pressed and released: its

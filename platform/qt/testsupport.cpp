@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -85,19 +86,22 @@ VP_API BOOL VpMouseDoubleClick(HWND h, int x, int y, UINT button) {
            VpMouseUp(h, x, y, button);
 }
 
+// Qt's own entry for a key from the window system (exported by QtGui, declared for its test
+// library): the key goes the whole way a real one goes, shortcuts and their override query
+// first, then to the focus widget of the window.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
 namespace {
-// Where the window system delivers a key: the open popup menu grabs the keyboard; otherwise
-// the focus widget of the window, or the window itself.
-QWidget* keyTarget(HWND h) {
+// The window the window system gives a key to: the open popup menu, which grabs the keyboard,
+// else the top-level window.
+QWindow* keyWindow(HWND h) {
     auto tw = uiWindow(topLevelOf(h));
     if (!tw || !tw->frame)
         return nullptr;
     if (QWidget* popup = QApplication::activePopupWidget())
-        return popup;
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != tw->frame)
-        target = tw->frame;
-    return target;
+        return popup->windowHandle();
+    return tw->frame->windowHandle();
 }
 
 Qt::KeyboardModifiers qtMods(UINT mods) {
@@ -120,14 +124,13 @@ QString vkText(UINT vk) {
                                       : QString();
 }
 
-// The target is looked up again for the release: the press may have opened or closed a popup,
+// The window is looked up again for the release: the press may have opened or closed a popup,
 // and the release goes where the keyboard is then.
 BOOL sendKey(HWND h, QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
-    QWidget* target = keyTarget(h);
+    QWindow* target = keyWindow(h);
     if (!target || !key)
         return FALSE;
-    QKeyEvent e(type, key, mods, text);
-    QCoreApplication::sendEvent(target, &e);
+    qt_handleKeyEvent(target, type, key, mods, text, false, 1);
     return TRUE;
 }
 } // namespace
@@ -138,12 +141,12 @@ VP_API BOOL VpKeyPress(HWND h, UINT vk) {
            sendKey(h, QEvent::KeyRelease, key, Qt::NoModifier, vkText(vk));
 }
 
-// A modifier key's own events carry the state after them, as Qt reports them: its press with
-// the modifier, its release without it.
+// A modifier key's own events carry the state before them, as X11 reports it (Qt's modifiers()
+// then shows the key itself held on its press): the press without it, the release with it.
 VP_API BOOL VpKeyDown(HWND h, UINT vk, UINT mods) {
     Qt::KeyboardModifiers m = qtMods(mods);
     if (vk == VK_MENU)
-        m |= Qt::AltModifier;
+        m &= ~Qt::AltModifier;
     return sendKey(h, QEvent::KeyPress, qtKeyFromVk(vk), m,
                    mods & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk));
 }
@@ -151,7 +154,7 @@ VP_API BOOL VpKeyDown(HWND h, UINT vk, UINT mods) {
 VP_API BOOL VpKeyUp(HWND h, UINT vk, UINT mods) {
     Qt::KeyboardModifiers m = qtMods(mods);
     if (vk == VK_MENU)
-        m &= ~Qt::AltModifier;
+        m |= Qt::AltModifier;
     return sendKey(h, QEvent::KeyRelease, qtKeyFromVk(vk), m,
                    mods & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk));
 }

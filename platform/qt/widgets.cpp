@@ -199,15 +199,14 @@ void VpWidget::wheelEvent(QWheelEvent* e) {
 
 // F10 selects the menu bar as a lone Alt does (QMenuBar, told that the style navigates by Alt,
 // watches its window for that): what it sees of a lone Alt is given to it.
-static bool selectMenuBar(HWND top) {
+static void selectMenuBar(HWND top) {
     auto w = wnd(top);
-    if (!w || !w->frame || !w->frame->menuBar() || !w->frame->menuBar()->isVisible())
-        return false;
+    if (!w || !w->frame)
+        return;
     QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(w->frame, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(w->frame, &release);
-    return true;
 }
 
 // Keys go to the focus window when it lies in this top-level window, else to the top-level
@@ -217,12 +216,18 @@ static void routeKey(HWND from, QKeyEvent* e, bool down) {
     HWND top = topLevelOf(from);
     if (!IsWindowEnabled(top)) // a modal window of its own is up
         return;
-    if (e->key() == Qt::Key_F10 && !(e->modifiers() & ~Qt::KeypadModifier)) {
-        if (down && !e->isAutoRepeat() && selectMenuBar(top))
-            return;
-        if (!down && wnd(top) && wnd(top)->frame && wnd(top)->frame->menuBar())
-            return;
+    auto tw = wnd(top);
+    QMenuBar* bar = tw && tw->frame ? tw->frame->menuBar() : nullptr;
+    if (e->key() == Qt::Key_F10 && !(e->modifiers() & ~Qt::KeypadModifier) && bar &&
+        bar->isVisible()) {
+        if (down && !e->isAutoRepeat())
+            selectMenuBar(top);
+        return;
     }
+    // A key the selected menu bar did not take (a letter that is no mnemonic) stays there, as
+    // on Windows, instead of reaching the window below.
+    if (bar && bar->hasFocus())
+        return;
     HWND target = GetFocus();
     if (!target || topLevelOf(target) != top)
         target = top;

@@ -81,7 +81,13 @@ public:
     int okCalls = 0, cancelCalls = 0, destroyCalls = 0, inits = 0;
     std::vector<std::pair<UINT, UINT>> popups; // (HMENU's first item id, index)
     std::vector<UINT> commands;
+    std::vector<UINT> keys; // WM_KEYDOWN that reached the dialog
 
+    BOOL PreTranslateMessage(MSG* m) override {
+        if (m->message == WM_KEYDOWN)
+            keys.push_back((UINT)m->wParam);
+        return CDialog::PreTranslateMessage(m);
+    }
     void DoDataExchange(CDataExchange* pDX) override {
         CDialog::DoDataExchange(pDX);
         DDX_Control(pDX, 1008, m_Slider);
@@ -371,7 +377,8 @@ MenuStep letter(const char* ch, UINT mods, const char* bar, bool open, const cha
 struct MenuScript {
     const char* name;
     std::vector<MenuStep> steps;
-    std::vector<UINT> commands; // WM_COMMAND the dialog got
+    std::vector<UINT> commands;  // WM_COMMAND the dialog got
+    std::vector<UINT> keys = {}; // WM_KEYDOWN that reached it
 };
 
 // Runs the script inside the dialog's own modal loop, one key per pass, so that every key the
@@ -441,11 +448,12 @@ TEST(Dialogs, MenuBarFromTheKeyboard) {
           key("Escape", VK_ESCAPE, ""), letter("в", VP_MOD_ALT, "&Вид", true, "&Плэйлист"),
           key("Enter", VK_RETURN, "")},
          {32785}},
-        {"in the selected bar the Cyrillic letter alone opens its popup",
+        {"in the selected bar a Cyrillic letter opens its popup, another stays in the bar",
          {key("F10", VK_F10, "&Файл"), letter("в", 0, "&Вид", true, "&Плэйлист"),
-          key("Escape", VK_ESCAPE, "&Вид"), aloneAlt(""),
-          letter("ф", 0, "", false, "")}, // outside the menus a letter is the dialog's
-         {}},
+          key("Escape", VK_ESCAPE, "&Вид"), key("X", 'X', "&Вид"), aloneAlt(""),
+          key("X", 'X', "")}, // outside the menus a letter is the dialog's
+         {},
+         {'X'}},
     };
     for (const MenuScript& script : scripts) {
         CTestDlg dlg;
@@ -456,6 +464,7 @@ TEST(Dialogs, MenuBarFromTheKeyboard) {
         for (const std::string& f : g_run.failures)
             ADD_FAILURE() << script.name << ": " << f;
         EXPECT_EQ(dlg.commands, script.commands) << script.name;
+        EXPECT_EQ(dlg.keys, script.keys) << script.name;
     }
     // Once the menus are left, Escape is the dialog's again.
     CTestDlg dlg;
@@ -467,4 +476,5 @@ TEST(Dialogs, MenuBarFromTheKeyboard) {
     SetTimer(nullptr, 0, 40, menuStep);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.cancelCalls, 1);
+    EXPECT_EQ(dlg.keys, std::vector<UINT>{VK_ESCAPE});
 }
