@@ -69,15 +69,27 @@ VP_API BOOL VpMouseDown(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseUp(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseClick(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseDoubleClick(HWND hWnd, int x, int y, UINT button);
-// A key press and release (virtual key code) to the window that has the focus in hWnd's
-// top-level window.
+// Keys go the way a real key goes, as the window system gives it to Qt (shortcuts first): to
+// the popup menu open now, else to hWnd's top-level window and there to the widget with the
+// keyboard focus (the menu bar while the bar is selected).
+// A key press and release (virtual key code), no modifiers held.
 VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
-// The same with modifier keys held (VP_MOD_), as GetKeyState and the mouse messages' MK_SHIFT
-// and MK_CONTROL then report them.
+// Modifier keys held (VP_MOD_), as GetKeyState and the mouse messages' MK_SHIFT and MK_CONTROL
+// then report them.
 #define VP_MOD_SHIFT 1
-#define VP_MOD_CONTROL 2
+#define VP_MOD_CTRL 2
+#define VP_MOD_ALT 4
+// A key press and release, or a click, with modifier keys held.
 VP_API BOOL VpKeyPressEx(HWND hWnd, UINT vk, UINT modifiers);
 VP_API BOOL VpMouseClickEx(HWND hWnd, int x, int y, UINT button, UINT modifiers);
+// A key pressed, or released, on its own (Alt pressed and released alone is VpKeyDown then
+// VpKeyUp of VK_MENU). A modifier key's own event carries the state before it, as on X11.
+VP_API BOOL VpKeyDown(HWND hWnd, UINT vk, UINT mods);
+VP_API BOOL VpKeyUp(HWND hWnd, UINT vk, UINT mods);
+// A character key as the active keyboard layout delivers it, pressed and released: its
+// character (one letter, UTF-8; under a Russian layout the key A gives "ф") and the key symbol
+// of that letter, with the modifiers held.
+VP_API BOOL VpKeyPressChar(HWND hWnd, LPCSTR utf8Char, UINT mods);
 // A key press to the modal box or dialog the layer shows with Qt (a message box).
 VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it
@@ -88,6 +100,14 @@ VP_API BOOL VpChoosePopupMenuItem(UINT commandId);
 // under the point that accepts files (WS_EX_ACCEPTFILES), or its nearest such ancestor. FALSE
 // when no window there accepts files. Paths are UTF-8 (or any bytes), folders among them.
 VP_API BOOL VpDropFiles(HWND hWnd, int x, int y, const char* const* paths, int count);
+// The entries of the file type list of the open or save dialog shown now, as the dialog shows
+// them, each followed by '\n', as UTF-8 into buf (NUL-terminated). Returns the length, or -1
+// when no file dialog is shown.
+VP_API int VpGetFileDialogFilters(LPSTR buf, int n);
+// What the keyboard has selected in the menus of hWnd's top-level window: the menu bar's item
+// (its text into bar, "" when the bar is not selected) and the item of the popup menu open now
+// (into item, "" when none). Returns whether a popup menu is open.
+VP_API BOOL VpGetMenuSelection(HWND hWnd, LPSTR bar, int cbBar, LPSTR item, int cbItem);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,

@@ -273,6 +273,13 @@ VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
     if ((bpp != 24 && bpp != 32) || bh.biCompression != BI_RGB || bh.biWidth <= 0 ||
         bh.biHeight == 0)
         return 0;
+    // Coordinates as far out as GDI's own (27 bits) are refused, so that no sum below overflows.
+    constexpr int kFar = 1 << 26;
+    for (int v : {xd, yd, wd, hd, xs, ys, ws, hs})
+        if (v <= -kFar || v >= kFar)
+            return 0;
+    if (bh.biWidth >= kFar || bh.biHeight <= -kFar || bh.biHeight >= kFar)
+        return 0;
     int sw = bh.biWidth;
     int sh = bh.biHeight < 0 ? -bh.biHeight : bh.biHeight;
     bool bottomUp = bh.biHeight > 0;
@@ -314,6 +321,8 @@ VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
         // the picture goes where the whole source rectangle maps it, so that the picture's
         // edges stay where the caller put them.
         QImage src(sw, sh, bpp == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+        if (src.isNull())
+            return; // no memory for it: nothing drawn
         for (int y = 0; y < sh; ++y)
             memcpy(src.scanLine(y), row(y), (size_t)sw * (size_t)(bpp / 8));
         if (bpp == 24)

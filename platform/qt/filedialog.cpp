@@ -19,6 +19,9 @@ thread_local DWORD t_error = 0;
 struct Filter {
     std::string description, pattern;
 };
+// Pairs of description and pattern list; the list ends with an empty description. A last
+// description whose pattern list is empty ("Media files ()\0\0", no decoder library loaded) is
+// still an entry.
 std::vector<Filter> parseFilter(LPCSTR f) {
     std::vector<Filter> out;
     if (!f)
@@ -27,11 +30,11 @@ std::vector<Filter> parseFilter(LPCSTR f) {
         Filter x;
         x.description = f;
         f += x.description.size() + 1;
-        if (!*f)
-            break;
         x.pattern = f;
-        f += x.pattern.size() + 1;
         out.push_back(x);
+        if (x.pattern.empty())
+            break; // its NUL ends the list
+        f += x.pattern.size() + 1;
     }
     return out;
 }
@@ -160,9 +163,12 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
                                                           : QFileDialog::ExistingFile);
     if (ofn->lpstrTitle)
         dlg.setWindowTitle(QString::fromUtf8(ofn->lpstrTitle));
+    // Qt takes a filter's patterns from the parenthesised end of its name; the dialog shows the
+    // name without that end, so the user sees each description exactly as the program gave it.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     QStringList names;
     for (const Filter& f : filters) {
-        QString patterns = QString::fromUtf8(f.pattern.c_str()).replace(';', ' ');
+        QString patterns = QString::fromUtf8(f.pattern.c_str()).replace(';', ' ').simplified();
         names << QString::fromUtf8(f.description.c_str()) + " (" + patterns + ")";
     }
     if (!names.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 
 #include <cstring>
 #include <functional>
@@ -97,6 +98,20 @@ static void fillQMenu(QMenu* qm, HMENU h, HWND hwnd) {
     syncActions(qm, h);
 }
 
+namespace {
+// The menu bar is reached from the keyboard as on Windows whatever the widget style says: Alt
+// pressed and released alone selects it, then the arrows, Enter and Escape work in it.
+class MenuBarKeys : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+} // namespace
+
 void buildMenuBar(Window& w) {
     if (!w.frame)
         return;
@@ -107,6 +122,9 @@ void buildMenuBar(Window& w) {
         return;
     }
     auto* bar = new QMenuBar;
+    auto* style = new MenuBarKeys;
+    style->setParent(bar);
+    bar->setStyle(style);
     HWND hwnd = w.hwnd;
     for (size_t i = 0; i < m->items.size(); ++i) {
         const Menu::Item& it = m->items[i];

@@ -8,12 +8,16 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vp;
@@ -48,8 +52,10 @@ Qt::KeyboardModifiers qtModifiers(UINT m) {
     Qt::KeyboardModifiers q;
     if (m & VP_MOD_SHIFT)
         q |= Qt::ShiftModifier;
-    if (m & VP_MOD_CONTROL)
+    if (m & VP_MOD_CTRL)
         q |= Qt::ControlModifier;
+    if (m & VP_MOD_ALT)
+        q |= Qt::AltModifier;
     return q;
 }
 
@@ -99,33 +105,82 @@ VP_API BOOL VpMouseClickEx(HWND h, int x, int y, UINT button, UINT modifiers) {
            sendMouse(h, x, y, QEvent::MouseButtonRelease, qtButton(button), Qt::NoButton, m);
 }
 
+// Qt's own entry for a key from the window system (exported by QtGui, declared for its test
+// library): the key goes the whole way a real one goes, shortcuts and their override query
+// first, then to the focus widget of the window.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
+namespace {
+// The window the window system gives a key to: the open popup menu, which grabs the keyboard,
+// else the top-level window.
+QWindow* keyWindow(HWND h) {
+    auto tw = uiWindow(topLevelOf(h));
+    if (!tw || !tw->frame)
+        return nullptr;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->windowHandle();
+    return tw->frame->windowHandle();
+}
+
+QString vkText(UINT vk) {
+    return (vk >= 'A' && vk <= 'Z')   ? QString(QChar((char)(vk - 'A' + 'a')))
+           : (vk >= '0' && vk <= '9') ? QString(QChar((char)vk))
+           : vk == VK_RETURN          ? QString("\r")
+           : vk == VK_ESCAPE          ? QString(QChar(0x1b))
+           : vk == VK_SPACE           ? QString(" ")
+                                      : QString();
+}
+
+// The window is looked up again for the release: the press may have opened or closed a popup,
+// and the release goes where the keyboard is then.
+BOOL sendKey(HWND h, QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QWindow* target = keyWindow(h);
+    if (!target || !key)
+        return FALSE;
+    qt_handleKeyEvent(target, type, key, mods, text, false, 1);
+    return TRUE;
+}
+} // namespace
+
 VP_API BOOL VpKeyPress(HWND h, UINT vk) {
     return VpKeyPressEx(h, vk, 0);
 }
 
 VP_API BOOL VpKeyPressEx(HWND h, UINT vk, UINT modifiers) {
-    HWND top = topLevelOf(h);
-    auto tw = uiWindow(top);
-    if (!tw || !tw->frame)
-        return FALSE;
     int key = qtKeyFromVk(vk);
-    if (!key)
-        return FALSE;
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != tw->frame)
-        target = tw->frame;
-    QString text = (vk >= 'A' && vk <= 'Z')   ? QString(QChar((char)(vk - 'A' + 'a')))
-                   : (vk >= '0' && vk <= '9') ? QString(QChar((char)vk))
-                   : vk == VK_RETURN          ? QString("\r")
-                   : vk == VK_ESCAPE          ? QString(QChar(0x1b))
-                   : vk == VK_SPACE           ? QString(" ")
-                                              : QString();
     Qt::KeyboardModifiers m = qtModifiers(modifiers);
-    QKeyEvent down(QEvent::KeyPress, key, m, text);
-    QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, m, text);
-    QCoreApplication::sendEvent(target, &up);
-    return TRUE;
+    QString text = modifiers & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk);
+    return sendKey(h, QEvent::KeyPress, key, m, text) && sendKey(h, QEvent::KeyRelease, key, m, text);
+}
+
+// A modifier key's own events carry the state before them, as X11 reports it (Qt's modifiers()
+// then shows the key itself held on its press): the press without it, the release with it.
+VP_API BOOL VpKeyDown(HWND h, UINT vk, UINT mods) {
+    Qt::KeyboardModifiers m = qtModifiers(mods);
+    if (vk == VK_MENU)
+        m &= ~Qt::AltModifier;
+    return sendKey(h, QEvent::KeyPress, qtKeyFromVk(vk), m,
+                   mods & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk));
+}
+
+VP_API BOOL VpKeyUp(HWND h, UINT vk, UINT mods) {
+    Qt::KeyboardModifiers m = qtModifiers(mods);
+    if (vk == VK_MENU)
+        m |= Qt::AltModifier;
+    return sendKey(h, QEvent::KeyRelease, qtKeyFromVk(vk), m,
+                   mods & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk));
+}
+
+VP_API BOOL VpKeyPressChar(HWND h, LPCSTR utf8, UINT mods) {
+    QString text = QString::fromUtf8(utf8 ? utf8 : "");
+    if (text.size() != 1)
+        return FALSE;
+    // The key symbol of a letter is its capital, as Qt names keys (Qt::Key_A, 0x424 for Ф).
+    int key = (int)text.at(0).toUpper().unicode();
+    Qt::KeyboardModifiers m = qtModifiers(mods);
+    return sendKey(h, QEvent::KeyPress, key, m, text) &&
+           sendKey(h, QEvent::KeyRelease, key, m, text);
 }
 
 VP_API BOOL VpKeyPressToModal(UINT vk) {
@@ -139,6 +194,52 @@ VP_API BOOL VpKeyPressToModal(UINT vk) {
     QCoreApplication::sendEvent(target, &down);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &up);
+    return TRUE;
+}
+
+VP_API int VpGetFileDialogFilters(LPSTR buf, int n) {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dlg)
+        return -1;
+    // What the user sees is the file type list, not the strings the dialog was given.
+    QStringList shown;
+    if (auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+    QByteArray text;
+    for (const QString& s : shown)
+        text += s.toUtf8() + '\n';
+    if (buf && n > 0) {
+        int len = std::min(n - 1, (int)text.size());
+        memcpy(buf, text.constData(), (size_t)len);
+        buf[len] = '\0';
+    }
+    return (int)text.size();
+}
+
+static void copyText(const QString& s, LPSTR buf, int n) {
+    if (!buf || n <= 0)
+        return;
+    QByteArray b = s.toUtf8();
+    int len = std::min(n - 1, (int)b.size());
+    memcpy(buf, b.constData(), (size_t)len);
+    buf[len] = '\0';
+}
+
+VP_API BOOL VpGetMenuSelection(HWND h, LPSTR bar, int cbBar, LPSTR item, int cbItem) {
+    copyText(QString(), bar, cbBar);
+    copyText(QString(), item, cbItem);
+    auto w = uiWindow(topLevelOf(h));
+    if (!w || !w->frame)
+        return FALSE;
+    if (QMenuBar* mb = w->frame->menuBar())
+        if (QAction* a = mb->activeAction())
+            copyText(a->text(), bar, cbBar);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup)
+        return FALSE;
+    if (QAction* a = popup->activeAction())
+        copyText(a->text(), item, cbItem);
     return TRUE;
 }
 

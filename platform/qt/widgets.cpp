@@ -212,13 +212,37 @@ void VpWidget::wheelEvent(QWheelEvent* e) {
     postToQueue(m);
 }
 
+// F10 selects the menu bar as a lone Alt does (QMenuBar, told that the style navigates by Alt,
+// watches its window for that): what it sees of a lone Alt is given to it.
+static void selectMenuBar(HWND top) {
+    auto w = wnd(top);
+    if (!w || !w->frame)
+        return;
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->frame, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(w->frame, &release);
+}
+
 // Keys go to the focus window when it lies in this top-level window, else to the top-level
-// window itself.
+// window itself. F10 goes to the menu bar, as on Windows.
 static void routeKey(HWND from, QKeyEvent* e, bool down) {
     e->accept();
     g_modifiers = e->modifiers();
     HWND top = topLevelOf(from);
     if (!IsWindowEnabled(top)) // a modal window of its own is up
+        return;
+    auto tw = wnd(top);
+    QMenuBar* bar = tw && tw->frame ? tw->frame->menuBar() : nullptr;
+    if (e->key() == Qt::Key_F10 && !(e->modifiers() & ~Qt::KeypadModifier) && bar &&
+        bar->isVisible()) {
+        if (down && !e->isAutoRepeat())
+            selectMenuBar(top);
+        return;
+    }
+    // A key the selected menu bar did not take (a letter that is no mnemonic) stays there, as
+    // on Windows, instead of reaching the window below.
+    if (bar && bar->hasFocus())
         return;
     HWND target = GetFocus();
     if (!target || topLevelOf(target) != top)
@@ -240,6 +264,19 @@ static void routeKey(HWND from, QKeyEvent* e, bool down) {
 
 void VpWidget::deliverKey(QKeyEvent* e, bool down) {
     routeKey(m_hwnd, e, down);
+}
+
+// A window takes no key from the shortcuts, so the menu bar's mnemonics (Alt+letter) work. The
+// query is shown to the top-level frame too, where the menu bar watches for a lone Alt (Qt
+// gives it to the focus widget only).
+bool VpWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        if (QWidget* top = window(); top != this)
+            QCoreApplication::sendEvent(top, e);
+        e->ignore();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 VpOverlay::VpOverlay(HWND h, QWidget* parent) : QWidget(parent), m_hwnd(h) {
@@ -495,6 +532,12 @@ int qtKeyFromVk(UINT vk) {
         return Qt::Key_Home;
     case VK_END:
         return Qt::Key_End;
+    case VK_SHIFT:
+        return Qt::Key_Shift;
+    case VK_CONTROL:
+        return Qt::Key_Control;
+    case VK_MENU:
+        return Qt::Key_Alt;
     default:
         return 0;
     }

@@ -30,6 +30,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override { deliverKey(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { deliverKey(e, false); }
+    bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;

@@ -55,9 +55,14 @@ inline bool RightClickAndChoose(CVimbraDlg& dlg, int iItem, UINT nCommand) {
     if (iItem >= 0) {
         list.GetItemRect(iItem, &rc, LVIR_BOUNDS);
     } else {
-        CRect rcClient;
-        list.GetClientRect(&rcClient);
-        rc = CRect(rcClient.left, rcClient.bottom - 6, rcClient.right, rcClient.bottom - 2);
+        // Just below the last item (above the scroll bar along the bottom).
+        int nTop = 2;
+        if (const int nCount = list.GetItemCount(); nCount > 0) {
+            CRect rcLast;
+            list.GetItemRect(nCount - 1, &rcLast, LVIR_BOUNDS);
+            nTop = rcLast.bottom + 2;
+        }
+        rc = CRect(0, nTop, 40, nTop + 4);
     }
     VpMouseClick(list.GetSafeHwnd(), rc.left + 8, rc.CenterPoint().y, VP_BUTTON_RIGHT);
     VpPumpUntilFn([] { return s_nResult != -1; }, 2000);

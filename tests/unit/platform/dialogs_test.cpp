@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace vptest;
 
@@ -79,7 +81,13 @@ public:
     int okCalls = 0, cancelCalls = 0, destroyCalls = 0, inits = 0;
     std::vector<std::pair<UINT, UINT>> popups; // (HMENU's first item id, index)
     std::vector<UINT> commands;
+    std::vector<UINT> keys; // WM_KEYDOWN that reached the dialog
 
+    BOOL PreTranslateMessage(MSG* m) override {
+        if (m->message == WM_KEYDOWN)
+            keys.push_back((UINT)m->wParam);
+        return CDialog::PreTranslateMessage(m);
+    }
     void DoDataExchange(CDataExchange* pDX) override {
         CDialog::DoDataExchange(pDX);
         DDX_Control(pDX, 1008, m_Slider);
@@ -335,4 +343,138 @@ TEST(MessageBoxes, AnOwnedBoxTakesKeysWhileItsOwnerIsDisabled) {
     EXPECT_TRUE(s_ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(top));
     DestroyWindow(top);
+}
+
+namespace {
+// One key and what the menus show after it: the bar item selected ("" none), whether a popup is
+// open and the item selected in it.
+struct MenuStep {
+    const char* key;
+    std::function<void(HWND)> press;
+    const char* bar;
+    bool open;
+    const char* item;
+};
+void press(HWND h, UINT vk) {
+    VpKeyPress(h, vk);
+}
+MenuStep key(const char* name, UINT vk, const char* bar, bool open = false, const char* item = "") {
+    return {name, [vk](HWND h) { press(h, vk); }, bar, open, item};
+}
+MenuStep aloneAlt(const char* bar) {
+    return {"Alt alone",
+            [](HWND h) {
+                VpKeyDown(h, VK_MENU, 0);
+                VpKeyUp(h, VK_MENU, 0);
+            },
+            bar, false, ""};
+}
+// A letter as a Russian keyboard layout delivers it (its Cyrillic character and key symbol).
+MenuStep letter(const char* ch, UINT mods, const char* bar, bool open, const char* item) {
+    return {ch, [ch, mods](HWND h) { VpKeyPressChar(h, ch, mods); }, bar, open, item};
+}
+
+struct MenuScript {
+    const char* name;
+    std::vector<MenuStep> steps;
+    std::vector<UINT> commands;  // WM_COMMAND the dialog got
+    std::vector<UINT> keys = {}; // WM_KEYDOWN that reached it
+};
+
+// Runs the script inside the dialog's own modal loop, one key per pass, so that every key the
+// menus let through reaches the dialog as a user's would (Escape: IDCANCEL).
+struct MenuScriptRun {
+    CTestDlg* dlg = nullptr;
+    const MenuScript* script = nullptr;
+    size_t next = 0;
+    std::vector<std::string> failures;
+};
+MenuScriptRun g_run;
+
+void CALLBACK menuStep(HWND, UINT, UINT_PTR id, DWORD) {
+    MenuScriptRun& r = g_run;
+    HWND h = r.dlg->m_hWnd;
+    if (!IsWindow(h) || r.dlg->cancelCalls) {
+        KillTimer(nullptr, id);
+        return; // the dialog took an Escape the menus should have kept
+    }
+    if (r.next > 0) {
+        const MenuStep& s = r.script->steps[r.next - 1];
+        char bar[64], item[64];
+        bool open = VpGetMenuSelection(h, bar, sizeof bar, item, sizeof item);
+        if (std::string(bar) != s.bar || open != s.open || std::string(item) != s.item)
+            r.failures.push_back("after step " + std::to_string(r.next) + " (" + s.key +
+                                 "): bar [" + bar + "], popup " + (open ? "open" : "closed") +
+                                 ", item [" + item + "]; want [" + s.bar + "], " +
+                                 (s.open ? "open" : "closed") + ", [" + s.item + "]");
+    }
+    if (r.next == r.script->steps.size()) {
+        KillTimer(nullptr, id);
+        r.dlg->EndDialog(7);
+        return;
+    }
+    r.script->steps[r.next++].press(h);
+}
+} // namespace
+
+// The menu bar from the keyboard, as on Windows: F10 or Alt alone selects it, the arrows move
+// in the bar and in a popup, Enter and Down open a popup, Enter chooses, Escape closes the
+// popup, then leaves the bar, without the dialog seeing that Escape; the mnemonics work with
+// the Russian letters they are written in.
+TEST(Dialogs, MenuBarFromTheKeyboard) {
+    registerResources();
+    const MenuScript scripts[] = {
+        {"F10, the arrows in the bar, Escape",
+         {key("F10", VK_F10, "&Файл"), key("Right", VK_RIGHT, "&Вид"),
+          key("Right", VK_RIGHT, "&Файл"), key("Left", VK_LEFT, "&Вид"),
+          key("Escape", VK_ESCAPE, "")},
+         {}},
+        {"F10 again leaves the bar", {key("F10", VK_F10, "&Файл"), key("F10", VK_F10, "")}, {}},
+        {"Alt alone selects the bar and leaves it",
+         {aloneAlt("&Файл"), key("Right", VK_RIGHT, "&Вид"), aloneAlt("")},
+         {}},
+        {"Down opens, the arrows move in the popup, Enter chooses",
+         {key("F10", VK_F10, "&Файл"), key("Down", VK_DOWN, "&Файл", true, "&Открыть..."),
+          key("Down", VK_DOWN, "&Файл", true, "&Закрыть"), key("Enter", VK_RETURN, "")},
+         {32774}},
+        {"Enter opens; Escape closes the popup, then leaves the bar",
+         {aloneAlt("&Файл"), key("Right", VK_RIGHT, "&Вид"),
+          key("Enter", VK_RETURN, "&Вид", true, "&Плэйлист"),
+          key("Up", VK_UP, "&Вид", true, "Пропорция &3x4"), key("Escape", VK_ESCAPE, "&Вид"),
+          key("Escape", VK_ESCAPE, "")},
+         {}},
+        {"Alt and a Cyrillic mnemonic open its popup",
+         {letter("ф", VP_MOD_ALT, "&Файл", true, "&Открыть..."), key("Escape", VK_ESCAPE, "&Файл"),
+          key("Escape", VK_ESCAPE, ""), letter("в", VP_MOD_ALT, "&Вид", true, "&Плэйлист"),
+          key("Enter", VK_RETURN, "")},
+         {32785}},
+        {"in the selected bar a Cyrillic letter opens its popup, another stays in the bar",
+         {key("F10", VK_F10, "&Файл"), letter("в", 0, "&Вид", true, "&Плэйлист"),
+          key("Escape", VK_ESCAPE, "&Вид"), key("X", 'X', "&Вид"), aloneAlt(""),
+          key("X", 'X', "")}, // outside the menus a letter is the dialog's
+         {},
+         {'X'}},
+    };
+    for (const MenuScript& script : scripts) {
+        CTestDlg dlg;
+        g_run = MenuScriptRun{&dlg, &script, 0, {}};
+        SetTimer(nullptr, 0, 40, menuStep);
+        EXPECT_EQ(dlg.DoModal(), 7) << script.name << ": the dialog closed";
+        EXPECT_EQ(dlg.cancelCalls, 0) << script.name;
+        for (const std::string& f : g_run.failures)
+            ADD_FAILURE() << script.name << ": " << f;
+        EXPECT_EQ(dlg.commands, script.commands) << script.name;
+        EXPECT_EQ(dlg.keys, script.keys) << script.name;
+    }
+    // Once the menus are left, Escape is the dialog's again.
+    CTestDlg dlg;
+    static MenuScript leave{
+        "",
+        {key("F10", VK_F10, "&Файл"), key("Escape", VK_ESCAPE, ""), key("Escape", VK_ESCAPE, "")},
+        {}};
+    g_run = MenuScriptRun{&dlg, &leave, 0, {}};
+    SetTimer(nullptr, 0, 40, menuStep);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.cancelCalls, 1);
+    EXPECT_EQ(dlg.keys, std::vector<UINT>{VK_ESCAPE});
 }

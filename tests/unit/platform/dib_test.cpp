@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,9 @@ const Case kUnscaled[] = {
     {"destination past the bottom right", 35, 26, 10, 6, 0, 0, 10, 6},
     {"destination wholly outside", 50, 40, 10, 6, 0, 0, 10, 6},
     {"destination and source both partly outside", -2, -1, 10, 8, -3, -2, 10, 8},
+    {"source at the far negative end", 5, 5, 10, 6, INT_MIN, INT_MIN, 10, 6},
+    {"source at the far positive end", 5, 5, 10, 6, INT_MAX - 5, 0, 10, 6},
+    {"destination at the far ends", INT_MIN, INT_MAX - 5, 10, 6, 0, 0, 10, 6},
 };
 
 // Scaled (by whole factors, so the edges fall on pixels): the part of the destination that the
@@ -106,7 +110,8 @@ protected:
     HWND video = nullptr;
 };
 
-bool inPicture(int x, int y) {
+// In 64 bits: the table's rectangles reach the ends of int.
+bool inPicture(long long x, long long y) {
     return x >= 0 && y >= 0 && x < kPicW && y < kPicH;
 }
 
@@ -120,20 +125,20 @@ TEST_F(StretchDIBitsClip, UnscaledShowsOnlyTheSourcePixelsThatExist) {
             int wrong = 0;
             for (int y = 0; y < kClientH; ++y)
                 for (int x = 0; x < kClientW; ++x) {
-                    int sx = c.xs + x - c.xd, sy = c.ys + y - c.yd;
-                    bool mapped = x >= c.xd && y >= c.yd && x < c.xd + c.wd && y < c.yd + c.hd &&
-                                  inPicture(sx, sy);
-                    COLORREF want = mapped ? sourceColor(sx, sy) : kBackground;
+                    long long sx = (long long)c.xs + x - c.xd, sy = (long long)c.ys + y - c.yd;
+                    bool mapped = x >= c.xd && y >= c.yd && x < (long long)c.xd + c.wd &&
+                                  y < (long long)c.yd + c.hd && inPicture(sx, sy);
+                    COLORREF want = mapped ? sourceColor((int)sx, (int)sy) : kBackground;
                     COLORREF got = VpGetClientPixel(video, x, y);
                     if (got != want && wrong++ < 3)
                         ADD_FAILURE() << c.name << ", " << bpp << " bpp: pixel (" << x << ", " << y
                                       << ") is " << std::hex << got << ", want " << want;
                 }
             EXPECT_EQ(wrong, 0) << c.name << ", " << bpp << " bpp";
-            bool sourceOutside =
-                c.xs >= kPicW || c.ys >= kPicH || c.xs + c.ws <= 0 || c.ys + c.hs <= 0;
-            bool destInside =
-                c.xd >= 0 && c.yd >= 0 && c.xd + c.wd <= kClientW && c.yd + c.hd <= kClientH;
+            bool sourceOutside = c.xs >= kPicW || c.ys >= kPicH || (long long)c.xs + c.ws <= 0 ||
+                                 (long long)c.ys + c.hs <= 0;
+            bool destInside = c.xd >= 0 && c.yd >= 0 && (long long)c.xd + c.wd <= kClientW &&
+                              (long long)c.yd + c.hd <= kClientH;
             if (sourceOutside) {
                 EXPECT_EQ(lines, 0) << c.name << ": nothing of the picture to copy";
             } else if (destInside) {

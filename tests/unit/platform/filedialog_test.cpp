@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -156,4 +158,76 @@ TEST(FileDialog, AnOwnedDialogTakesKeysWhileItsOwnerIsDisabled) {
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(IsWindowEnabled(top));
     DestroyWindow(top);
+}
+
+namespace {
+// Filters as the program builds them from the decoder libraries it loaded, and others.
+struct FilterCase {
+    const char* name;
+    std::string filter; // NUL-separated pairs, as lpstrFilter
+    std::vector<std::pair<std::string, std::string>> pairs;
+};
+const FilterCase kFilterCases[] = {
+    {"both libraries",
+     std::string("Media files (*.mpg, *.zlk)\0*.mpg;*.zlk\0\0", 40),
+     {{"Media files (*.mpg, *.zlk)", "*.mpg;*.zlk"}}},
+    {"one library",
+     std::string("Media files (*.zlk)\0*.zlk\0\0", 27),
+     {{"Media files (*.zlk)", "*.zlk"}}},
+    {"no library: one description, no patterns",
+     std::string("Media files ()\0\0", 16),
+     {{"Media files ()", ""}}},
+    {"descriptions without their patterns",
+     std::string("Tarnwell\0*.mpg\0All\0*.*\0\0", 24),
+     {{"Tarnwell", "*.mpg"}, {"All", "*.*"}}},
+};
+
+OPENFILENAMEA openRequest(const std::string& filter, char* file, DWORD size) {
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = size;
+    ofn.Flags = OFN_NOCHANGEDIR;
+    return ofn;
+}
+} // namespace
+
+// The responder is asked each pair as the program gave it, an empty pattern list included.
+TEST(FileDialog, TheResponderIsAskedEveryPairAsGiven) {
+    for (const FilterCase& c : kFilterCases) {
+        Responder r;
+        r.asked.answer = nullptr;
+        char file[260] = "";
+        OPENFILENAMEA ofn = openRequest(c.filter, file, sizeof file);
+        EXPECT_FALSE(GetOpenFileNameA(&ofn));
+        EXPECT_EQ(r.asked.filters, c.pairs) << c.name;
+    }
+}
+
+// The real dialog's file type list shows each description as the program gave it (not with
+// the patterns repeated after it), and only those: no "All Files" of its own.
+TEST(FileDialog, TheRealDialogShowsEachDescriptionAsGiven) {
+    VpSetFileDialogResponder(nullptr, nullptr);
+    for (const FilterCase& c : kFilterCases) {
+        static std::string shown;
+        static bool pressed;
+        shown = "(no dialog)";
+        pressed = false;
+        SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            char buf[512];
+            if (VpGetFileDialogFilters(buf, sizeof buf) >= 0)
+                shown = buf;
+            pressed = VpKeyPressToModal(VK_ESCAPE);
+        });
+        char file[260] = "";
+        OPENFILENAMEA ofn = openRequest(c.filter, file, sizeof file);
+        EXPECT_FALSE(GetOpenFileNameA(&ofn));
+        EXPECT_TRUE(pressed) << c.name;
+        std::string want;
+        for (const auto& [description, pattern] : c.pairs)
+            want += description + "\n";
+        EXPECT_EQ(shown, want) << c.name;
+    }
 }

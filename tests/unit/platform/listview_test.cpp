@@ -217,11 +217,11 @@ TEST(ListView, ClicksAndKeysSelectOneOrSeveral) {
     } steps[] = {
         {Click, 2, 0, {2}},
         {Click, 5, 0, {5}},
-        {Click, 7, VP_MOD_CONTROL, {5, 7}},
-        {Click, 5, VP_MOD_CONTROL, {7}},           // Ctrl toggles
+        {Click, 7, VP_MOD_CTRL, {5, 7}},
+        {Click, 5, VP_MOD_CTRL, {7}},           // Ctrl toggles
         {Click, 4, VP_MOD_SHIFT, {4, 5}},          // from the anchor, the last (Ctrl-)click
         {Click, 9, VP_MOD_SHIFT, {5, 6, 7, 8, 9}}, // the anchor stays
-        {Click, 1, VP_MOD_SHIFT | VP_MOD_CONTROL, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {Click, 1, VP_MOD_SHIFT | VP_MOD_CTRL, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {RightClick, 3, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, // on the selection: kept
         {Click, 0, 0, {0}},
         {RightClick, 6, 0, {6}}, // elsewhere: that item alone
@@ -231,8 +231,8 @@ TEST(ListView, ClicksAndKeysSelectOneOrSeveral) {
         {Key, VK_UP, VP_MOD_SHIFT, {7, 8}},
         {Key, VK_HOME, VP_MOD_SHIFT, {0, 1, 2, 3, 4, 5, 6, 7}},
         {Key, VK_END, 0, {9}},
-        {Key, VK_UP, VP_MOD_CONTROL, {9}}, // Ctrl moves the focus only
-        {Key, VK_SPACE, VP_MOD_CONTROL, {8, 9}},
+        {Key, VK_UP, VP_MOD_CTRL, {9}}, // Ctrl moves the focus only
+        {Key, VK_SPACE, VP_MOD_CTRL, {8, 9}},
         {BelowItems, 0, 0, {}},
     };
     for (const Step& s : steps) {

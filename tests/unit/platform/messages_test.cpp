@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -209,14 +207,8 @@ TEST(Timers, WindowlessTimerCallsItsProcedure) {
 // before the program has started) fails instead of starting Qt there, and the main thread then
 // starts it and gets its windows and messages; a plug-in thread posting meanwhile is harmless.
 TEST(Threads, FirstCallFromAnotherThreadIsRefusedAndTheMainThreadStartsTheLayer) {
-    std::string cmd = std::string(VP_THREAD_PROBE) + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 256> buf;
-    while (fgets(buf.data(), (int)buf.size(), p))
-        out += buf.data();
-    int status = pclose(p);
+    int status = 0;
+    std::string out = runCommand(std::string(VP_THREAD_PROBE) + " 2>&1", &status);
     EXPECT_NE(out.find("thread: window=0 timer=0 posted=0 font=0"), std::string::npos) << out;
     EXPECT_NE(out.find("main: window=1 message=1"), std::string::npos) << out;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;

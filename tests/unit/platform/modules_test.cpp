@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -117,14 +116,9 @@ TEST(Process, ModuleFileNameOfTheProgramAndTruncation) {
 // The layer's own main() runs the global application object; the command line is the
 // arguments after the program name joined by single spaces.
 TEST(Process, CommandLineOfAProgramOnTheLayersMain) {
-    std::string cmd = std::string(VP_CMDLINE_PROBE) + " \"/a b/c.mpg\" second 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 256> buf;
-    while (fgets(buf.data(), (int)buf.size(), p))
-        out += buf.data();
-    int status = pclose(p);
+    int status = 0;
+    std::string out = vptest::runCommand(
+        std::string(VP_CMDLINE_PROBE) + " \"/a b/c.mpg\" second 2>/dev/null", &status);
     EXPECT_NE(out.find("cmdline=[/a b/c.mpg second]"), std::string::npos) << out;
     EXPECT_NE(out.find("module=[" + std::string(VP_CMDLINE_PROBE) + "]"), std::string::npos) << out;
     EXPECT_EQ(WEXITSTATUS(status), 7); // ExitInstance's code when InitInstance returns FALSE

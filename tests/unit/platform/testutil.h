@@ -5,6 +5,7 @@
 #include <afx.h>
 #include <vp_test.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -60,6 +61,22 @@ inline HWND create(DWORD style, int x, int y, int w, int h, HWND parent = nullpt
                                 (HMENU)(UINT_PTR)id, nullptr, nullptr);
     pendingHandler() = nullptr;
     return hwnd;
+}
+
+// Runs a command (a probe program of the tests) and returns what it wrote; *status is its
+// wait status.
+inline std::string runCommand(const std::string& cmd, int* status) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) {
+        *status = -1;
+        return out;
+    }
+    char buf[256];
+    while (fgets(buf, (int)sizeof buf, p))
+        out += buf;
+    *status = pclose(p);
+    return out;
 }
 
 // Runs the loop for about ms, and in any case until nothing is left to dispatch or paint.
