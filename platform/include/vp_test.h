@@ -64,6 +64,14 @@ VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it
 // without a choice. FALSE when no popup is shown or it has no such enabled item.
 VP_API BOOL VpChoosePopupMenuItem(UINT commandId);
+// Opens the popup at this position of hWnd's menu bar, as a click on the bar does
+// (WM_INITMENUPOPUP with its HMENU and index first); it stays open until an item is chosen or
+// VpChoosePopupMenuItem(0) closes it. FALSE when there is no such enabled popup.
+VP_API BOOL VpOpenMenuBarPopup(HWND hWnd, UINT index);
+// The item with this command in the popup menu shown now (a popup of the bar or
+// TrackPopupMenu's) as it shows: enabled, checked. FALSE when no popup is shown or it has no
+// such item.
+VP_API BOOL VpGetPopupMenuItemState(UINT commandId, BOOL* pEnabled, BOOL* pChecked);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,
