@@ -92,6 +92,10 @@ typedef BOOL (*VP_CONDITION)(void* context);
 VP_API BOOL VpPumpUntil(VP_CONDITION condition, void* context, DWORD timeoutMs);
 VP_API void VpPumpPending(void);
 
+// The cursor shown over the window now (the last SetCursor, as Qt shows it there): the handle
+// LoadCursorA gives for a standard cursor of that shape; null for a cursor of the program's own.
+VP_API HCURSOR VpGetShownCursor(HWND hWnd);
+
 // The text of the tooltip shown now (0 when none), as UTF-8 into buf.
 VP_API int VpGetShownToolTip(LPSTR buf, int n);
 

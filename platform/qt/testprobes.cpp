@@ -57,3 +57,19 @@ VP_API BOOL VpGetPopupMenuItemState(UINT id, BOOL* pEnabled, BOOL* pChecked) {
         *pChecked = a->isCheckable() && a->isChecked() ? TRUE : FALSE;
     return TRUE;
 }
+
+// The widget's cursor (Qt takes a parent's when the widget has none of its own) as the handle
+// of the standard cursor of that shape.
+VP_API HCURSOR VpGetShownCursor(HWND h) {
+    auto w = uiWindow(h);
+    if (!w || !w->widget)
+        return nullptr;
+    int shape = w->widget->cursor().shape();
+    for (UINT id = 32512; id <= 32660; ++id) {
+        HCURSOR c = LoadCursorA(nullptr, MAKEINTRESOURCE(id));
+        auto cur = c ? handles().get<Icon>(c, Kind::Cursor) : nullptr;
+        if (cur && cur->cursorShape == shape)
+            return c;
+    }
+    return nullptr;
+}
