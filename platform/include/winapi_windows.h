@@ -581,6 +581,8 @@ VP_API HWND SetCapture(HWND hWnd);
 VP_API BOOL ReleaseCapture(void);
 VP_API HWND GetCapture(void);
 VP_API BOOL GetCursorPos(LPPOINT lpPoint);
+VP_API BOOL ClipCursor(const RECT* lpRect); // screen coordinates; null removes the confinement
+VP_API BOOL GetClipCursor(LPRECT lpRect);
 VP_API HCURSOR SetCursor(HCURSOR hCursor);
 VP_API HCURSOR GetCursor(void);
 VP_API HWND WindowFromPoint(POINT Point);

@@ -232,6 +232,9 @@ void registerBuiltinClasses();
 void registerBuiltinClassesLocked();
 HWND& focusWindow();
 HWND& captureWindow();
+void watchCapture(bool held);                 // the capture is lost when the system takes the mouse
+bool clampToClipCursor(POINT& screen);        // into the ClipCursor rectangle; true when it moved
+void keepPointerInClip(const POINT& clamped); // moves a real pointer back there
 int& dispatchDepth();
 void onIdleOutermost();
 void purgeWindowFromQueue(HWND h);
