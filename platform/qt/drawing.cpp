@@ -53,12 +53,13 @@ VP_API BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     auto dc = dcOf(hdc);
     if (!dc)
         return FALSE;
-    QColor fill;
-    bool hasFill = brushColor(dc->brush, fill);
+    QBrush fill;
+    bool hasFill = brushFill(dc->brush, *dc, fill);
     auto pen = obj<Pen>(dc->pen, Kind::Pen);
     withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
         QPainter p(&img);
         p.setClipRect(clip);
+        p.setBrushOrigin(o);
         p.setCompositionMode(ropMode(dc->rop2));
         QRect rr = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(o);
         if (hasFill)

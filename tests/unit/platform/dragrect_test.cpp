@@ -139,6 +139,15 @@ TEST(PatternBrush, MonochromePatternsTakeTheContextsColours) {
     EXPECT_EQ(GetPixel(mem, 3, 0), RGB(0, 255, 0));
     EXPECT_EQ(GetPixel(mem, 4, 1), RGB(0, 0, 255));
     EXPECT_EQ(GetPixel(mem, 5, 5), RGB(255, 255, 255));
+    FillRect(mem, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(mem, GetStockObject(NULL_PEN));
+    SelectObject(mem, pattern);
+    Rectangle(mem, 1, 1, 9, 9); // the interior is the brush's, tiled from the origin too
+    EXPECT_EQ(GetPixel(mem, 2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(mem, 3, 2), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(mem, 3, 3), RGB(255, 255, 255));
+    SelectObject(mem, oldPen);
+    SelectObject(mem, GetStockObject(WHITE_BRUSH));
     EXPECT_EQ(CreateBitmap(2, 2, 1, 24, bits), nullptr) << "only 1 and 32 bits per pixel";
     DeleteObject(pattern);
     SelectObject(mem, oldBmp);
