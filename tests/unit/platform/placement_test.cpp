@@ -63,6 +63,7 @@ public:
     RECT m_stored;
     bool m_max;
     bool m_visibleInInit = true;
+    WINDOWPLACEMENT m_atDestroy{};
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         m_visibleInInit = IsWindowVisible();
@@ -71,7 +72,16 @@ public:
             ShowWindow(SW_SHOWMAXIMIZED);
         return TRUE;
     }
+    // Where the program writes its settings: after EndDialog has hidden the window.
+    afx_msg void OnDestroy() {
+        m_atDestroy = placement(m_hWnd);
+        CDialog::OnDestroy();
+    }
+    DECLARE_MESSAGE_MAP()
 };
+BEGIN_MESSAGE_MAP(CStoredDlg, CDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
 } // namespace
 
 // In every state the placement reports the restored rectangle and the state; the window
@@ -145,6 +155,8 @@ TEST(Placement, DialogMaximisedDuringInitKeepsTheStoredRectangleUnderneath) {
             ShowWindow(dlg.m_hWnd, SW_RESTORE);
             soon([&] {
                 restoredRect = windowRect(dlg.m_hWnd);
+                if (maximise) // closed maximised, as the next run's settings should say
+                    ShowWindow(dlg.m_hWnd, SW_SHOWMAXIMIZED);
                 dlg.EndDialog(IDOK);
             });
         });
@@ -156,5 +168,9 @@ TEST(Placement, DialogMaximisedDuringInitKeepsTheStoredRectangleUnderneath) {
         EXPECT_TRUE(same(wp.rcNormalPosition, stored)) << text(wp.rcNormalPosition);
         EXPECT_EQ(same(shownRect, stored), !maximise) << text(shownRect);
         EXPECT_TRUE(same(restoredRect, stored)) << text(restoredRect);
+        EXPECT_EQ(dlg.m_atDestroy.showCmd, maximise ? (UINT)SW_SHOWMAXIMIZED : (UINT)SW_SHOWNORMAL)
+            << "hidden by EndDialog, the state stays";
+        EXPECT_TRUE(same(dlg.m_atDestroy.rcNormalPosition, stored))
+            << text(dlg.m_atDestroy.rcNormalPosition);
     }
 }
