@@ -5,6 +5,8 @@
 #include "afxcore.h"
 
 // ---- GDI objects ----------------------------------------------------------------------------
+class CBitmap;
+
 class VP_CLASS CGdiObject : public CObject {
 public:
     HGDIOBJ m_hObject = nullptr;
@@ -27,6 +29,7 @@ public:
     explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
     BOOL CreateSolidBrush(COLORREF crColor);
     BOOL CreateSysColorBrush(int nIndex);
+    BOOL CreatePatternBrush(CBitmap* pBitmap); // a copy of the bitmap, tiled
     operator HBRUSH() const { return (HBRUSH)m_hObject; }
     static CBrush* FromHandle(HBRUSH hBrush);
 };
@@ -58,6 +61,7 @@ public:
     BOOL LoadBitmap(UINT nIDResource);
     BOOL LoadBitmap(LPCSTR lpszResourceName);
     BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+    BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
     int GetBitmap(BITMAP* pBitMap) { return GetObject(sizeof(BITMAP), pBitMap); }
     operator HBITMAP() const { return (HBITMAP)m_hObject; }
     static CBitmap* FromHandle(HBITMAP hBitmap);
@@ -127,6 +131,15 @@ public:
     BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
     CSize GetTextExtent(LPCSTR lpszString, int nCount) const;
     CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
+
+    // The 50 % halftone: an 8 x 8 monochrome checkerboard, shared by the process.
+    static CBrush* GetHalftoneBrush();
+    // A drag figure by inverting (PATINVERT): the frame of lpRect, size thick (as wide and high
+    // as the rectangle: filled), drawn while the one of lpRectLast is removed. With one brush
+    // (null: the halftone) only the pixels that differ between the two frames are touched;
+    // with lpRectLast null the figure is only drawn, and drawing it again removes it.
+    void DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast,
+                      CBrush* pBrush = nullptr, CBrush* pBrushLast = nullptr);
 
 protected:
     bool m_bOwnsDC = false; // made by CreateCompatibleDC

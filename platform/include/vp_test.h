@@ -108,6 +108,14 @@ VP_API int VpGetFileDialogFilters(LPSTR buf, int n);
 // (its text into bar, "" when the bar is not selected) and the item of the popup menu open now
 // (into item, "" when none). Returns whether a popup menu is open.
 VP_API BOOL VpGetMenuSelection(HWND hWnd, LPSTR bar, int cbBar, LPSTR item, int cbItem);
+// Opens the popup at this position of hWnd's menu bar, as a click on the bar does
+// (WM_INITMENUPOPUP with its HMENU and index first); it stays open until an item is chosen or
+// VpChoosePopupMenuItem(0) closes it. FALSE when there is no such enabled popup.
+VP_API BOOL VpOpenMenuBarPopup(HWND hWnd, UINT index);
+// The item with this command in the popup menu shown now (a popup of the bar or
+// TrackPopupMenu's) as it shows: enabled, checked. FALSE when no popup is shown or it has no
+// such item.
+VP_API BOOL VpGetPopupMenuItemState(UINT commandId, BOOL* pEnabled, BOOL* pChecked);
 // The window manager's close request (the close box).
 VP_API BOOL VpCloseBox(HWND hWnd);
 // Clicks the menu bar item with command id in hWnd's top-level window (opening its popup first,
@@ -127,6 +135,10 @@ VP_API COLORREF VpGetClientPixel(HWND hWnd, int x, int y);
 typedef BOOL (*VP_CONDITION)(void* context);
 VP_API BOOL VpPumpUntil(VP_CONDITION condition, void* context, DWORD timeoutMs);
 VP_API void VpPumpPending(void);
+
+// The cursor shown over the window now (the last SetCursor, as Qt shows it there): the handle
+// LoadCursorA gives for a standard cursor of that shape; null for a cursor of the program's own.
+VP_API HCURSOR VpGetShownCursor(HWND hWnd);
 
 // The text of the tooltip shown now (0 when none), as UTF-8 into buf.
 VP_API int VpGetShownToolTip(LPSTR buf, int n);

@@ -241,6 +241,10 @@ VP_API BOOL DeleteObject(HGDIOBJ ho);
 VP_API HGDIOBJ GetStockObject(int i);
 VP_API int GetObjectA(HGDIOBJ h, int c, LPVOID pv);
 VP_API HBRUSH CreateSolidBrush(COLORREF color);
+// 1 bit per pixel (rows padded to 16 bits) or 32 (B, G, R, unused); planes must be 1.
+VP_API HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount,
+                            const void* lpBits);
+VP_API HBRUSH CreatePatternBrush(HBITMAP hbm);
 VP_API HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
 VP_API HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                          DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,

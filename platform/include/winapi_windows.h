@@ -586,6 +586,8 @@ VP_API BOOL GetCursorPos(LPPOINT lpPoint);
 // The state of VK_SHIFT, VK_CONTROL, VK_MENU (and their left and right keys) as of the input
 // last delivered: negative while the key is down.
 VP_API SHORT GetKeyState(int nVirtKey);
+VP_API BOOL ClipCursor(const RECT* lpRect); // screen coordinates; null removes the confinement
+VP_API BOOL GetClipCursor(LPRECT lpRect);
 VP_API HCURSOR SetCursor(HCURSOR hCursor);
 VP_API HCURSOR GetCursor(void);
 VP_API HWND WindowFromPoint(POINT Point);

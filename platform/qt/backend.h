@@ -111,6 +111,8 @@ struct Brush : Object {
     COLORREF color = 0;
     bool hollow = false;
     int sysColor = -1;
+    QImage pattern;           // pattern brushes: the tile, RGB32
+    bool monoPattern = false; // from a monochrome bitmap: drawn in the context's colours
 };
 struct Pen : Object {
     Pen() : Object(Kind::Pen) {}
@@ -127,6 +129,7 @@ struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     QImage image; // Format_RGB32
     int selectedIn = 0;
+    bool mono = false; // made with 1 bit per pixel: black and white
 };
 struct Icon : Object {
     explicit Icon(Kind k = Kind::Icon) : Object(k) {}
@@ -233,6 +236,9 @@ void registerBuiltinClasses();
 void registerBuiltinClassesLocked();
 HWND& focusWindow();
 HWND& captureWindow();
+void watchCapture(bool held);                 // the capture is lost when the system takes the mouse
+bool clampToClipCursor(POINT& screen);        // into the ClipCursor rectangle; true when it moved
+void keepPointerInClip(const POINT& clamped); // moves a real pointer back there
 int& dispatchDepth();
 void onIdleOutermost();
 void purgeWindowFromQueue(HWND h);

@@ -23,8 +23,8 @@ static QPainter::CompositionMode ropMode(int rop2) {
 
 VP_API int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
     auto dc = dcOf(hdc);
-    QColor c;
-    if (!dc || !rc || !brushColor(hbr, c))
+    QBrush fill;
+    if (!dc || !rc || !brushFill(hbr, *dc, fill))
         return 0;
     QRect r = qrect(*rc);
     withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
@@ -32,7 +32,8 @@ VP_API int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
         if (t.isEmpty())
             return;
         QPainter p(&img);
-        p.fillRect(t, c);
+        p.setBrushOrigin(o);
+        p.fillRect(t, fill);
     });
     return 1;
 }
@@ -52,12 +53,13 @@ VP_API BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     auto dc = dcOf(hdc);
     if (!dc)
         return FALSE;
-    QColor fill;
-    bool hasFill = brushColor(dc->brush, fill);
+    QBrush fill;
+    bool hasFill = brushFill(dc->brush, *dc, fill);
     auto pen = obj<Pen>(dc->pen, Kind::Pen);
     withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
         QPainter p(&img);
         p.setClipRect(clip);
+        p.setBrushOrigin(o);
         p.setCompositionMode(ropMode(dc->rop2));
         QRect rr = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(o);
         if (hasFill)
@@ -117,8 +119,8 @@ VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
         return FALSE;
     QRect r(x, y, w, h);
     r = r.normalized();
-    QColor brush;
-    bool hasBrush = brushColor(dc->brush, brush);
+    QBrush brush;
+    bool hasBrush = brushFill(dc->brush, *dc, brush);
     // A parent's context that does not clip its children inverts over them too: on the
     // window's overlay, which is XOR-ed over the composed picture.
     bool inverting = rop == PATINVERT || rop == DSTINVERT;
@@ -131,6 +133,7 @@ VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
         if (t.isEmpty())
             return;
         QPainter p(&img);
+        p.setBrushOrigin(o); // patterns are aligned to the context's origin
         switch (rop) {
         case PATCOPY:
             if (hasBrush)
@@ -144,15 +147,12 @@ VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
             break;
         case DSTINVERT:
         case PATINVERT:
-            if (dc->overlay) {
-                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-                p.fillRect(t, QColor(255, 255, 255, 255));
-            } else {
-                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-                QColor x =
-                    rop == DSTINVERT ? QColor(Qt::white) : (hasBrush ? brush : QColor(Qt::white));
-                p.fillRect(t, x);
-            }
+            // On the overlay the same XOR builds the mask that is XOR-ed over the picture.
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            if (rop == DSTINVERT || !hasBrush)
+                p.fillRect(t, Qt::white);
+            else
+                p.fillRect(t, brush);
             break;
         default:
             break;

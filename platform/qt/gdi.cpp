@@ -303,8 +303,11 @@ VP_API int GetObjectA(HGDIOBJ h, int c, LPVOID pv) {
             return sizeof(BITMAP);
         if (c < (int)sizeof(BITMAP))
             return 0;
-        BITMAP bm{0,  b->image.width(), b->image.height(), (LONG)b->image.bytesPerLine(), 1,
-                  32, nullptr};
+        LONG widthBytes =
+            b->mono ? (LONG)((b->image.width() + 15) / 16 * 2) : (LONG)b->image.bytesPerLine();
+        BITMAP bm{
+            0,      b->image.width(), b->image.height(), widthBytes, 1, (WORD)(b->mono ? 1 : 32),
+            nullptr};
         memcpy(pv, &bm, sizeof bm);
         return sizeof bm;
     }

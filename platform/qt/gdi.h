@@ -5,6 +5,7 @@
 
 #include "backend.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QRect>
 
@@ -25,5 +26,8 @@ QRect qrect(const RECT& r);
 COLORREF fromQRgb(QRgb p);
 // The brush's fill as a Qt colour; false for a hollow or unknown brush.
 bool brushColor(HBRUSH h, QColor& out);
+// The brush's fill for a context: a colour, or a pattern tile (in the context's colours when
+// it is monochrome) to be drawn with the brush origin at the context's origin.
+bool brushFill(HBRUSH h, const DC& dc, QBrush& out);
 
 } // namespace vp

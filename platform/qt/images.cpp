@@ -180,6 +180,8 @@ VP_API BOOL GetCursorPos(LPPOINT pt) {
     QPoint p = QCursor::pos();
     pt->x = p.x();
     pt->y = p.y();
+    if (isUiThread())
+        clampToClipCursor(*pt);
     return TRUE;
 }
 

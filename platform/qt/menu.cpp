@@ -91,6 +91,7 @@ static void fillQMenu(QMenu* qm, HMENU h, HWND hwnd) {
             continue;
         }
         QAction* a = qm->addAction(QString::fromUtf8(it.text.c_str()));
+        a->setData(QVariant((uint)it.id)); // the command, as the popup menus' items carry it
         UINT id = it.id;
         QObject::connect(a, &QAction::triggered, a,
                          [hwnd, id] { PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); });

@@ -357,6 +357,7 @@ static void destroyTree(const std::shared_ptr<Window>& w) {
         g_focus = nullptr;
     if (g_capture == h) {
         g_capture = nullptr;
+        watchCapture(false);
         if (w->widget)
             w->widget->releaseMouse();
     }
@@ -759,11 +760,13 @@ VP_API HWND SetCapture(HWND h) {
     g_capture = h;
     if (w->widget)
         w->widget->grabMouse();
+    watchCapture(true);
     return old;
 }
 VP_API BOOL ReleaseCapture(void) {
     HWND old = g_capture;
     g_capture = nullptr;
+    watchCapture(false);
     if (auto w = wnd(old)) {
         if (w->widget)
             w->widget->releaseMouse();

@@ -1,0 +1,75 @@
+// Test support (vp_test.h) for what the user sees of menus and the pointer: the bar's popups
+// opened as a click opens them, the item states an open popup shows.
+#include "backend.h"
+#include "vp_test.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <functional>
+
+using namespace vp;
+
+VP_API BOOL VpOpenMenuBarPopup(HWND h, UINT index) {
+    auto w = uiWindow(topLevelOf(h));
+    if (!w || !w->frame || !w->frame->menuBar())
+        return FALSE;
+    auto bar = handles().get<Menu>(w->menu, Kind::Menu);
+    if (!bar || index >= bar->items.size() || !bar->items[index].sub)
+        return FALSE;
+    // The bar's actions stand for our items except the separators.
+    int ai = 0;
+    for (UINT i = 0; i < index; ++i)
+        if (!(bar->items[i].flags & MF_SEPARATOR))
+            ++ai;
+    QMenuBar* qbar = w->frame->menuBar();
+    QAction* a = qbar->actions().value(ai);
+    if (!a || !a->menu() || !a->isEnabled())
+        return FALSE;
+    qbar->setActiveAction(a); // opens the popup: aboutToShow sends WM_INITMENUPOPUP
+    return a->menu()->isVisible() ? TRUE : FALSE;
+}
+
+VP_API BOOL VpGetPopupMenuItemState(UINT id, BOOL* pEnabled, BOOL* pChecked) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return FALSE;
+    std::function<QAction*(QMenu*)> find = [&](QMenu* qm) -> QAction* {
+        for (QAction* a : qm->actions()) {
+            if (a->menu()) {
+                if (QAction* f = find(a->menu()))
+                    return f;
+            } else if (!a->isSeparator() && a->data().isValid() && a->data().toUInt() == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    QAction* a = find(menu);
+    if (!a)
+        return FALSE;
+    if (pEnabled)
+        *pEnabled = a->isEnabled() ? TRUE : FALSE;
+    if (pChecked)
+        *pChecked = a->isCheckable() && a->isChecked() ? TRUE : FALSE;
+    return TRUE;
+}
+
+// The widget's cursor (Qt takes a parent's when the widget has none of its own) as the handle
+// of the standard cursor of that shape.
+VP_API HCURSOR VpGetShownCursor(HWND h) {
+    auto w = uiWindow(h);
+    if (!w || !w->widget)
+        return nullptr;
+    int shape = w->widget->cursor().shape();
+    for (UINT id = 32512; id <= 32660; ++id) {
+        HCURSOR c = LoadCursorA(nullptr, MAKEINTRESOURCE(id));
+        auto cur = c ? handles().get<Icon>(c, Kind::Cursor) : nullptr;
+        if (cur && cur->cursorShape == shape)
+            return c;
+    }
+    return nullptr;
+}
