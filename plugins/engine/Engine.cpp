@@ -51,12 +51,12 @@ void Engine::Impl::shutdown() {
     audioOut.reset();
 }
 
-bool Engine::Impl::run(CommandKind kind, int64_t value) {
-    lastOk = false;
-    uint64_t id = mail.post(kind, value);
-    if (kind == CommandKind::Redraw)
-        return true;
-    return mail.waitDone(id, opt.commandTimeoutMs * 3) && lastOk;
+Answer Engine::Impl::run(CommandKind kind, int64_t value) {
+    bool answered = kind != CommandKind::Redraw;
+    uint64_t id = mail.post(kind, value, answered);
+    if (!answered)
+        return Answer{DECODER_OK, true};
+    return mail.waitDone(id, opt.commandTimeoutMs * 3);
 }
 
 std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
@@ -138,10 +138,10 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         impl->packets = std::make_unique<PacketQueues>(impl->audio != nullptr);
         std::future<int> opened = impl->opened.get_future();
         Impl* p = impl.get();
-        impl->demuxThread = std::thread([p] { guarded([p] { p->demuxLoop(); }); });
-        impl->videoThread = std::thread([p] { guarded([p] { p->videoLoop(); }); });
+        impl->demuxThread = std::thread([p] { p->runThread([p] { p->demuxLoop(); }); });
+        impl->videoThread = std::thread([p] { p->runThread([p] { p->videoLoop(); }); });
         if (impl->audio)
-            impl->audioThread = std::thread([p] { guarded([p] { p->audioLoop(); }); });
+            impl->audioThread = std::thread([p] { p->runThread([p] { p->audioLoop(); }); });
         impl->presentThread = std::thread([p] { p->presentLoop(); });
 
         if (opened.wait_for(std::chrono::milliseconds(options.commandTimeoutMs * 2)) !=
@@ -164,33 +164,39 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
 Engine::Engine(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Engine::~Engine() = default;
 
-void Engine::play() {
-    m_impl->run(CommandKind::Play);
+int Engine::play() {
+    return m_impl->run(CommandKind::Play).code;
 }
-void Engine::pause() {
-    m_impl->run(CommandKind::Pause);
+int Engine::pause() {
+    return m_impl->run(CommandKind::Pause).code;
 }
-void Engine::stop() {
-    m_impl->run(CommandKind::Stop);
+int Engine::stop() {
+    return m_impl->run(CommandKind::Stop).code;
 }
-bool Engine::stepForward() {
-    return m_impl->run(CommandKind::StepForward);
+bool Engine::stepForward(int* result) {
+    Answer a = m_impl->run(CommandKind::StepForward);
+    if (result)
+        *result = a.code;
+    return a.ok;
 }
-bool Engine::stepBack() {
-    return m_impl->run(CommandKind::StepBack);
+bool Engine::stepBack(int* result) {
+    Answer a = m_impl->run(CommandKind::StepBack);
+    if (result)
+        *result = a.code;
+    return a.ok;
 }
-void Engine::speedUp() {
-    m_impl->run(CommandKind::SpeedUp);
+int Engine::speedUp() {
+    return m_impl->run(CommandKind::SpeedUp).code;
 }
-void Engine::speedDown() {
-    m_impl->run(CommandKind::SpeedDown);
+int Engine::speedDown() {
+    return m_impl->run(CommandKind::SpeedDown).code;
 }
 int Engine::speedStep() const {
     return m_impl->speed;
 }
-void Engine::seek(int64_t ms) {
+int Engine::seek(int64_t ms) {
     ms = std::max<int64_t>(ms, 0);
-    m_impl->run(CommandKind::Seek, m_impl->originUs + ms * 1000);
+    return m_impl->run(CommandKind::Seek, m_impl->originUs + ms * 1000).code;
 }
 int64_t Engine::positionMs() const {
     // Within the recording whatever its timestamps say.
@@ -201,8 +207,8 @@ int64_t Engine::positionMs() const {
 int64_t Engine::durationMs() const {
     return m_impl->durationUs / 1000;
 }
-void Engine::enableAudio(bool on) {
-    m_impl->run(CommandKind::Audio, on ? 1 : 0);
+int Engine::enableAudio(bool on) {
+    return m_impl->run(CommandKind::Audio, on ? 1 : 0).code;
 }
 bool Engine::audioEnabled() const {
     return m_impl->audioOn;

@@ -29,12 +29,13 @@ inline constexpr size_t kFrameQueue = 8;
 // GOPs up to this long are decoded again quickly enough to skip pictures on a seek.
 inline constexpr int64_t kShortGopUs = 1'000'000;
 
-template <typename F> void guarded(F&& body) {
-    // Nothing may escape a thread: a failure ends that thread's work, and the callers'
-    // waits are bounded.
+// Nothing may escape a thread. False when body ended on an exception.
+template <typename F> bool guarded(F&& body) {
     try {
         body();
+        return true;
     } catch (...) {
+        return false;
     }
 }
 
@@ -93,7 +94,6 @@ struct Engine::Impl {
     std::atomic<int> state{int(PlayState::Stopped)};
     std::atomic<int64_t> originUs{0};
     std::atomic<int64_t> positionUs{0};
-    std::atomic<bool> lastOk{false};
     mutable std::mutex viewMutex;
     FramePtr shown;
     VideoAdjust adjust;
@@ -101,6 +101,14 @@ struct Engine::Impl {
 
     ~Impl();
     void shutdown();
+    // Closing, or a thread has ended on an error: every loop and wait gives up.
+    bool halted() const { return aborting || mail.failed(); }
+    // Runs a thread's loop; when it ends on an error the engine cannot go on, and every
+    // call from then on is answered at once.
+    template <typename F> void runThread(F&& loop) {
+        if (!guarded(loop))
+            mail.fail();
+    }
 
     // ---- demux thread (DemuxThread.cpp) ---------------------------------------------
     void requestSeek(int64_t targetUs, int s);
@@ -134,14 +142,18 @@ struct Engine::Impl {
     void setPlaying(bool on);
     // Seeks keep playing when playing; sound restarts at the new picture.
     template <typename F> bool reposition(F&& move);
-    void execute(const Command& c);
+    // Carries out one command; false when a step or seek got nowhere.
+    bool execute(const Command& c);
+    // execute, answered whatever happens: an exception fails the command, not the engine.
+    Answer carryOut(const Command& c);
     // One round of playback: wait for the next picture's time, then show it.
     void playStep();
     bool takeFirst();
     void presentLoop();
 
     // ---- callers (Engine.cpp) -------------------------------------------------------
-    bool run(CommandKind kind, int64_t value = 0);
+    // Posts a command and waits for its answer (redraws are not waited for).
+    Answer run(CommandKind kind, int64_t value = 0);
 };
 
 } // namespace vimbra::engine

@@ -76,7 +76,7 @@ const CachedPicture* Engine::Impl::peek() {
 
 const CachedPicture* Engine::Impl::peekWait(int timeoutMs) {
     int64_t deadline = Clock::wallUs() + int64_t(timeoutMs) * 1000;
-    while (!aborting) {
+    while (!halted()) {
         if (const CachedPicture* f = peek())
             return f;
         if (eofReached)
@@ -119,7 +119,7 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     DecodedFrame after;
     bool haveAfter = false;
     int64_t deadline = Clock::wallUs() + int64_t(opt.commandTimeoutMs) * 1000;
-    while (!aborting) {
+    while (!halted()) {
         int64_t left = deadline - Clock::wallUs();
         if (left <= 0)
             break;
@@ -162,7 +162,7 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     skipBefore = INT64_MIN;
     // A skipped picture may have been the one wanted (irregular timestamps, or the end
     // of the recording): unless the pictures found leave no room for one, decode all.
-    if (skipping && !aborting) {
+    if (skipping && !halted()) {
         int64_t room = framePeriod * 3 / 2;
         bool sure = got.hasCurrent() && (got.current().ptsUs >= targetUs - room ||
                                          (haveAfter && after.ptsUs - got.current().ptsUs <= room));
@@ -236,7 +236,8 @@ template <typename F> bool Engine::Impl::reposition(F&& move) {
     return ok;
 }
 
-void Engine::Impl::execute(const Command& c) {
+bool Engine::Impl::execute(const Command& c) {
+    bool ok = true;
     switch (c.kind) {
     case CommandKind::Play:
         speed = 0;
@@ -259,7 +260,7 @@ void Engine::Impl::execute(const Command& c) {
             setPlaying(false);
         state = int(PlayState::Paused);
         const CachedPicture* f = peekWait(opt.commandTimeoutMs);
-        lastOk = f != nullptr;
+        ok = f != nullptr;
         if (f)
             advance(cache.takeAhead(), true);
         break;
@@ -272,11 +273,10 @@ void Engine::Impl::execute(const Command& c) {
         if (cache.stepBack()) {
             shownChanged();
             drawCurrent();
-            lastOk = true;
         } else if (cache.hasCurrent() && cache.current().ptsUs > originUs) {
-            lastOk = seekCollect(cache.current().ptsUs - 1, true);
+            ok = seekCollect(cache.current().ptsUs - 1, true);
         } else {
-            lastOk = false;
+            ok = false;
         }
         break;
     case CommandKind::SpeedUp:
@@ -289,7 +289,7 @@ void Engine::Impl::execute(const Command& c) {
         break;
     }
     case CommandKind::Seek:
-        lastOk = reposition([&] { return seekCollect(c.value, false); });
+        ok = reposition([&] { return seekCollect(c.value, false); });
         break;
     case CommandKind::Redraw:
         drawCurrent();
@@ -299,6 +299,7 @@ void Engine::Impl::execute(const Command& c) {
         updateAudio();
         break;
     }
+    return ok;
 }
 
 void Engine::Impl::playStep() {
@@ -349,6 +350,13 @@ bool Engine::Impl::takeFirst() {
     return true;
 }
 
+Answer Engine::Impl::carryOut(const Command& c) {
+    Answer a;
+    if (guarded([&] { a.ok = execute(c); }))
+        a.code = DECODER_OK;
+    return a;
+}
+
 void Engine::Impl::presentLoop() {
     bool ok = false;
     guarded([&] { ok = takeFirst(); });
@@ -358,19 +366,21 @@ void Engine::Impl::presentLoop() {
     }
     guarded([&] { drawCurrent(); });
     opened.set_value(DECODER_OK);
-    guarded([&] {
-        while (!aborting) {
+    runThread([&] {
+        while (!halted()) {
             Command c;
             if (mail.takeCommand(c)) {
-                execute(c);
-                mail.done(c.id);
+                mail.done(c.id, carryOut(c));
                 continue;
             }
             if (!playing) {
                 mail.wait(false, 0);
                 continue;
             }
-            playStep();
+            // A failure while playing (drawing, say) holds the picture; the commands
+            // still work.
+            if (!guarded([&] { playStep(); }))
+                setPlaying(false);
         }
     });
 }

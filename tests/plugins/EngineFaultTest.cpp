@@ -7,12 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace plugintest;
+using vimbra::engine::Engine;
+using vimbra::engine::EngineOptions;
+using vimbra::engine::PlayState;
 using vimbra::engine::PluginHost;
+using vimbra::engine::Source;
+using vimbra::engine::StreamKind;
 
 namespace {
 
@@ -83,6 +92,130 @@ TEST_P(DamagedTimesTest, APictureWithATimeFarOutsideTheRecording) {
 
 // zlk records carry checksums: there a flipped time is a skipped record.
 INSTANTIATE_TEST_SUITE_P(Formats, DamagedTimesTest, ::testing::Values(mpgSample()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Failures inside the engine: a draw that throws, a container read that throws. Each call
+// is answered, with a code when it failed.
+struct Faults {
+    std::atomic<int> drawsToFail{0};
+    std::atomic<bool> readsFail{false};
+};
+
+// The capturing sink, but a draw throws while drawsToFail is above 0.
+class FailingSink final : public vimbra::engine::FrameSink {
+public:
+    FailingSink(std::shared_ptr<Screen> screen, std::shared_ptr<Faults> faults)
+        : m_sink(screen), m_faults(std::move(faults)) {}
+    bool targetSize(int& w, int& h) override { return m_sink.targetSize(w, h); }
+    void draw(const uint8_t* pixels, int w, int h) override {
+        if (m_faults->drawsToFail.fetch_sub(1) > 0)
+            throw std::runtime_error("the window cannot be drawn");
+        m_sink.draw(pixels, w, h);
+    }
+    void playEnded() override { m_sink.playEnded(); }
+
+private:
+    CaptureSink m_sink;
+    std::shared_ptr<Faults> m_faults;
+};
+
+// The real container, but reading throws once readsFail is set.
+class FailingSource final : public Source {
+public:
+    FailingSource(std::unique_ptr<Source> inner, std::shared_ptr<Faults> faults)
+        : m_inner(std::move(inner)), m_faults(std::move(faults)) {}
+    const AVCodecParameters* videoParameters() const override { return m_inner->videoParameters(); }
+    const AVCodecParameters* audioParameters() const override { return m_inner->audioParameters(); }
+    int64_t durationUs() const override { return m_inner->durationUs(); }
+    int64_t framePeriodUs() const override { return m_inner->framePeriodUs(); }
+    bool read(AVPacket& pkt, StreamKind& kind) override {
+        if (m_faults->readsFail)
+            throw std::runtime_error("the disk has gone");
+        return m_inner->read(pkt, kind);
+    }
+    bool seek(int64_t tUs) override { return m_inner->seek(tUs); }
+    void interrupt() override { m_inner->interrupt(); }
+
+private:
+    std::unique_ptr<Source> m_inner;
+    std::shared_ptr<Faults> m_faults;
+};
+
+class EngineFailureTest : public ::testing::TestWithParam<Sample> {
+protected:
+    // A bound far above what any answer here needs, so that a call that is not answered
+    // shows as its whole bound.
+    static constexpr int kTimeoutMs = 2000;
+
+    void SetUp() override {
+        int error = -1;
+        auto source = openSource(GetParam(), GetParam().path, error);
+        ASSERT_TRUE(source);
+        EngineOptions options = testOptions();
+        options.commandTimeoutMs = kTimeoutMs;
+        engine = Engine::open(std::make_unique<FailingSource>(std::move(source), faults),
+                              std::make_unique<FailingSink>(screen, faults), options, error);
+        ASSERT_TRUE(engine) << error;
+    }
+    template <typename F> int64_t elapsedMs(F&& call) {
+        auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
+    }
+
+    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::shared_ptr<Faults> faults = std::make_shared<Faults>();
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_P(EngineFailureTest, AFailedCommandFailsItsCallAndTheNextOnesWork) {
+    // The step's draw throws: that call fails with a code, answered at once...
+    faults->drawsToFail = 1;
+    int result = -1;
+    EXPECT_LT(elapsedMs([&] { engine->stepForward(&result); }), kTimeoutMs);
+    EXPECT_EQ(result, DECODER_ERR_RESOURCE);
+    // ... and the engine goes on: the next step shows the picture after it.
+    EXPECT_LT(elapsedMs([&] { EXPECT_TRUE(engine->stepForward(&result)); }), kTimeoutMs);
+    EXPECT_EQ(result, DECODER_OK);
+    EXPECT_EQ(screen->frame(), 2);
+    EXPECT_EQ(engine->seek(4000), DECODER_OK);
+    EXPECT_EQ(screen->frame(), 100);
+
+    // A draw failing while playing holds the picture; the calls still work.
+    faults->drawsToFail = 1;
+    EXPECT_EQ(engine->play(), DECODER_OK);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine->state() == PlayState::Playing && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(engine->state(), PlayState::Paused);
+    EXPECT_TRUE(engine->stepBack(&result));
+    EXPECT_EQ(result, DECODER_OK);
+}
+
+TEST_P(EngineFailureTest, AnEngineThatCannotGoOnAnswersEveryCallAtOnce) {
+    // The container fails under the demux thread: nothing more can be read.
+    faults->readsFail = true;
+    EXPECT_LT(elapsedMs([&] { EXPECT_EQ(engine->seek(8000), DECODER_ERR_RESOURCE); }), kTimeoutMs);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        int result = -1;
+        EXPECT_LT(elapsedMs([&] {
+                      EXPECT_EQ(engine->play(), DECODER_ERR_RESOURCE);
+                      EXPECT_FALSE(engine->stepForward(&result));
+                      EXPECT_EQ(result, DECODER_ERR_RESOURCE);
+                      EXPECT_EQ(engine->seek(1000), DECODER_ERR_RESOURCE);
+                      EXPECT_EQ(engine->stop(), DECODER_ERR_RESOURCE);
+                  }),
+                  kTimeoutMs);
+    }
+    // Closing still joins everything.
+    engine.reset();
+    EXPECT_EQ(screen.use_count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EngineFailureTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
