@@ -220,8 +220,14 @@ void Engine::redraw() {
     m_impl->run(CommandKind::Redraw);
 }
 void Engine::setDrawing(bool on) {
-    if (m_impl->drawing.exchange(on) != on && on)
+    if (m_impl->drawing.exchange(on) == on)
+        return;
+    if (on) {
         redraw();
+        return;
+    }
+    // A draw under way finishes before this returns; any later one sees drawing off.
+    std::lock_guard lock(m_impl->drawMutex);
 }
 void Engine::setAdjust(const VideoAdjust& adjust) {
     {

@@ -91,6 +91,10 @@ struct Engine::Impl {
     std::atomic<int> speed{0};
     std::atomic<bool> audioOn{false};
     std::atomic<bool> drawing{true};
+    // Held by the presentation thread while it draws into the sink, so that switching
+    // drawing off can wait for a draw under way (one copy; the sink never waits on the
+    // UI thread).
+    std::mutex drawMutex;
     std::atomic<int> state{int(PlayState::Stopped)};
     std::atomic<int64_t> originUs{0};
     std::atomic<int64_t> positionUs{0};

@@ -46,7 +46,10 @@ void Engine::Impl::drawCurrent() {
         a = adjust;
         c = crop;
     }
-    if (scaler.scale(cache.current().picture.get(), c, a, w, h, pixels))
+    if (!scaler.scale(cache.current().picture.get(), c, a, w, h, pixels))
+        return;
+    std::lock_guard lock(drawMutex);
+    if (drawing)
         sink->draw(pixels.data(), w, h);
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <cstring>
 #include <string>
@@ -215,7 +217,85 @@ TEST_P(EngineFailureTest, AnEngineThatCannotGoOnAnswersEveryCallAtOnce) {
     EXPECT_EQ(screen.use_count(), 1);
 }
 
+// A sink whose draws wait at a gate, so that a test can hold one under way.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = true;
+    bool entered = false;   // a draw is waiting at the gate
+    bool stopped = false;   // drawing has been switched off (setDrawing returned)
+    int drawsAfterStop = 0; // draws completed after that
+};
+
+class GatedSink final : public vimbra::engine::FrameSink {
+public:
+    GatedSink(std::shared_ptr<Screen> screen, std::shared_ptr<Gate> gate)
+        : m_sink(screen), m_gate(std::move(gate)) {}
+    bool targetSize(int& w, int& h) override { return m_sink.targetSize(w, h); }
+    void draw(const uint8_t* pixels, int w, int h) override {
+        std::unique_lock lock(m_gate->mutex);
+        m_gate->entered = true;
+        m_gate->cv.notify_all();
+        m_gate->cv.wait(lock, [&] { return m_gate->open; });
+        m_sink.draw(pixels, w, h);
+        if (m_gate->stopped)
+            ++m_gate->drawsAfterStop;
+    }
+    void playEnded() override { m_sink.playEnded(); }
+
+private:
+    CaptureSink m_sink;
+    std::shared_ptr<Gate> m_gate;
+};
+
+class DrawingOffTest : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(DrawingOffTest, AfterDrawingIsSwitchedOffNothingMoreIsDrawn) {
+    auto screen = std::make_shared<Screen>();
+    auto gate = std::make_shared<Gate>();
+    int error = -1;
+    auto engine = Engine::open(openSource(GetParam(), GetParam().path, error),
+                               std::make_unique<GatedSink>(screen, gate), testOptions(), error);
+    ASSERT_TRUE(engine);
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = false;
+        gate->entered = false;
+    }
+    // A draw under way, held at the gate, while drawing is switched off on another thread.
+    engine->redraw();
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(
+            gate->cv.wait_for(lock, std::chrono::seconds(20), [&] { return gate->entered; }));
+    }
+    std::thread off([&] {
+        engine->setDrawing(false);
+        std::lock_guard lock(gate->mutex);
+        gate->stopped = true;
+        gate->cv.notify_all();
+    });
+    {
+        // Long enough for a setDrawing that does not wait to have returned.
+        std::unique_lock lock(gate->mutex);
+        gate->cv.wait_for(lock, std::chrono::milliseconds(300), [&] { return gate->stopped; });
+        gate->open = true;
+        gate->cv.notify_all();
+    }
+    off.join();
+    // Playing, stepping and redrawing draw nothing now.
+    engine->stepForward();
+    engine->redraw();
+    engine->play();
+    engine->seek(3000);
+    engine->pause();
+    std::lock_guard lock(gate->mutex);
+    EXPECT_EQ(gate->drawsAfterStop, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EngineFailureTest, ::testing::Values(mpgSample(), zlkSample()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, DrawingOffTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
