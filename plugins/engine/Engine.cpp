@@ -76,6 +76,8 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         if (int64_t p = impl->source->framePeriodUs(); p > 0)
             impl->framePeriod = p;
         impl->durationUs = std::max<int64_t>(0, impl->source->durationUs());
+        impl->shownWidth = impl->source->videoParameters()->width;
+        impl->shownHeight = impl->source->videoParameters()->height;
 
         const AVCodecParameters* vp = impl->source->videoParameters();
         const AVCodec* vc = avcodec_find_decoder(vp->codec_id);
@@ -263,10 +265,10 @@ PlayState Engine::state() const {
     return PlayState(m_impl->state.load());
 }
 int Engine::width() const {
-    return m_impl->video->width;
+    return m_impl->shownWidth;
 }
 int Engine::height() const {
-    return m_impl->video->height;
+    return m_impl->shownHeight;
 }
 
 } // namespace vimbra::engine

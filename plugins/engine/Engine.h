@@ -143,7 +143,7 @@ public:
     // returns. False when nothing is shown or the file cannot be written.
     bool capture(const std::string& path) const;
     PlayState state() const;
-    // Size of the recording's pictures.
+    // Size of the picture shown (the recording's pictures).
     int width() const;
     int height() const;
 

@@ -98,6 +98,9 @@ struct Engine::Impl {
     std::atomic<int> state{int(PlayState::Stopped)};
     std::atomic<int64_t> originUs{0};
     std::atomic<int64_t> positionUs{0};
+    // The shown picture's size: the codec context's own fields are the video thread's
+    // (with frame threads libavcodec rewrites them as it decodes, ahead of the picture).
+    std::atomic<int> shownWidth{0}, shownHeight{0};
     mutable std::mutex viewMutex;
     FramePtr shown;
     VideoAdjust adjust;

@@ -14,6 +14,10 @@ CachedPicture Engine::Impl::toCached(DecodedFrame&& f) {
 void Engine::Impl::shownChanged() {
     const CachedPicture& c = cache.current();
     positionUs = c.ptsUs;
+    if (c.picture) {
+        shownWidth = c.picture->width;
+        shownHeight = c.picture->height;
+    }
     // Held, the clock stays on the picture, so silent sound behind it is dropped.
     if (!playing)
         clock.set(c.ptsUs);

@@ -4,6 +4,11 @@
 #include "PluginHost.h"
 #include "PluginTestSupport.h"
 
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavutil/avutil.h>
+}
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -291,6 +296,117 @@ TEST_P(DrawingOffTest, AfterDrawingIsSwitchedOffNothingMoreIsDrawn) {
     engine->pause();
     std::lock_guard lock(gate->mutex);
     EXPECT_EQ(gate->drawsAfterStop, 0);
+}
+
+// The picture size asked for from another thread while the decoder runs FFmpeg's frame
+// threads (which rewrite the codec context's fields as they go): always the recording's.
+// scripts/test runs this one under ThreadSanitizer with FFmpeg's threads on.
+TEST(PictureSizeTest, ReadWhileAnH264RecordingPlaysOnFrameThreads) {
+    const Sample s = zlkSample(); // H.264
+    auto screen = std::make_shared<Screen>();
+    int error = -1;
+    EngineOptions options;
+    options.videoThreads = 4; // frame and slice threads for H.264, also under TSan
+    auto engine = Engine::open(openSource(s, s.path, error), std::make_unique<CaptureSink>(screen),
+                               options, error);
+    ASSERT_TRUE(engine);
+    ASSERT_EQ(engine->play(), DECODER_OK);
+    for (int i = 0; i < 4; ++i)
+        engine->speedUp();
+    int reads = 0, wrong = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (screen->endCount() == 0 && std::chrono::steady_clock::now() < until) {
+        ++reads;
+        if (engine->width() != s.width || engine->height() != s.height)
+            ++wrong;
+        // Seeks flush the decoder's threads; then it plays on to the end.
+        if (reads % 1000 == 0 && reads <= 20'000)
+            engine->seek((reads / 1000 % 9) * 1000);
+    }
+    EXPECT_EQ(screen->endCount(), 1);
+    EXPECT_EQ(wrong, 0);
+}
+
+// Two real recordings played as one: the second's times follow the first's length, the
+// way a camera that changed its resolution continues a recording. Video only.
+class SplicedSource final : public Source {
+public:
+    SplicedSource(std::unique_ptr<Source> first, std::unique_ptr<Source> second)
+        : m_first(std::move(first)), m_second(std::move(second)),
+          m_offsetUs(m_first->durationUs()) {}
+    const AVCodecParameters* videoParameters() const override { return m_first->videoParameters(); }
+    const AVCodecParameters* audioParameters() const override { return nullptr; }
+    int64_t durationUs() const override { return m_offsetUs + m_second->durationUs(); }
+    int64_t framePeriodUs() const override { return m_first->framePeriodUs(); }
+    bool read(AVPacket& pkt, StreamKind& kind) override {
+        for (;;) {
+            if (!(m_inSecond ? m_second : m_first)->read(pkt, kind)) {
+                if (m_inSecond)
+                    return false;
+                m_inSecond = true;
+                m_second->seek(0);
+                continue;
+            }
+            if (kind == StreamKind::Audio) {
+                av_packet_unref(&pkt);
+                continue;
+            }
+            if (m_inSecond) {
+                if (pkt.pts != AV_NOPTS_VALUE)
+                    pkt.pts += m_offsetUs;
+                if (pkt.dts != AV_NOPTS_VALUE)
+                    pkt.dts += m_offsetUs;
+            }
+            return true;
+        }
+    }
+    bool seek(int64_t tUs) override {
+        m_inSecond = tUs >= m_offsetUs;
+        return m_inSecond ? m_second->seek(tUs - m_offsetUs) : m_first->seek(tUs);
+    }
+    void interrupt() override {
+        m_first->interrupt();
+        m_second->interrupt();
+    }
+
+private:
+    std::unique_ptr<Source> m_first, m_second;
+    int64_t m_offsetUs;
+    bool m_inSecond = false;
+};
+
+// The size reported is that of the picture shown, also while the decoder, ahead of it,
+// has already moved on to pictures of another size (DLL_Zoom checks its rectangle
+// against it).
+TEST(PictureSizeTest, IsThatOfThePictureShownWhenTheRecordingChangesSize) {
+    const Sample big = zlkSample();
+    Sample small = big;
+    small.path = VIMBRA_SMALL_ZLK;
+    int error = -1;
+    auto first = openSource(big, big.path, error);
+    auto second = openSource(small, small.path, error);
+    ASSERT_TRUE(first && second);
+    auto screen = std::make_shared<Screen>();
+    EngineOptions options;
+    options.videoThreads = 4;
+    auto engine = Engine::open(std::make_unique<SplicedSource>(std::move(first), std::move(second)),
+                               std::make_unique<CaptureSink>(screen), options, error);
+    ASSERT_TRUE(engine) << error;
+    TempDir dir;
+    ASSERT_EQ(engine->seek(9600), DECODER_OK);
+    int sizesSeen = 0, lastWidth = 0;
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(engine->stepForward());
+        ASSERT_TRUE(engine->capture(dir.file("shown.bmp")));
+        framecode::Bitmap bmp;
+        ASSERT_TRUE(framecode::loadBmp(dir.file("shown.bmp"), bmp));
+        EXPECT_EQ(engine->width(), bmp.width);
+        EXPECT_EQ(engine->height(), bmp.height);
+        if (bmp.width != lastWidth)
+            ++sizesSeen, lastWidth = bmp.width;
+    }
+    EXPECT_EQ(sizesSeen, 2) << "the steps did not cross into the smaller pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineFailureTest, ::testing::Values(mpgSample(), zlkSample()),
