@@ -63,8 +63,8 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
                                      std::unique_ptr<FrameSink> sink, const EngineOptions& options,
                                      int& error) {
     error = DECODER_OK;
-    // A plug-in has no console: damaged input is handled, not reported on stderr.
-    av_log_set_level(AV_LOG_QUIET);
+    // FFmpeg's warnings go to the trace hook (nowhere without one), not to stderr.
+    routeFfmpegLog();
     if (!source || !sink || !source->videoParameters()) {
         error = DECODER_ERR_PARAM;
         return nullptr;
@@ -140,10 +140,13 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         impl->packets = std::make_unique<PacketQueues>(impl->audio != nullptr);
         std::future<int> opened = impl->opened.get_future();
         Impl* p = impl.get();
-        impl->demuxThread = std::thread([p] { p->runThread([p] { p->demuxLoop(); }); });
-        impl->videoThread = std::thread([p] { p->runThread([p] { p->videoLoop(); }); });
+        impl->demuxThread =
+            std::thread([p] { p->runThread("demux thread", [p] { p->demuxLoop(); }); });
+        impl->videoThread =
+            std::thread([p] { p->runThread("video thread", [p] { p->videoLoop(); }); });
         if (impl->audio)
-            impl->audioThread = std::thread([p] { p->runThread([p] { p->audioLoop(); }); });
+            impl->audioThread =
+                std::thread([p] { p->runThread("audio thread", [p] { p->audioLoop(); }); });
         impl->presentThread = std::thread([p] { p->presentLoop(); });
 
         if (opened.wait_for(std::chrono::milliseconds(options.commandTimeoutMs * 2)) !=
@@ -155,9 +158,8 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         if (error != DECODER_OK)
             return nullptr;
         return std::unique_ptr<Engine>(new Engine(std::move(impl)));
-    } catch (const std::bad_alloc&) {
-        error = DECODER_ERR_RESOURCE;
     } catch (...) {
+        traceException("opening");
         error = DECODER_ERR_RESOURCE;
     }
     return nullptr;

@@ -76,6 +76,13 @@ struct EngineOptions {
     std::function<void(int64_t heardUs)> onSoundClock;
 };
 
+// The engine's diagnostics: the failures it recovers from (an exception inside one of its
+// threads or commands) and FFmpeg's warnings and errors, one line each, ending in '\n'.
+// Process-wide and off (null) by default; the plug-ins connect it to OutputDebugStringA.
+// The hook may be called from any of the engine's threads at once.
+using TraceHook = void (*)(const char* line);
+void setTraceHook(TraceHook hook);
+
 enum class PlayState { Playing, Paused, Stopped };
 
 // Picture adjustments, each -100..100, 0 neutral.

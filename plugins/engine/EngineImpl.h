@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "Picture.h"
 #include "PictureCache.h"
+#include "Trace.h"
 
 #include <atomic>
 #include <future>
@@ -29,12 +30,14 @@ inline constexpr size_t kFrameQueue = 8;
 // GOPs up to this long are decoded again quickly enough to skip pictures on a seek.
 inline constexpr int64_t kShortGopUs = 1'000'000;
 
-// Nothing may escape a thread. False when body ended on an exception.
-template <typename F> bool guarded(F&& body) {
+// Nothing may escape a thread. False when body ended on an exception, which is traced
+// with where it happened.
+template <typename F> bool guarded(const char* where, F&& body) {
     try {
         body();
         return true;
     } catch (...) {
+        traceException(where);
         return false;
     }
 }
@@ -112,9 +115,11 @@ struct Engine::Impl {
     bool halted() const { return aborting || mail.failed(); }
     // Runs a thread's loop; when it ends on an error the engine cannot go on, and every
     // call from then on is answered at once.
-    template <typename F> void runThread(F&& loop) {
-        if (!guarded(loop))
+    template <typename F> void runThread(const char* name, F&& loop) {
+        if (!guarded(name, loop)) {
+            trace("%s ended on that error: the engine cannot go on", name);
             mail.fail();
+        }
     }
 
     // ---- demux thread (DemuxThread.cpp) ---------------------------------------------

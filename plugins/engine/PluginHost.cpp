@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "Trace.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -60,6 +62,7 @@ template <typename F> int32_t PluginHost::call(F&& body) {
         std::lock_guard lock(m_mutex);
         return body();
     } catch (...) {
+        traceException("entry point");
         return DECODER_ERR_RESOURCE;
     }
 }

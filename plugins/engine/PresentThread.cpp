@@ -3,6 +3,7 @@
 #include "DecoderBlocks.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vimbra::engine {
 
@@ -358,22 +359,27 @@ bool Engine::Impl::takeFirst() {
 }
 
 Answer Engine::Impl::carryOut(const Command& c) {
+    static const char* const names[] = {
+        "command play",      "command pause",    "command stop",       "command step forward",
+        "command step back", "command speed up", "command speed down", "command seek",
+        "command redraw",    "command sound"};
+    static_assert(std::size(names) == size_t(CommandKind::Audio) + 1);
     Answer a;
-    if (guarded([&] { a.ok = execute(c); }))
+    if (guarded(names[size_t(c.kind)], [&] { a.ok = execute(c); }))
         a.code = DECODER_OK;
     return a;
 }
 
 void Engine::Impl::presentLoop() {
     bool ok = false;
-    guarded([&] { ok = takeFirst(); });
+    guarded("opening", [&] { ok = takeFirst(); });
     if (!ok) {
         opened.set_value(DECODER_ERR_FORMAT);
         return;
     }
-    guarded([&] { drawCurrent(); });
+    guarded("drawing the first picture", [&] { drawCurrent(); });
     opened.set_value(DECODER_OK);
-    runThread([&] {
+    runThread("presentation thread", [&] {
         while (!halted()) {
             Command c;
             if (mail.takeCommand(c)) {
@@ -386,7 +392,7 @@ void Engine::Impl::presentLoop() {
             }
             // A failure while playing (drawing, say) holds the picture; the commands
             // still work.
-            if (!guarded([&] { playStep(); }))
+            if (!guarded("playing", [&] { playStep(); }))
                 setPlaying(false);
         }
     });

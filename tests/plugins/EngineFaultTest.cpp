@@ -409,6 +409,72 @@ TEST(PictureSizeTest, IsThatOfThePictureShownWhenTheRecordingChangesSize) {
     EXPECT_EQ(sizesSeen, 2) << "the steps did not cross into the smaller pictures";
 }
 
+// The lines the engine traces, from whichever of its threads.
+struct Traced {
+    static inline std::mutex mutex;
+    static inline std::vector<std::string> lines;
+    static void hook(const char* line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    }
+    static bool has(const std::string& text) {
+        std::lock_guard lock(mutex);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    static bool wellFormed() {
+        std::lock_guard lock(mutex);
+        return std::all_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("vimbra engine: ", 0) == 0 && l.back() == '\n' &&
+                   l.find('\n') == l.size() - 1;
+        });
+    }
+};
+
+// Connects the hook for one test, and no longer.
+struct TraceScope {
+    TraceScope() {
+        std::lock_guard lock(Traced::mutex);
+        Traced::lines.clear();
+        vimbra::engine::setTraceHook(&Traced::hook);
+    }
+    ~TraceScope() { vimbra::engine::setTraceHook(nullptr); }
+};
+
+TEST_P(EngineFailureTest, FailuresAreTracedWithWhereTheyHappened) {
+    TraceScope traced;
+    faults->drawsToFail = 1;
+    engine->stepForward();
+    EXPECT_TRUE(Traced::has("vimbra engine: command step forward: the window cannot be drawn\n"));
+    faults->readsFail = true;
+    engine->seek(8000);
+    EXPECT_TRUE(Traced::has("demux thread: the disk has gone"));
+    EXPECT_TRUE(Traced::has("demux thread ended on that error: the engine cannot go on"));
+    EXPECT_TRUE(Traced::wellFormed());
+}
+
+TEST(EngineTraceTest, FfmpegWarningsOnADamagedRecordingReachTheHook) {
+    const Sample s = mpgSample();
+    TempDir dir;
+    std::vector<uint8_t> bytes = readFile(s.path);
+    uint32_t seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[100000 + seed % (bytes.size() - 100000)] ^= uint8_t(1u << (seed >> 29));
+    }
+    writeFile(dir.file("damaged.mpg"), bytes);
+    TraceScope traced;
+    auto screen = std::make_shared<Screen>();
+    int error = -1;
+    auto engine = Engine::open(openSource(s, dir.file("damaged.mpg"), error),
+                               std::make_unique<CaptureSink>(screen), testOptions(), error);
+    ASSERT_TRUE(engine) << error;
+    for (int64_t ms : {2000, 5000, 8000})
+        engine->seek(ms);
+    EXPECT_TRUE(Traced::has("vimbra engine: ffmpeg: ["));
+    EXPECT_TRUE(Traced::wellFormed());
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EngineFailureTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Formats, DrawingOffTest, ::testing::Values(mpgSample(), zlkSample()),
