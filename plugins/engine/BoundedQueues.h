@@ -220,7 +220,9 @@ public:
             return Answer{};
         m_doneCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                           [&] { return m_abort || m_failed || it->second.has_value(); });
-        Answer a = it->second.value_or(Answer{});
+        // An engine that has failed meanwhile fails the call too: the command may have
+        // ended only because the failure woke it.
+        Answer a = m_failed ? Answer{} : it->second.value_or(Answer{});
         m_answers.erase(it);
         return a;
     }
