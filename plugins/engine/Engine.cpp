@@ -73,7 +73,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         auto impl = std::make_unique<Impl>(options);
         impl->source = std::move(source);
         impl->sink = std::move(sink);
-        if (int64_t p = impl->source->framePeriodUs(); p > 0)
+        if (int64_t p = impl->source->framePeriodUs(); p > 0 && p <= kMaxFramePeriodUs)
             impl->framePeriod = p;
         impl->durationUs = std::max<int64_t>(0, impl->source->durationUs());
         impl->shownWidth = impl->source->videoParameters()->width;
@@ -199,12 +199,14 @@ int Engine::speedStep() const {
     return m_impl->speed;
 }
 int Engine::seek(int64_t ms) {
-    ms = std::max<int64_t>(ms, 0);
-    return m_impl->run(CommandKind::Seek, m_impl->originUs + ms * 1000).code;
+    // Past the end is the last picture: aim at the end rather than far beyond it.
+    int64_t length = durationMs();
+    ms = std::clamp<int64_t>(ms, 0, length > 0 ? length : INT64_MAX / 1000);
+    return m_impl->run(CommandKind::Seek, addTime(m_impl->originUs, ms * 1000)).code;
 }
 int64_t Engine::positionMs() const {
     // Within the recording whatever its timestamps say.
-    int64_t ms = std::max<int64_t>(0, (m_impl->positionUs - m_impl->originUs) / 1000);
+    int64_t ms = std::max<int64_t>(0, subTime(m_impl->positionUs, m_impl->originUs) / 1000);
     int64_t length = durationMs();
     return length > 0 ? std::min(ms, length) : ms;
 }

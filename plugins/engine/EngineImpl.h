@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "Picture.h"
 #include "PictureCache.h"
+#include "TimeMath.h"
 #include "Trace.h"
 
 #include <atomic>
@@ -29,6 +30,11 @@ inline constexpr int kMaxSpeedStep = 4;
 inline constexpr size_t kFrameQueue = 8;
 // GOPs up to this long are decoded again quickly enough to skip pictures on a seek.
 inline constexpr int64_t kShortGopUs = 1'000'000;
+// The longest the presentation thread sleeps at once: it looks again after that, so no
+// time however far off (a crafted one) turns into a wait that does not end.
+inline constexpr int64_t kMaxSleepUs = 1'000'000;
+// A frame period given by a container beyond this is taken as damaged.
+inline constexpr int64_t kMaxFramePeriodUs = 10'000'000;
 
 // Nothing may escape a thread. False when body ended on an exception, which is traced
 // with where it happened.

@@ -115,11 +115,11 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
         drawCurrent();
         return true;
     }
-    int64_t pos = inexactSeeks ? targetUs - keySpacing - framePeriod : targetUs;
+    int64_t pos = inexactSeeks ? subTime(subTime(targetUs, keySpacing), framePeriod) : targetUs;
     int attempts = 0;
     int64_t spacing = keySpacing;
     bool skipping = allowSkip && !keepAhead && spacing > 0 && spacing <= kShortGopUs;
-    skipBefore = skipping ? targetUs - framePeriod * 3 / 2 : INT64_MIN;
+    skipBefore = skipping ? subTime(targetUs, framePeriod * 3 / 2) : INT64_MIN;
     newSerial(pos);
     eofReached = false;
     // The pictures up to the target, to become the history behind it.
@@ -143,8 +143,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
             earlierExists) {
             ++attempts;
             inexactSeeks = true;
-            pos = std::min(pos, targetUs) -
-                  std::max(keySpacing.load() + framePeriod, int64_t(500'000) << attempts);
+            pos = subTime(std::min(pos, targetUs),
+                          std::max(keySpacing.load() + framePeriod, int64_t(500'000) << attempts));
             newSerial(pos);
             continue;
         }
@@ -156,7 +156,7 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
             if (got.hasCurrent() && f.ptsUs <= got.current().ptsUs)
                 continue;
             // The history must be consecutive pictures: after skipped ones, restart it.
-            if (got.hasCurrent() && f.ptsUs - got.current().ptsUs > framePeriod * 3 / 2)
+            if (got.hasCurrent() && subTime(f.ptsUs, got.current().ptsUs) > framePeriod * 3 / 2)
                 got.clear();
             got.setHistoryUs(historyLimitUs());
             got.advance(toCached(std::move(f)));
@@ -172,8 +172,9 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     // of the recording): unless the pictures found leave no room for one, decode all.
     if (skipping && !halted()) {
         int64_t room = framePeriod * 3 / 2;
-        bool sure = got.hasCurrent() && (got.current().ptsUs >= targetUs - room ||
-                                         (haveAfter && after.ptsUs - got.current().ptsUs <= room));
+        bool sure =
+            got.hasCurrent() && (got.current().ptsUs >= subTime(targetUs, room) ||
+                                 (haveAfter && subTime(after.ptsUs, got.current().ptsUs) <= room));
         if (!sure)
             return seekCollect(targetUs, keepAhead, false);
     }
@@ -315,9 +316,9 @@ void Engine::Impl::playStep() {
     if (!next) {
         if (eofReached) {
             // Let the last picture stand its time before reporting the end.
-            int64_t wait = clock.wallUntil(cache.current().ptsUs + framePeriod);
+            int64_t wait = clock.wallUntil(addTime(cache.current().ptsUs, framePeriod));
             if (wait > 0) {
-                mail.wait(false, Clock::wallUs() + wait);
+                mail.wait(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
                 return;
             }
             setPlaying(false);
@@ -332,16 +333,16 @@ void Engine::Impl::playStep() {
     }
     int64_t due = next->ptsUs;
     int64_t now = clock.now();
-    if (due - now > kJumpUs) {
+    if (subTime(due, now) > kJumpUs) {
         clock.set(due);
     } else if (due > now) {
         int64_t wait = clock.wallUntil(due);
         // The audio clock moves under us; look again soon.
         if (audioActive)
             wait = std::min<int64_t>(wait, 20'000);
-        mail.wait(false, Clock::wallUs() + wait);
+        mail.wait(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
         return;
-    } else if (now - due > kBehindUs && !audioActive) {
+    } else if (subTime(now, due) > kBehindUs && !audioActive) {
         clock.set(due);
     }
     CachedPicture f = cache.takeAhead();

@@ -475,6 +475,120 @@ TEST(EngineTraceTest, FfmpegWarningsOnADamagedRecordingReachTheHook) {
     EXPECT_TRUE(Traced::wellFormed());
 }
 
+// A real recording with its times moved: all of them by an offset, or one video packet's
+// set to a crafted value.
+class ShiftedSource final : public Source {
+public:
+    ShiftedSource(std::unique_ptr<Source> inner, int64_t offsetUs, int craftedPacket,
+                  int64_t craftedUs)
+        : m_inner(std::move(inner)), m_offsetUs(offsetUs), m_craftedPacket(craftedPacket),
+          m_craftedUs(craftedUs) {}
+    const AVCodecParameters* videoParameters() const override { return m_inner->videoParameters(); }
+    const AVCodecParameters* audioParameters() const override { return m_inner->audioParameters(); }
+    int64_t durationUs() const override { return m_inner->durationUs(); }
+    int64_t framePeriodUs() const override { return m_inner->framePeriodUs(); }
+    bool read(AVPacket& pkt, StreamKind& kind) override {
+        if (!m_inner->read(pkt, kind))
+            return false;
+        for (int64_t* t : {&pkt.pts, &pkt.dts})
+            if (*t != AV_NOPTS_VALUE)
+                *t += m_offsetUs;
+        if (kind == StreamKind::Video && m_videoPackets++ == m_craftedPacket)
+            pkt.pts = pkt.dts = m_craftedUs;
+        return true;
+    }
+    bool seek(int64_t tUs) override {
+        // The inner source's own times: clamp what would not fit after taking the offset.
+        int64_t t = 0;
+        if (__builtin_sub_overflow(tUs, m_offsetUs, &t))
+            t = tUs < 0 ? INT64_MIN + 1 : INT64_MAX;
+        m_videoPackets = 0;
+        return m_inner->seek(t);
+    }
+    void interrupt() override { m_inner->interrupt(); }
+
+private:
+    std::unique_ptr<Source> m_inner;
+    int64_t m_offsetUs;
+    int m_craftedPacket;
+    int64_t m_craftedUs;
+    int m_videoPackets = 0;
+};
+
+struct CraftedTimes {
+    const char* name;
+    int64_t offsetUs;  // added to every time
+    int craftedPacket; // this video packet (counted from each seek) gets craftedUs, -1 none
+    int64_t craftedUs;
+    bool exact; // the recording plays as it would unshifted
+};
+
+void PrintTo(const CraftedTimes& k, std::ostream* os) {
+    *os << k.name;
+}
+
+class CraftedTimesTest : public ::testing::TestWithParam<CraftedTimes> {};
+
+// Times near the ends of the int64 range, or negative: no overflow anywhere (the sanitizer
+// build halts on one), and the recording plays as it would with ordinary times.
+TEST_P(CraftedTimesTest, PlaysAndReportsWithinTheRecording) {
+    const CraftedTimes& k = GetParam();
+    for (const Sample& s : {mpgSample(), zlkSample()}) {
+        SCOPED_TRACE(s.name);
+        auto screen = std::make_shared<Screen>();
+        int error = -1;
+        auto engine =
+            Engine::open(std::make_unique<ShiftedSource>(openSource(s, s.path, error), k.offsetUs,
+                                                         k.craftedPacket, k.craftedUs),
+                         std::make_unique<CaptureSink>(screen), testOptions(), error);
+        ASSERT_TRUE(engine) << error;
+        const int64_t length = engine->durationMs();
+        EXPECT_EQ(length / 1000, 10);
+        auto within = [&] {
+            EXPECT_GE(engine->positionMs(), 0);
+            EXPECT_LE(engine->positionMs(), length);
+        };
+        for (int64_t ms : {int64_t(4000), int64_t(0), int64_t(INT32_MAX), int64_t(9000)}) {
+            EXPECT_EQ(engine->seek(ms), DECODER_OK);
+            within();
+            if (k.exact) {
+                EXPECT_EQ(screen->frame(), std::min<int64_t>(ms / 40, s.frames - 1)) << ms;
+            }
+        }
+        engine->stepForward();
+        within();
+        engine->stepBack();
+        engine->stepBack();
+        within();
+        if (k.exact) {
+            EXPECT_EQ(screen->frame(), 224);
+        }
+        engine->enableAudio(true);
+        engine->play();
+        for (int i = 0; i < 4; ++i)
+            engine->speedUp();
+        EXPECT_TRUE(screen->waitFor([](Screen& sc) { return sc.ends > 0; }));
+        within();
+        engine->speedDown();
+        engine->seek(8000);
+        engine->play(); // normal speed, with sound
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        within();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CraftedTimesTest,
+    ::testing::Values(CraftedTimes{"nearTheTop", INT64_MAX - 20'000'000, -1, 0, true},
+                      CraftedTimes{"nearTheBottom", INT64_MIN + 60'000'000, -1, 0, true},
+                      CraftedTimes{"negative", -5'000'000, -1, 0, true},
+                      CraftedTimes{"onePacketAtTheTop", 0, 40, INT64_MAX, false},
+                      CraftedTimes{"onePacketAtTheBottom", 0, 40, INT64_MIN + 1, false},
+                      CraftedTimes{"onePacketAtTheTopOfShifted", INT64_MAX - 20'000'000, 40,
+                                   INT64_MAX, false},
+                      CraftedTimes{"onePacketNegative", 0, 40, -3'000'000'000'000, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Formats, EngineFailureTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Formats, DrawingOffTest, ::testing::Values(mpgSample(), zlkSample()),
