@@ -368,6 +368,8 @@ Answer Engine::Impl::carryOut(const Command& c) {
     Answer a;
     if (guarded(names[size_t(c.kind)], [&] { a.ok = execute(c); }))
         a.code = DECODER_OK;
+    else
+        skipBefore = INT64_MIN; // a seek cut short must not leave the decoder skipping
     return a;
 }
 
