@@ -1,5 +1,7 @@
 #include "Audio.h"
 
+#include "TimeMath.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -114,7 +116,7 @@ void AudioOutput::setSerial(int serial) {
 void AudioOutput::pruneLocked(int64_t beforeUs) {
     while (!m_chunks.empty()) {
         auto& c = m_chunks.front();
-        if (c.serial == m_serial && c.ptsUs + bytesToUs(c.data.size()) > beforeUs)
+        if (c.serial == m_serial && addTime(c.ptsUs, bytesToUs(c.data.size())) > beforeUs)
             break;
         m_queuedUs -= bytesToUs(c.data.size());
         m_chunks.pop_front();
@@ -169,16 +171,18 @@ void AudioOutput::fill(uint8_t* stream, int len) {
             continue;
         }
         // Skip what lies before the picture shown when the sound was switched on.
-        int64_t pos = c.ptsUs + bytesToUs(m_offset);
+        int64_t pos = addTime(c.ptsUs, bytesToUs(m_offset));
         if (pos < m_floorUs) {
-            size_t skip = size_t((m_floorUs - pos) * m_rate / 1'000'000) * frameBytes;
+            // No chunk holds an hour: a longer distance (crafted times) skips the chunk.
+            int64_t aheadUs = std::min<int64_t>(subTime(m_floorUs, pos), 3'600'000'000);
+            size_t skip = size_t(aheadUs * m_rate / 1'000'000) * frameBytes;
             m_offset = std::min(c.data.size(), m_offset + std::max(skip, frameBytes));
         } else {
             size_t n = std::min(want - written, c.data.size() - m_offset);
             std::memcpy(stream + written, c.data.data() + m_offset, n);
             written += n;
             m_offset += n;
-            endPts = c.ptsUs + bytesToUs(m_offset);
+            endPts = addTime(c.ptsUs, bytesToUs(m_offset));
         }
         if (m_offset >= c.data.size()) {
             m_queuedUs -= bytesToUs(c.data.size());
@@ -191,7 +195,7 @@ void AudioOutput::fill(uint8_t* stream, int len) {
     if (endPts != INT64_MIN) {
         // What is heard now lies this callback's buffer and the device's own buffer
         // behind the last sample handed over.
-        int64_t heard = endPts - bytesToUs(written + m_deviceBytes);
+        int64_t heard = subTime(endPts, bytesToUs(written + m_deviceBytes));
         if (m_clock.syncToAudio(heard) && m_onClock)
             m_onClock(heard);
     }

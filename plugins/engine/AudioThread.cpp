@@ -29,7 +29,7 @@ void Engine::Impl::audioLoop() {
             int n =
                 swr_convert(swr.get(), out, outSamples,
                             const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-            nextPts = pts + int64_t(frame->nb_samples) * 1'000'000 / frame->sample_rate;
+            nextPts = addTime(pts, int64_t(frame->nb_samples) * 1'000'000 / frame->sample_rate);
             av_frame_unref(frame.get());
             if (n <= 0)
                 continue;

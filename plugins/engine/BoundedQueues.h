@@ -3,12 +3,15 @@
 #pragma once
 
 #include "Av.h"
+#include "DecoderBlocks.h"
 #include "Engine.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace vimbra::engine {
 
@@ -138,9 +141,17 @@ struct Command {
     uint64_t id = 0;
 };
 
+// What a caller waiting for a command is told: a DecoderResult code (DECODER_OK when it
+// was carried out) and, for steps and seeks, whether it got anywhere.
+struct Answer {
+    int code = DECODER_ERR_RESOURCE;
+    bool ok = false;
+};
+
 // Video decode thread and API callers -> the presentation thread: decoded frames (a
 // bounded queue) and commands share one lock, so the presentation thread sleeps on a
-// single condition until either arrives or a deadline passes.
+// single condition until either arrives or a deadline passes. Once failed (a thread of the
+// engine has ended on an error) every wait ends and every call is answered at once.
 class Mailbox {
 public:
     explicit Mailbox(size_t maxFrames) : m_maxFrames(maxFrames) {}
@@ -154,11 +165,12 @@ public:
         if (m_frames.size() >= m_maxFrames) {
             m_roomWaiting = true;
             m_roomCv.wait(lock, [&] {
-                return m_abort || f.serial != serial.load() || m_frames.size() <= m_maxFrames / 2;
+                return m_abort || m_failed || f.serial != serial.load() ||
+                       m_frames.size() <= m_maxFrames / 2;
             });
             m_roomWaiting = false;
         }
-        if (m_abort)
+        if (m_abort || m_failed)
             return false;
         if (f.serial != serial.load())
             return true;
@@ -173,29 +185,61 @@ public:
         std::erase_if(m_frames, [&](const DecodedFrame& f) { return f.serial != serial; });
         m_roomCv.notify_all();
     }
-    uint64_t post(CommandKind kind, int64_t value) {
+    // Queues a command; with answered, its caller will wait for the answer (waitDone).
+    // 0 when the mailbox has failed: nothing is queued.
+    uint64_t post(CommandKind kind, int64_t value, bool answered) {
         uint64_t id;
         {
             std::lock_guard lock(m_mutex);
+            if (m_failed)
+                return 0;
             id = ++m_lastId;
             m_commands.push_back(Command{kind, value, id});
+            if (answered)
+                m_answers.emplace(id, std::nullopt);
         }
         m_cv.notify_one();
         return id;
     }
-    void done(uint64_t id) {
+    void done(uint64_t id, Answer answer) {
         {
             std::lock_guard lock(m_mutex);
-            m_doneId = id;
+            auto it = m_answers.find(id);
+            if (it == m_answers.end())
+                return; // not waited for, or its caller gave up
+            it->second = answer;
         }
         m_doneCv.notify_all();
     }
-    // Waits until command id has been carried out; false on timeout or abort.
-    bool waitDone(uint64_t id, int timeoutMs) {
+    // Waits until command id has been answered. A timeout, an abort or a failed mailbox is
+    // answered DECODER_ERR_RESOURCE.
+    Answer waitDone(uint64_t id, int timeoutMs) {
         std::unique_lock lock(m_mutex);
-        return m_doneCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            return m_abort || m_doneId >= id;
-        }) && !m_abort;
+        auto it = m_answers.find(id);
+        if (it == m_answers.end())
+            return Answer{};
+        m_doneCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [&] { return m_abort || m_failed || it->second.has_value(); });
+        // An engine that has failed meanwhile fails the call too: the command may have
+        // ended only because the failure woke it.
+        Answer a = m_failed ? Answer{} : it->second.value_or(Answer{});
+        m_answers.erase(it);
+        return a;
+    }
+    // An engine thread has ended on an error: nothing more will be carried out.
+    void fail() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+            m_commands.clear();
+        }
+        m_cv.notify_all();
+        m_roomCv.notify_all();
+        m_doneCv.notify_all();
+    }
+    bool failed() const {
+        std::lock_guard lock(m_mutex);
+        return m_failed;
     }
 
     enum class Wake { Command, Frame, Timeout, Abort };
@@ -204,7 +248,7 @@ public:
     Wake wait(bool wantFrame, int64_t deadlineWallUs) {
         std::unique_lock lock(m_mutex);
         auto ready = [&] {
-            return m_abort || !m_commands.empty() || (wantFrame && !m_frames.empty());
+            return m_abort || m_failed || !m_commands.empty() || (wantFrame && !m_frames.empty());
         };
         if (deadlineWallUs == 0) {
             m_cv.wait(lock, ready);
@@ -213,7 +257,7 @@ public:
             auto deadline = steady_clock::time_point(microseconds(deadlineWallUs));
             m_cv.wait_until(lock, deadline, ready);
         }
-        if (m_abort)
+        if (m_abort || m_failed)
             return Wake::Abort;
         if (!m_commands.empty())
             return Wake::Command;
@@ -247,8 +291,8 @@ public:
     bool waitFrame(DecodedFrame& out, int timeoutMs) {
         std::unique_lock lock(m_mutex);
         if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [&] { return m_abort || !m_frames.empty(); }) ||
-            m_abort)
+                           [&] { return m_abort || m_failed || !m_frames.empty(); }) ||
+            m_abort || m_failed)
             return false;
         out = std::move(m_frames.front());
         m_frames.pop_front();
@@ -271,15 +315,16 @@ private:
             m_roomCv.notify_one();
     }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_cv, m_roomCv, m_doneCv;
     std::deque<DecodedFrame> m_frames;
     std::deque<Command> m_commands;
+    std::unordered_map<uint64_t, std::optional<Answer>> m_answers; // waited for, by id
     size_t m_maxFrames;
     uint64_t m_lastId = 0;
-    uint64_t m_doneId = 0;
     bool m_roomWaiting = false;
     bool m_abort = false;
+    bool m_failed = false;
 };
 
 } // namespace vimbra::engine

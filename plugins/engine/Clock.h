@@ -3,6 +3,8 @@
 // speed with sound the audio callback keeps it on the sound actually heard.
 #pragma once
 
+#include "TimeMath.h"
+
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -46,7 +48,7 @@ public:
         int64_t w = wallUs();
         if (!m_running || m_step != 0)
             return false;
-        int64_t d = mediaUs - nowLocked(w);
+        int64_t d = subTime(mediaUs, nowLocked(w));
         if (d <= -kAudioTrustUs || d >= kAudioTrustUs)
             return false;
         m_baseMedia = mediaUs;
@@ -56,10 +58,12 @@ public:
     // Wall-clock microseconds until the clock reaches mediaUs at the current speed.
     int64_t wallUntil(int64_t mediaUs) const {
         std::lock_guard lock(m_mutex);
-        int64_t d = mediaUs - nowLocked(wallUs());
+        int64_t d = subTime(mediaUs, nowLocked(wallUs()));
         if (d <= 0)
             return 0;
-        return m_step >= 0 ? d >> m_step : d << -m_step;
+        if (m_step >= 0)
+            return d >> m_step;
+        return d > (INT64_MAX >> -m_step) ? INT64_MAX : d << -m_step;
     }
 
     static constexpr int64_t kAudioTrustUs = 1'000'000;
@@ -68,8 +72,8 @@ private:
     int64_t nowLocked(int64_t w) const {
         if (!m_running)
             return m_baseMedia;
-        int64_t e = w - m_baseWall;
-        return m_baseMedia + (m_step >= 0 ? e << m_step : e >> -m_step);
+        int64_t e = w - m_baseWall; // wall time since the anchor: never near the limits
+        return addTime(m_baseMedia, m_step >= 0 ? e << m_step : e >> -m_step);
     }
 
     mutable std::mutex m_mutex;

@@ -51,20 +51,20 @@ void Engine::Impl::shutdown() {
     audioOut.reset();
 }
 
-bool Engine::Impl::run(CommandKind kind, int64_t value) {
-    lastOk = false;
-    uint64_t id = mail.post(kind, value);
-    if (kind == CommandKind::Redraw)
-        return true;
-    return mail.waitDone(id, opt.commandTimeoutMs * 3) && lastOk;
+Answer Engine::Impl::run(CommandKind kind, int64_t value) {
+    bool answered = kind != CommandKind::Redraw;
+    uint64_t id = mail.post(kind, value, answered);
+    if (!answered)
+        return Answer{DECODER_OK, true};
+    return mail.waitDone(id, opt.commandTimeoutMs * 3);
 }
 
 std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
                                      std::unique_ptr<FrameSink> sink, const EngineOptions& options,
                                      int& error) {
     error = DECODER_OK;
-    // A plug-in has no console: damaged input is handled, not reported on stderr.
-    av_log_set_level(AV_LOG_QUIET);
+    // FFmpeg's warnings go to the trace hook (nowhere without one), not to stderr.
+    routeFfmpegLog();
     if (!source || !sink || !source->videoParameters()) {
         error = DECODER_ERR_PARAM;
         return nullptr;
@@ -73,9 +73,11 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         auto impl = std::make_unique<Impl>(options);
         impl->source = std::move(source);
         impl->sink = std::move(sink);
-        if (int64_t p = impl->source->framePeriodUs(); p > 0)
+        if (int64_t p = impl->source->framePeriodUs(); p > 0 && p <= kMaxFramePeriodUs)
             impl->framePeriod = p;
         impl->durationUs = std::max<int64_t>(0, impl->source->durationUs());
+        impl->shownWidth = impl->source->videoParameters()->width;
+        impl->shownHeight = impl->source->videoParameters()->height;
 
         const AVCodecParameters* vp = impl->source->videoParameters();
         const AVCodec* vc = avcodec_find_decoder(vp->codec_id);
@@ -138,10 +140,13 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         impl->packets = std::make_unique<PacketQueues>(impl->audio != nullptr);
         std::future<int> opened = impl->opened.get_future();
         Impl* p = impl.get();
-        impl->demuxThread = std::thread([p] { guarded([p] { p->demuxLoop(); }); });
-        impl->videoThread = std::thread([p] { guarded([p] { p->videoLoop(); }); });
+        impl->demuxThread =
+            std::thread([p] { p->runThread("demux thread", [p] { p->demuxLoop(); }); });
+        impl->videoThread =
+            std::thread([p] { p->runThread("video thread", [p] { p->videoLoop(); }); });
         if (impl->audio)
-            impl->audioThread = std::thread([p] { guarded([p] { p->audioLoop(); }); });
+            impl->audioThread =
+                std::thread([p] { p->runThread("audio thread", [p] { p->audioLoop(); }); });
         impl->presentThread = std::thread([p] { p->presentLoop(); });
 
         if (opened.wait_for(std::chrono::milliseconds(options.commandTimeoutMs * 2)) !=
@@ -153,9 +158,8 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         if (error != DECODER_OK)
             return nullptr;
         return std::unique_ptr<Engine>(new Engine(std::move(impl)));
-    } catch (const std::bad_alloc&) {
-        error = DECODER_ERR_RESOURCE;
     } catch (...) {
+        traceException("opening");
         error = DECODER_ERR_RESOURCE;
     }
     return nullptr;
@@ -164,37 +168,45 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
 Engine::Engine(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Engine::~Engine() = default;
 
-void Engine::play() {
-    m_impl->run(CommandKind::Play);
+int Engine::play() {
+    return m_impl->run(CommandKind::Play).code;
 }
-void Engine::pause() {
-    m_impl->run(CommandKind::Pause);
+int Engine::pause() {
+    return m_impl->run(CommandKind::Pause).code;
 }
-void Engine::stop() {
-    m_impl->run(CommandKind::Stop);
+int Engine::stop() {
+    return m_impl->run(CommandKind::Stop).code;
 }
-bool Engine::stepForward() {
-    return m_impl->run(CommandKind::StepForward);
+bool Engine::stepForward(int* result) {
+    Answer a = m_impl->run(CommandKind::StepForward);
+    if (result)
+        *result = a.code;
+    return a.ok;
 }
-bool Engine::stepBack() {
-    return m_impl->run(CommandKind::StepBack);
+bool Engine::stepBack(int* result) {
+    Answer a = m_impl->run(CommandKind::StepBack);
+    if (result)
+        *result = a.code;
+    return a.ok;
 }
-void Engine::speedUp() {
-    m_impl->run(CommandKind::SpeedUp);
+int Engine::speedUp() {
+    return m_impl->run(CommandKind::SpeedUp).code;
 }
-void Engine::speedDown() {
-    m_impl->run(CommandKind::SpeedDown);
+int Engine::speedDown() {
+    return m_impl->run(CommandKind::SpeedDown).code;
 }
 int Engine::speedStep() const {
     return m_impl->speed;
 }
-void Engine::seek(int64_t ms) {
-    ms = std::max<int64_t>(ms, 0);
-    m_impl->run(CommandKind::Seek, m_impl->originUs + ms * 1000);
+int Engine::seek(int64_t ms) {
+    // Past the end is the last picture: aim at the end rather than far beyond it.
+    int64_t length = durationMs();
+    ms = std::clamp<int64_t>(ms, 0, length > 0 ? length : INT64_MAX / 1000);
+    return m_impl->run(CommandKind::Seek, addTime(m_impl->originUs, ms * 1000)).code;
 }
 int64_t Engine::positionMs() const {
     // Within the recording whatever its timestamps say.
-    int64_t ms = std::max<int64_t>(0, (m_impl->positionUs - m_impl->originUs) / 1000);
+    int64_t ms = std::max<int64_t>(0, subTime(m_impl->positionUs, m_impl->originUs) / 1000);
     int64_t length = durationMs();
     return length > 0 ? std::min(ms, length) : ms;
 }
@@ -203,8 +215,8 @@ int64_t Engine::positionMs() const {
 int64_t Engine::durationMs() const {
     return std::max<int64_t>(0, m_impl->source->durationUs()) / 1000;
 }
-void Engine::enableAudio(bool on) {
-    m_impl->run(CommandKind::Audio, on ? 1 : 0);
+int Engine::enableAudio(bool on) {
+    return m_impl->run(CommandKind::Audio, on ? 1 : 0).code;
 }
 bool Engine::audioEnabled() const {
     return m_impl->audioOn;
@@ -216,8 +228,14 @@ void Engine::redraw() {
     m_impl->run(CommandKind::Redraw);
 }
 void Engine::setDrawing(bool on) {
-    if (m_impl->drawing.exchange(on) != on && on)
+    if (m_impl->drawing.exchange(on) == on)
+        return;
+    if (on) {
         redraw();
+        return;
+    }
+    // A draw under way finishes before this returns; any later one sees drawing off.
+    std::lock_guard lock(m_impl->drawMutex);
 }
 void Engine::setAdjust(const VideoAdjust& adjust) {
     {
@@ -253,10 +271,10 @@ PlayState Engine::state() const {
     return PlayState(m_impl->state.load());
 }
 int Engine::width() const {
-    return m_impl->video->width;
+    return m_impl->shownWidth;
 }
 int Engine::height() const {
-    return m_impl->video->height;
+    return m_impl->shownHeight;
 }
 
 } // namespace vimbra::engine

@@ -77,6 +77,13 @@ struct EngineOptions {
     std::function<void(int64_t heardUs)> onSoundClock;
 };
 
+// The engine's diagnostics: the failures it recovers from (an exception inside one of its
+// threads or commands) and FFmpeg's warnings and errors, one line each, ending in '\n'.
+// Process-wide and off (null) by default; the plug-ins connect it to OutputDebugStringA.
+// The hook may be called from any of the engine's threads at once.
+using TraceHook = void (*)(const char* line);
+void setTraceHook(TraceHook hook);
+
 enum class PlayState { Playing, Paused, Stopped };
 
 // Picture adjustments, each -100..100, 0 neutral.
@@ -104,27 +111,33 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The calls that wait for the presentation thread answer with a DecoderResult code:
+    // DECODER_OK when carried out; DECODER_ERR_RESOURCE when the call failed inside (an
+    // exception, no answer within its bound) or the engine cannot go on (one of its
+    // threads ended on an error; every later call is then answered at once).
+
     // Starts or resumes at normal speed.
-    void play();
+    int play();
     // Holds the picture.
-    void pause();
+    int pause();
     // Back to the first picture, held.
-    void stop();
-    // Shows the next picture, paused. False at the end.
-    bool stepForward();
-    // Shows the previous picture exactly, paused. False at the first picture.
-    bool stepBack();
+    int stop();
+    // Shows the next picture, paused. False at the end or on failure (then result, when
+    // given, is the code).
+    bool stepForward(int* result = nullptr);
+    // Shows the previous picture exactly, paused. False at the first picture or on failure.
+    bool stepBack(int* result = nullptr);
     // One power-of-two step faster or slower, -4..+4 (16 times either way).
-    void speedUp();
-    void speedDown();
+    int speedUp();
+    int speedDown();
     int speedStep() const;
     // Shows the picture at or just before ms from the start; playback continues if it
     // was running.
-    void seek(int64_t ms);
+    int seek(int64_t ms);
     // Milliseconds from the start to the picture shown.
     int64_t positionMs() const;
     int64_t durationMs() const;
-    void enableAudio(bool on);
+    int enableAudio(bool on);
     bool audioEnabled() const;
     bool hasAudio() const;
     // Draws the shown picture again at the window's current size (asynchronous).
@@ -138,7 +151,7 @@ public:
     // returns. False when nothing is shown or the file cannot be written.
     bool capture(const std::string& path) const;
     PlayState state() const;
-    // Size of the recording's pictures.
+    // Size of the picture shown (the recording's pictures).
     int width() const;
     int height() const;
 

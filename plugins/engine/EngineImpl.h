@@ -10,6 +10,8 @@
 #include "Engine.h"
 #include "Picture.h"
 #include "PictureCache.h"
+#include "TimeMath.h"
+#include "Trace.h"
 
 #include <atomic>
 #include <future>
@@ -28,13 +30,21 @@ inline constexpr int kMaxSpeedStep = 4;
 inline constexpr size_t kFrameQueue = 8;
 // GOPs up to this long are decoded again quickly enough to skip pictures on a seek.
 inline constexpr int64_t kShortGopUs = 1'000'000;
+// The longest the presentation thread sleeps at once: it looks again after that, so no
+// time however far off (a crafted one) turns into a wait that does not end.
+inline constexpr int64_t kMaxSleepUs = 1'000'000;
+// A frame period given by a container beyond this is taken as damaged.
+inline constexpr int64_t kMaxFramePeriodUs = 10'000'000;
 
-template <typename F> void guarded(F&& body) {
-    // Nothing may escape a thread: a failure ends that thread's work, and the callers'
-    // waits are bounded.
+// Nothing may escape a thread. False when body ended on an exception, which is traced
+// with where it happened.
+template <typename F> bool guarded(const char* where, F&& body) {
     try {
         body();
+        return true;
     } catch (...) {
+        traceException(where);
+        return false;
     }
 }
 
@@ -90,10 +100,16 @@ struct Engine::Impl {
     std::atomic<int> speed{0};
     std::atomic<bool> audioOn{false};
     std::atomic<bool> drawing{true};
+    // Held by the presentation thread while it draws into the sink, so that switching
+    // drawing off can wait for a draw under way (one copy; the sink never waits on the
+    // UI thread).
+    std::mutex drawMutex;
     std::atomic<int> state{int(PlayState::Stopped)};
     std::atomic<int64_t> originUs{0};
     std::atomic<int64_t> positionUs{0};
-    std::atomic<bool> lastOk{false};
+    // The shown picture's size: the codec context's own fields are the video thread's
+    // (with frame threads libavcodec rewrites them as it decodes, ahead of the picture).
+    std::atomic<int> shownWidth{0}, shownHeight{0};
     mutable std::mutex viewMutex;
     FramePtr shown;
     VideoAdjust adjust;
@@ -101,6 +117,16 @@ struct Engine::Impl {
 
     ~Impl();
     void shutdown();
+    // Closing, or a thread has ended on an error: every loop and wait gives up.
+    bool halted() const { return aborting || mail.failed(); }
+    // Runs a thread's loop; when it ends on an error the engine cannot go on, and every
+    // call from then on is answered at once.
+    template <typename F> void runThread(const char* name, F&& loop) {
+        if (!guarded(name, loop)) {
+            trace("%s ended on that error: the engine cannot go on", name);
+            mail.fail();
+        }
+    }
 
     // ---- demux thread (DemuxThread.cpp) ---------------------------------------------
     void requestSeek(int64_t targetUs, int s);
@@ -134,14 +160,18 @@ struct Engine::Impl {
     void setPlaying(bool on);
     // Seeks keep playing when playing; sound restarts at the new picture.
     template <typename F> bool reposition(F&& move);
-    void execute(const Command& c);
+    // Carries out one command; false when a step or seek got nowhere.
+    bool execute(const Command& c);
+    // execute, answered whatever happens: an exception fails the command, not the engine.
+    Answer carryOut(const Command& c);
     // One round of playback: wait for the next picture's time, then show it.
     void playStep();
     bool takeFirst();
     void presentLoop();
 
     // ---- callers (Engine.cpp) -------------------------------------------------------
-    bool run(CommandKind kind, int64_t value = 0);
+    // Posts a command and waits for its answer (redraws are not waited for).
+    Answer run(CommandKind kind, int64_t value = 0);
 };
 
 } // namespace vimbra::engine

@@ -113,11 +113,16 @@ public:
 
 private:
     void trim() {
-        while (m_back.size() > 1 &&
-               (m_backBytes > m_maxBytes || m_current.ptsUs - m_back.front().ptsUs > m_historyUs)) {
+        while (m_back.size() > 1 && (m_backBytes > m_maxBytes || reach() > m_historyUs)) {
             m_backBytes -= m_back.front().bytes;
             m_back.pop_front();
         }
+    }
+
+    // How far the history reaches behind the shown picture (any int64 times).
+    int64_t reach() const {
+        int64_t d = 0;
+        return __builtin_sub_overflow(m_current.ptsUs, m_back.front().ptsUs, &d) ? INT64_MAX : d;
     }
 
     std::deque<Entry> m_back, m_ahead;

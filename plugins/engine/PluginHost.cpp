@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "Trace.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -48,11 +50,19 @@ void PluginHost::closeLocked() {
     m_engine.reset();
 }
 
+// At the end or the first picture a step changes nothing and is no error.
+int32_t PluginHost::stepResult(bool (Engine::*step)(int*)) {
+    int result = DECODER_OK;
+    (m_engine.get()->*step)(&result);
+    return result;
+}
+
 template <typename F> int32_t PluginHost::call(F&& body) {
     try {
         std::lock_guard lock(m_mutex);
         return body();
     } catch (...) {
+        traceException("entry point");
         return DECODER_ERR_RESOURCE;
     }
 }
@@ -95,7 +105,8 @@ int32_t PluginHost::FileClose(void* block) {
     });
 }
 
-// The transport calls: a null block is a caller's error; no open file is reported.
+// The transport calls: a null block is a caller's error; no open file is reported; a
+// call that failed inside the engine gives its code.
 #define VIMBRA_TRANSPORT(name, action)                                                             \
     int32_t PluginHost::name(void* block) {                                                        \
         if (!block)                                                                                \
@@ -103,19 +114,18 @@ int32_t PluginHost::FileClose(void* block) {
         return call([&]() -> int32_t {                                                             \
             if (!m_engine)                                                                         \
                 return DECODER_ERR_NOT_OPEN;                                                       \
-            action;                                                                                \
-            return DECODER_OK;                                                                     \
+            return action;                                                                         \
         });                                                                                        \
     }
 
 VIMBRA_TRANSPORT(Play, m_engine->play())
 VIMBRA_TRANSPORT(Stop, m_engine->stop())
-VIMBRA_TRANSPORT(StepForward, m_engine->stepForward())
-VIMBRA_TRANSPORT(StepBack, m_engine->stepBack())
+VIMBRA_TRANSPORT(StepForward, stepResult(&Engine::stepForward))
+VIMBRA_TRANSPORT(StepBack, stepResult(&Engine::stepBack))
 VIMBRA_TRANSPORT(Speedup, m_engine->speedUp())
 VIMBRA_TRANSPORT(Speeddown, m_engine->speedDown())
-VIMBRA_TRANSPORT(Refresh, m_engine->redraw())
-VIMBRA_TRANSPORT(DLL_Refresh_Rec, m_engine->redraw())
+VIMBRA_TRANSPORT(Refresh, (m_engine->redraw(), DECODER_OK))
+VIMBRA_TRANSPORT(DLL_Refresh_Rec, (m_engine->redraw(), DECODER_OK))
 #undef VIMBRA_TRANSPORT
 
 int32_t PluginHost::Pause(void* block) {
@@ -125,11 +135,7 @@ int32_t PluginHost::Pause(void* block) {
     return call([&]() -> int32_t {
         if (!m_engine)
             return DECODER_ERR_NOT_OPEN;
-        if (b->bPause.bValue)
-            m_engine->pause();
-        else
-            m_engine->play();
-        return DECODER_OK;
+        return b->bPause.bValue ? m_engine->pause() : m_engine->play();
     });
 }
 
@@ -162,9 +168,7 @@ int32_t PluginHost::EnableAudio(void* block) {
     return call([&] {
         // A setting: kept for the files opened later, applied to the open one.
         m_audioOn = b->bOn.bValue != 0;
-        if (m_engine)
-            m_engine->enableAudio(m_audioOn);
-        return DECODER_OK;
+        return m_engine ? m_engine->enableAudio(m_audioOn) : DECODER_OK;
     });
 }
 
@@ -208,8 +212,7 @@ int32_t PluginHost::DLL_SetFilePosition(void* block) {
         if (!m_engine)
             return DECODER_ERR_NOT_OPEN;
         double f = std::clamp(double(b->fPosition), 0.0, 1.0);
-        m_engine->seek(int64_t(f * double(m_engine->durationMs())));
-        return DECODER_OK;
+        return m_engine->seek(int64_t(f * double(m_engine->durationMs())));
     });
 }
 
@@ -250,8 +253,7 @@ int32_t PluginHost::DLL_SetPlayedFileTime(void* block) {
     return call([&]() -> int32_t {
         if (!m_engine)
             return DECODER_ERR_NOT_OPEN;
-        m_engine->seek(std::max<int64_t>(0, b->iTimeMs));
-        return DECODER_OK;
+        return m_engine->seek(std::max<int64_t>(0, b->iTimeMs));
     });
 }
 

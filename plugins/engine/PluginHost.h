@@ -36,6 +36,7 @@ public:
 private:
     template <typename F> int32_t call(F&& body);
     void closeLocked();
+    int32_t stepResult(bool (Engine::*step)(int*));
 
     SourceOpener m_opener;
     SinkFactory m_sinks;

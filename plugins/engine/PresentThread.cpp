@@ -3,6 +3,7 @@
 #include "DecoderBlocks.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vimbra::engine {
 
@@ -14,6 +15,10 @@ CachedPicture Engine::Impl::toCached(DecodedFrame&& f) {
 void Engine::Impl::shownChanged() {
     const CachedPicture& c = cache.current();
     positionUs = c.ptsUs;
+    if (c.picture) {
+        shownWidth = c.picture->width;
+        shownHeight = c.picture->height;
+    }
     // Held, the clock stays on the picture, so silent sound behind it is dropped.
     if (!playing)
         clock.set(c.ptsUs);
@@ -46,7 +51,10 @@ void Engine::Impl::drawCurrent() {
         a = adjust;
         c = crop;
     }
-    if (scaler.scale(cache.current().picture.get(), c, a, w, h, pixels))
+    if (!scaler.scale(cache.current().picture.get(), c, a, w, h, pixels))
+        return;
+    std::lock_guard lock(drawMutex);
+    if (drawing)
         sink->draw(pixels.data(), w, h);
 }
 
@@ -76,7 +84,7 @@ const CachedPicture* Engine::Impl::peek() {
 
 const CachedPicture* Engine::Impl::peekWait(int timeoutMs) {
     int64_t deadline = Clock::wallUs() + int64_t(timeoutMs) * 1000;
-    while (!aborting) {
+    while (!halted()) {
         if (const CachedPicture* f = peek())
             return f;
         if (eofReached)
@@ -107,11 +115,11 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
         drawCurrent();
         return true;
     }
-    int64_t pos = inexactSeeks ? targetUs - keySpacing - framePeriod : targetUs;
+    int64_t pos = inexactSeeks ? subTime(subTime(targetUs, keySpacing), framePeriod) : targetUs;
     int attempts = 0;
     int64_t spacing = keySpacing;
     bool skipping = allowSkip && !keepAhead && spacing > 0 && spacing <= kShortGopUs;
-    skipBefore = skipping ? targetUs - framePeriod * 3 / 2 : INT64_MIN;
+    skipBefore = skipping ? subTime(targetUs, framePeriod * 3 / 2) : INT64_MIN;
     newSerial(pos);
     eofReached = false;
     // The pictures up to the target, to become the history behind it.
@@ -119,7 +127,7 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     DecodedFrame after;
     bool haveAfter = false;
     int64_t deadline = Clock::wallUs() + int64_t(opt.commandTimeoutMs) * 1000;
-    while (!aborting) {
+    while (!halted()) {
         int64_t left = deadline - Clock::wallUs();
         if (left <= 0)
             break;
@@ -135,8 +143,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
             earlierExists) {
             ++attempts;
             inexactSeeks = true;
-            pos = std::min(pos, targetUs) -
-                  std::max(keySpacing.load() + framePeriod, int64_t(500'000) << attempts);
+            pos = subTime(std::min(pos, targetUs),
+                          std::max(keySpacing.load() + framePeriod, int64_t(500'000) << attempts));
             newSerial(pos);
             continue;
         }
@@ -148,7 +156,7 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
             if (got.hasCurrent() && f.ptsUs <= got.current().ptsUs)
                 continue;
             // The history must be consecutive pictures: after skipped ones, restart it.
-            if (got.hasCurrent() && f.ptsUs - got.current().ptsUs > framePeriod * 3 / 2)
+            if (got.hasCurrent() && subTime(f.ptsUs, got.current().ptsUs) > framePeriod * 3 / 2)
                 got.clear();
             got.setHistoryUs(historyLimitUs());
             got.advance(toCached(std::move(f)));
@@ -162,10 +170,11 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     skipBefore = INT64_MIN;
     // A skipped picture may have been the one wanted (irregular timestamps, or the end
     // of the recording): unless the pictures found leave no room for one, decode all.
-    if (skipping && !aborting) {
+    if (skipping && !halted()) {
         int64_t room = framePeriod * 3 / 2;
-        bool sure = got.hasCurrent() && (got.current().ptsUs >= targetUs - room ||
-                                         (haveAfter && after.ptsUs - got.current().ptsUs <= room));
+        bool sure =
+            got.hasCurrent() && (got.current().ptsUs >= subTime(targetUs, room) ||
+                                 (haveAfter && subTime(after.ptsUs, got.current().ptsUs) <= room));
         if (!sure)
             return seekCollect(targetUs, keepAhead, false);
     }
@@ -236,7 +245,8 @@ template <typename F> bool Engine::Impl::reposition(F&& move) {
     return ok;
 }
 
-void Engine::Impl::execute(const Command& c) {
+bool Engine::Impl::execute(const Command& c) {
+    bool ok = true;
     switch (c.kind) {
     case CommandKind::Play:
         speed = 0;
@@ -259,7 +269,7 @@ void Engine::Impl::execute(const Command& c) {
             setPlaying(false);
         state = int(PlayState::Paused);
         const CachedPicture* f = peekWait(opt.commandTimeoutMs);
-        lastOk = f != nullptr;
+        ok = f != nullptr;
         if (f)
             advance(cache.takeAhead(), true);
         break;
@@ -272,11 +282,10 @@ void Engine::Impl::execute(const Command& c) {
         if (cache.stepBack()) {
             shownChanged();
             drawCurrent();
-            lastOk = true;
         } else if (cache.hasCurrent() && cache.current().ptsUs > originUs) {
-            lastOk = seekCollect(cache.current().ptsUs - 1, true);
+            ok = seekCollect(cache.current().ptsUs - 1, true);
         } else {
-            lastOk = false;
+            ok = false;
         }
         break;
     case CommandKind::SpeedUp:
@@ -289,7 +298,7 @@ void Engine::Impl::execute(const Command& c) {
         break;
     }
     case CommandKind::Seek:
-        lastOk = reposition([&] { return seekCollect(c.value, false); });
+        ok = reposition([&] { return seekCollect(c.value, false); });
         break;
     case CommandKind::Redraw:
         drawCurrent();
@@ -299,6 +308,7 @@ void Engine::Impl::execute(const Command& c) {
         updateAudio();
         break;
     }
+    return ok;
 }
 
 void Engine::Impl::playStep() {
@@ -306,9 +316,9 @@ void Engine::Impl::playStep() {
     if (!next) {
         if (eofReached) {
             // Let the last picture stand its time before reporting the end.
-            int64_t wait = clock.wallUntil(cache.current().ptsUs + framePeriod);
+            int64_t wait = clock.wallUntil(addTime(cache.current().ptsUs, framePeriod));
             if (wait > 0) {
-                mail.wait(false, Clock::wallUs() + wait);
+                mail.wait(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
                 return;
             }
             setPlaying(false);
@@ -323,16 +333,16 @@ void Engine::Impl::playStep() {
     }
     int64_t due = next->ptsUs;
     int64_t now = clock.now();
-    if (due - now > kJumpUs) {
+    if (subTime(due, now) > kJumpUs) {
         clock.set(due);
     } else if (due > now) {
         int64_t wait = clock.wallUntil(due);
         // The audio clock moves under us; look again soon.
         if (audioActive)
             wait = std::min<int64_t>(wait, 20'000);
-        mail.wait(false, Clock::wallUs() + wait);
+        mail.wait(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
         return;
-    } else if (now - due > kBehindUs && !audioActive) {
+    } else if (subTime(now, due) > kBehindUs && !audioActive) {
         clock.set(due);
     }
     CachedPicture f = cache.takeAhead();
@@ -349,28 +359,44 @@ bool Engine::Impl::takeFirst() {
     return true;
 }
 
+Answer Engine::Impl::carryOut(const Command& c) {
+    static const char* const names[] = {
+        "command play",      "command pause",    "command stop",       "command step forward",
+        "command step back", "command speed up", "command speed down", "command seek",
+        "command redraw",    "command sound"};
+    static_assert(std::size(names) == size_t(CommandKind::Audio) + 1);
+    Answer a;
+    if (guarded(names[size_t(c.kind)], [&] { a.ok = execute(c); }))
+        a.code = DECODER_OK;
+    else
+        skipBefore = INT64_MIN; // a seek cut short must not leave the decoder skipping
+    return a;
+}
+
 void Engine::Impl::presentLoop() {
     bool ok = false;
-    guarded([&] { ok = takeFirst(); });
+    guarded("opening", [&] { ok = takeFirst(); });
     if (!ok) {
         opened.set_value(DECODER_ERR_FORMAT);
         return;
     }
-    guarded([&] { drawCurrent(); });
+    guarded("drawing the first picture", [&] { drawCurrent(); });
     opened.set_value(DECODER_OK);
-    guarded([&] {
-        while (!aborting) {
+    runThread("presentation thread", [&] {
+        while (!halted()) {
             Command c;
             if (mail.takeCommand(c)) {
-                execute(c);
-                mail.done(c.id);
+                mail.done(c.id, carryOut(c));
                 continue;
             }
             if (!playing) {
                 mail.wait(false, 0);
                 continue;
             }
-            playStep();
+            // A failure while playing (drawing, say) holds the picture; the commands
+            // still work.
+            if (!guarded("playing", [&] { playStep(); }))
+                setPlaying(false);
         }
     });
 }

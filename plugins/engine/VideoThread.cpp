@@ -22,10 +22,10 @@ void Engine::Impl::videoLoop() {
             // picture in front of all those after it, which would then be dropped as
             // late: it is taken as unknown.
             if (pts != kNoPts && spanFirst != kNoPts &&
-                (pts < spanFirst - kJumpUs || pts > spanLast))
+                (pts < subTime(spanFirst, kJumpUs) || pts > spanLast))
                 pts = kNoPts;
             if (pts == kNoPts && lastPts != kNoPts)
-                pts = lastPts + framePeriod;
+                pts = addTime(lastPts, framePeriod);
             if (pts == kNoPts) {
                 av_frame_unref(frame.get());
                 continue;
@@ -41,7 +41,7 @@ void Engine::Impl::videoLoop() {
                 sinceKey = 0;
                 lastKeyPts = pts;
             } else if (frame->key_frame && pts > lastKeyPts) {
-                keySpacing = std::min<int64_t>(pts - lastKeyPts, 20'000'000);
+                keySpacing = std::min<int64_t>(subTime(pts, lastKeyPts), 20'000'000);
                 lastKeyPts = pts;
             }
             // Leading pictures of an open GOP refer to the GOP before the seek.
@@ -53,7 +53,7 @@ void Engine::Impl::videoLoop() {
             if (spanFirst == kNoPts) {
                 spanFirst = pts;
                 if (durationUs > 0)
-                    spanLast = pts + durationUs + kJumpUs;
+                    spanLast = addTime(addTime(pts, durationUs), kJumpUs);
             }
             DecodedFrame df{FramePtr(av_frame_alloc()), pts, cur};
             av_frame_move_ref(df.frame.get(), frame.get());

@@ -50,6 +50,9 @@ private:
 } // namespace
 
 std::unique_ptr<FrameSink> makeWindowSink(HWND video, HWND main, const RECT&) {
+    // The engine's diagnostics go to the layer's one channel (stderr with VIMBRA_TRACE
+    // set, nowhere otherwise).
+    setTraceHook(&OutputDebugStringA);
     // The rectangle given at open is only a snapshot; the window's own is read per picture.
     return std::make_unique<WindowSink>(video, main);
 }

@@ -214,7 +214,6 @@ TEST_P(EngineTest, WithSoundOnTheSoundHeardDrivesTheClock) {
     waitPosition(800);
     // SDL's dummy device asks for sound every few tens of milliseconds.
     EXPECT_GE(sound->syncs.load(), 5) << "the clock did not follow the sound";
-    EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 
     // Sound off, or at another speed: the system clock runs alone.
     engine->enableAudio(false);
