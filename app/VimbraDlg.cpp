@@ -73,8 +73,18 @@ BOOL CVimbraDlg::OnInitDialog() {
 
     ReadSettings();
 
-    if (m_PlayList.m_bShowPlayList)
+    m_XSplitter.CreateFromControl(this, IDC_SPLITTER);
+    m_XSplitter.SetMinSizes(100, 50);
+    if (m_PlayList.m_bShowPlayList) {
+        m_XSplitter.ShowWindow(SW_SHOW);
         m_PlayList.ShowWindow(SW_SHOW);
+    } else {
+        m_XSplitter.ShowWindow(SW_HIDE);
+    }
+    // No panes yet: this only invalidates the window.
+    m_XSplitter.RecalcPanes();
+    m_XSplitter.AddLeftPane(&m_Video);
+    m_XSplitter.AddRightPane(&m_PlayList);
 
     CreateButtons();
     // Size changes until here placed nothing: the layout waits for the button bar.

@@ -65,9 +65,10 @@ void MakeStandInPane(CVimbraDlg& dlg, int cx) {
     dlg.m_PlayList.MoveWindow(0, 0, cx, 0, TRUE);
 }
 
-// The splitter takes over control 1012.
+// The splitter has taken over control 1012.
 void MakeStandInSplitter(CVimbraDlg& dlg) {
-    ASSERT_TRUE(dlg.m_XSplitter.SubclassDlgItem(IDC_SPLITTER, &dlg));
+    ASSERT_TRUE(::IsWindow(dlg.m_XSplitter.GetSafeHwnd()));
+    ASSERT_EQ(dlg.m_XSplitter.GetDlgCtrlID(), IDC_SPLITTER);
 }
 
 struct LayoutCase {
@@ -126,7 +127,7 @@ const LayoutCase kLayoutCases[] = {
      {0, 346, 276, 36},
      {0, 330, 600, 22},
      Place{407, 3, 187, 324},
-     std::nullopt,
+     Place{404, 3, 2, 324},
      "505,384,597,399",
      "3,384,100,399",
      "480,384,500,399"},
