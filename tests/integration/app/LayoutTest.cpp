@@ -5,6 +5,7 @@
 // windows take their places where a case needs them.
 #include "DecoderScenario.h"
 #include "ModalRun.h"
+#include "WindowPlaces.h"
 
 #include <vp_test.h>
 
@@ -19,37 +20,10 @@ using namespace vimbra::test;
 namespace {
 
 // x, y, width, height in the main window's client coordinates.
-struct Place {
-    int x, y, cx, cy;
-    bool operator==(const Place&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Place& p) {
-    return os << "(" << p.x << ", " << p.y << ", " << p.cx << ", " << p.cy << ")";
-}
-
-Place PlaceOf(CWnd& dlg, const CWnd& child) {
-    CRect rc;
-    child.GetWindowRect(&rc);
-    dlg.ScreenToClient(&rc);
-    return {rc.left, rc.top, rc.Width(), rc.Height()};
-}
-
 std::string Bounds(const CTextLabel& label) {
     const CRect& rc = label.GetBounds();
     return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) +
            "," + std::to_string(rc.bottom);
-}
-
-// Resizes the window so that its client area is cx x cy, as a user dragging its border would.
-void SetClientSize(CWnd& dlg, int cx, int cy) {
-    CRect rcWindow, rcClient;
-    dlg.GetWindowRect(&rcWindow);
-    dlg.GetClientRect(&rcClient);
-    dlg.SetWindowPos(nullptr, 0, 0, cx + rcWindow.Width() - rcClient.Width(),
-                     cy + rcWindow.Height() - rcClient.Height(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Settle();
 }
 
 // Room for the widest pane of these tests, so that no layout before the one under test cuts

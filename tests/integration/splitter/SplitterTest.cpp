@@ -3,6 +3,7 @@
 // the main window.
 #include "DecoderScenario.h"
 #include "ModalRun.h"
+#include "WindowPlaces.h"
 
 #include <vp_test.h>
 
@@ -16,32 +17,6 @@
 using namespace vimbra::test;
 
 namespace {
-
-struct Place {
-    int x, y, cx, cy;
-    bool operator==(const Place&) const = default;
-};
-
-void PrintTo(const Place& p, std::ostream* os) {
-    *os << "(" << p.x << ", " << p.y << ", " << p.cx << ", " << p.cy << ")";
-}
-
-Place PlaceOf(CWnd& parent, CWnd& child) {
-    CRect rc;
-    child.GetWindowRect(&rc);
-    parent.ScreenToClient(&rc);
-    return {rc.left, rc.top, rc.Width(), rc.Height()};
-}
-
-void SetClientSize(CWnd& dlg, int cx, int cy) {
-    CRect rcWindow, rcClient;
-    dlg.GetWindowRect(&rcWindow);
-    dlg.GetClientRect(&rcClient);
-    dlg.SetWindowPos(nullptr, 0, 0, cx + rcWindow.Width() - rcClient.Width(),
-                     cy + rcWindow.Height() - rcClient.Height(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Settle();
-}
 
 // Records each WM_SPLITTER_MOVED the main window receives.
 class SplitterDlg : public TestVimbraDlg {
@@ -79,20 +54,22 @@ void Drag(CVimbraDlg& dlg, std::vector<Input> script) {
     Settle();
 }
 
-// The mouse at client x of the main window, on the bar's row, the button held.
+// The mouse moved, or the button released, with the bar's left edge at client x of the main
+// window (the bar was pressed at its column 1).
+Input MouseAt(CVimbraDlg& dlg, int x, bool bRelease) {
+    const int dx = x - PlaceOf(dlg, dlg.m_XSplitter).x;
+    return [dx, bRelease](HWND hBar) {
+        if (bRelease)
+            VpMouseUp(hBar, 1 + dx, 20, VP_BUTTON_LEFT);
+        else
+            VpMouseMove(hBar, 1 + dx, 20, VP_BUTTON_LEFT);
+    };
+}
 Input MoveTo(CVimbraDlg& dlg, int x) {
-    CRect rcBar;
-    dlg.m_XSplitter.GetWindowRect(&rcBar);
-    dlg.ScreenToClient(&rcBar);
-    const int dx = x - rcBar.left;
-    return [dx](HWND hBar) { VpMouseMove(hBar, 1 + dx, 20, VP_BUTTON_LEFT); };
+    return MouseAt(dlg, x, false);
 }
 Input ReleaseAt(CVimbraDlg& dlg, int x) {
-    CRect rcBar;
-    dlg.m_XSplitter.GetWindowRect(&rcBar);
-    dlg.ScreenToClient(&rcBar);
-    const int dx = x - rcBar.left;
-    return [dx](HWND hBar) { VpMouseUp(hBar, 1 + dx, 20, VP_BUTTON_LEFT); };
+    return MouseAt(dlg, x, true);
 }
 
 constexpr int W = 600, H = 400;
