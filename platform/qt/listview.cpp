@@ -35,6 +35,7 @@ struct ListState {
     int focus = -1;  // the focused item
     int anchor = -1; // where a Shift range starts
     int selected = 0;
+    int unselectedBelow = 0; // items [0, this) are known to be unselected: where a search starts
     int rowHeight = 0;
     bool leftDown = false, rightDown = false;
     int thumbDrag = 0; // 0, or the bar whose thumb is dragged: 1 vertical, 2 horizontal
@@ -174,6 +175,8 @@ void setState(HWND h, ListState& s, int i, UINT state, UINT mask) {
         return;
     if ((now ^ it.state) & LVIS_SELECTED)
         s.selected += (now & LVIS_SELECTED) ? 1 : -1;
+    if ((now & LVIS_SELECTED) && i < s.unselectedBelow)
+        s.unselectedBelow = i;
     if ((mask & LVIS_FOCUSED) && (now & LVIS_FOCUSED) && s.focus != i) {
         if (s.focus >= 0 && s.focus < count(s)) {
             s.items[(size_t)s.focus].state &= ~LVIS_FOCUSED;
@@ -187,7 +190,7 @@ void setState(HWND h, ListState& s, int i, UINT state, UINT mask) {
     invalidateItem(h, s, i);
 }
 void selectOnly(HWND h, ListState& s, int keep) {
-    for (int i = 0; i < count(s) && s.selected > 0; ++i)
+    for (int i = s.unselectedBelow; i < count(s) && s.selected > 0; ++i)
         if (i != keep && (s.items[(size_t)i].state & LVIS_SELECTED))
             setState(h, s, i, 0, LVIS_SELECTED);
     if (keep >= 0)
@@ -546,6 +549,8 @@ int insertItem(HWND h, ListState& s, const LVITEMA& lv) {
     if (lv.mask & LVIF_PARAM)
         it.param = lv.lParam;
     s.items.insert(s.items.begin() + at, std::move(it));
+    if (at < s.unselectedBelow)
+        ++s.unselectedBelow;
     if (s.focus >= at)
         ++s.focus;
     if (s.anchor >= at)
@@ -569,6 +574,8 @@ void deleteItem(HWND h, ListState& s, int i) {
     if (s.items[(size_t)i].state & LVIS_SELECTED)
         --s.selected;
     s.items.erase(s.items.begin() + i);
+    if (i < s.unselectedBelow)
+        --s.unselectedBelow;
     if (s.focus == i)
         s.focus = -1;
     else if (s.focus > i)
@@ -690,6 +697,7 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_DELETEALLITEMS:
         s.items.clear();
         s.selected = 0;
+        s.unselectedBelow = 0;
         s.focus = s.anchor = -1;
         s.top = 0;
         InvalidateRect(h, nullptr, TRUE);
@@ -697,12 +705,22 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_GETNEXTITEM: {
         int start = (int)wp;
         UINT flags = LOWORD(lp);
-        for (int i = std::max(0, start + 1); i < count(s); ++i) {
+        // Deleting the selection one lowest item at a time asks from -1 each time: start past
+        // the items known to be unselected.
+        int from = std::max(0, start + 1);
+        if (flags & LVNI_SELECTED)
+            from = std::max(from, s.unselectedBelow);
+        for (int i = from; i < count(s); ++i) {
             UINT st = s.items[(size_t)i].state;
             if ((!(flags & LVNI_SELECTED) || (st & LVIS_SELECTED)) &&
-                (!(flags & LVNI_FOCUSED) || (st & LVIS_FOCUSED)))
+                (!(flags & LVNI_FOCUSED) || (st & LVIS_FOCUSED))) {
+                if ((flags & LVNI_SELECTED) && start < 0)
+                    s.unselectedBelow = i;
                 return i;
+            }
         }
+        if ((flags & LVNI_SELECTED) && start < 0)
+            s.unselectedBelow = count(s);
         return -1;
     }
     case LVM_GETSELECTEDCOUNT:

@@ -199,6 +199,18 @@ TEST(ListView, ItemsTextsStatesAndTheFirstSelected) {
     EXPECT_FALSE(l.DeleteItem(9));
     EXPECT_EQ(f.selected(), (std::set<int>{3}));
     EXPECT_STREQ(l.GetItemText(2, 0), "b");
+    // The lowest selected item follows insertions, deletions and state changes below it.
+    EXPECT_EQ(l.GetNextItem(-1, LVNI_SELECTED), 3);
+    l.InsertItem(0, "x");
+    EXPECT_EQ(l.GetNextItem(-1, LVNI_SELECTED), 4);
+    l.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(l.GetNextItem(-1, LVNI_SELECTED), 1);
+    l.DeleteItem(0);
+    EXPECT_EQ(l.GetNextItem(-1, LVNI_SELECTED), 0);
+    l.SetItemState(0, 0, LVIS_SELECTED);
+    EXPECT_EQ(l.GetNextItem(-1, LVNI_SELECTED), 3);
+    EXPECT_EQ(l.GetNextItem(3, LVNI_SELECTED), -1);
+    EXPECT_EQ(l.GetNextItem(-1, LVNI_ALL), 0);
     EXPECT_TRUE(l.DeleteAllItems());
     EXPECT_EQ(l.GetItemCount(), 0);
     EXPECT_EQ(l.GetSelectedCount(), 0u);

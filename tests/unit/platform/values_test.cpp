@@ -177,6 +177,17 @@ TEST(CString, CaseOfLettersBeyondAscii) {
         {"\xC0\x81", "\xC0\x81", true, "\xC0\x81", "\xC0\x81"}, // overlong: not a letter
         {"Ж", "Ш", false, "ж", "Ж"},
         {"mpg", "MPGX", false, "mpg", "MPG"},
+        // Equal bytes up to inside a character, or a long equal start, then case differs.
+        {"xЖ", "xж", true, "xж", "XЖ"},
+        {"/Записи/Камера/Б.mpg", "/Записи/Камера/б.MPG", true, "/записи/камера/б.mpg",
+         "/ЗАПИСИ/КАМЕРА/Б.MPG"},
+        {"\xE2\x82"
+         "A",
+         "\xE2\x82\xAC", false,
+         "\xE2\x82"
+         "a",
+         "\xE2\x82"
+         "A"},
     };
     for (const Case& c : cases) {
         CString a(c.a), b(c.b);
@@ -190,6 +201,7 @@ TEST(CString, CaseOfLettersBeyondAscii) {
         EXPECT_STREQ(ua, c.upperA) << c.a;
         EXPECT_EQ(la == lb, c.same) << "the same rule as CompareNoCase: " << c.a;
         EXPECT_EQ(a.CompareNoCase(c.b), -b.CompareNoCase(c.a)) << c.a;
+        EXPECT_EQ(a.CompareNoCase(c.b), la.Compare(lb)) << "the order of the lowered texts";
     }
     EXPECT_LT(CString("Ж").CompareNoCase("ш"), 0);
     EXPECT_GT(CString("ш").CompareNoCase("Ж"), 0);
