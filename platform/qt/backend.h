@@ -236,9 +236,11 @@ void registerBuiltinClasses();
 void registerBuiltinClassesLocked();
 HWND& focusWindow();
 HWND& captureWindow();
-void watchCapture(bool held);                 // the capture is lost when the system takes the mouse
-bool clampToClipCursor(POINT& screen);        // into the ClipCursor rectangle; true when it moved
-void keepPointerInClip(const POINT& clamped); // moves a real pointer back there
+void watchCapture(bool held);          // the capture is lost when the system takes the mouse
+bool clampToClipCursor(POINT& screen); // into the ClipCursor rectangle; true when it moved
+// A mouse event's screen point, clamped; a move that left the rectangle puts a real pointer
+// back. True for the echo of that, which is no new position and is dropped.
+bool confinePointer(bool move, POINT& screen);
 int& dispatchDepth();
 void onIdleOutermost();
 void purgeWindowFromQueue(HWND h);

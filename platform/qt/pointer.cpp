@@ -68,6 +68,20 @@ void watchCapture(bool held) {
     }
 }
 
+bool confinePointer(bool move, POINT& screen) {
+    static std::optional<POINT> warpedTo;
+    if (move && warpedTo && warpedTo->x == screen.x && warpedTo->y == screen.y) {
+        // The window system's echo of putting the pointer back: the move was reported already.
+        warpedTo.reset();
+        return true;
+    }
+    if (clampToClipCursor(screen) && move && realPointer()) {
+        QCursor::setPos(screen.x, screen.y);
+        warpedTo = screen;
+    }
+    return false;
+}
+
 bool clampToClipCursor(POINT& pt) {
     if (!g_clip)
         return false;
@@ -75,11 +89,6 @@ bool clampToClipCursor(POINT& pt) {
     pt.x = std::clamp(pt.x, g_clip->left, std::max(g_clip->left, g_clip->right - 1));
     pt.y = std::clamp(pt.y, g_clip->top, std::max(g_clip->top, g_clip->bottom - 1));
     return pt.x != was.x || pt.y != was.y;
-}
-
-void keepPointerInClip(const POINT& clamped) {
-    if (realPointer())
-        QCursor::setPos(clamped.x, clamped.y);
 }
 
 } // namespace vp
@@ -99,11 +108,9 @@ VP_API BOOL ClipCursor(const RECT* rc) {
     if (r.bottom < r.top)
         std::swap(r.top, r.bottom);
     g_clip = r;
-    POINT pt;
     QPoint now = QCursor::pos();
-    pt = POINT{now.x(), now.y()};
-    if (clampToClipCursor(pt))
-        keepPointerInClip(pt);
+    POINT pt{now.x(), now.y()};
+    confinePointer(true, pt); // a pointer outside goes in at once
     return TRUE;
 }
 

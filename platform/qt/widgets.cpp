@@ -140,8 +140,8 @@ void VpWidget::deliverMouse(QMouseEvent* e) {
         return;
     QPoint g = e->globalPosition().toPoint();
     POINT screen{g.x(), g.y()};
-    if (clampToClipCursor(screen) && e->type() == QEvent::MouseMove)
-        keepPointerInClip(screen);
+    if (confinePointer(e->type() == QEvent::MouseMove, screen))
+        return;
     LRESULT hit = HTNOWHERE;
     HWND target = mouseTarget(m_hwnd, screen, hit);
     if (!target)
