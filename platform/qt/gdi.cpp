@@ -101,22 +101,29 @@ bool brushColor(HBRUSH h, QColor& out) {
 bool withTarget(DC& dc, const std::function<void(QImage&, QPoint, QRect)>& f) {
     if (dc.window) {
         Window& w = *dc.window;
-        std::lock_guard lock(w.lock);
-        if (w.surface.isNull())
-            return false;
-        if (dc.overlay) {
-            if (w.overlay.isNull())
+        {
+            std::lock_guard lock(w.lock);
+            if (w.surface.isNull())
                 return false;
-            w.overlayUsed = true;
-            f(w.overlay, QPoint(0, 0), w.overlay.rect());
-            return true;
+            if (dc.overlay) {
+                if (w.overlay.isNull())
+                    return false;
+                w.overlayUsed = true;
+                f(w.overlay, QPoint(0, 0), w.overlay.rect());
+            } else {
+                QRect client(w.clientOrigin, QSize(w.clientCache.right, w.clientCache.bottom));
+                QPoint origin = dc.wholeWindow ? QPoint(0, 0) : w.clientOrigin;
+                QRect clip = dc.wholeWindow ? w.surface.rect() : client;
+                if (dc.paint)
+                    clip &= dc.paintClip.translated(w.clientOrigin);
+                f(w.surface, origin, clip);
+            }
         }
-        QRect client(w.clientOrigin, QSize(w.clientCache.right, w.clientCache.bottom));
-        QPoint origin = dc.wholeWindow ? QPoint(0, 0) : w.clientOrigin;
-        QRect clip = dc.wholeWindow ? w.surface.rect() : client;
-        if (dc.paint)
-            clip &= dc.paintClip.translated(w.clientOrigin);
-        f(w.surface, origin, clip);
+        // A context held across a nested loop (a drag figure drawn as the mouse goes) shows
+        // each drawing as it is made, as on Windows, not only when it is released. Painting
+        // shows at EndPaint, and other threads' drawing at ReleaseDC, as before.
+        if (!dc.paint && isUiThread())
+            requestFlush(w.hwnd);
         return true;
     }
     if (!dc.bitmap)

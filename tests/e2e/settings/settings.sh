@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Usage: settings.sh PROGRAM_FOLDER
+# A private copy of the program folder (its own Settings.dat) under a private Xvfb. The bar
+# between picture and playlist is dragged 100 pixels to the left with the real pointer (the
+# halftone figure follows it), the window closed and started again: the playlist keeps its new
+# width. Then View > Playlist hides it; after another restart it is still hidden and the window
+# stands where it stood.
+set -euo pipefail
+
+bin=$1
+# shellcheck source=../lib/xsession.sh
+source "$(dirname "$0")/../lib/xsession.sh"
+
+prog="$work/program"
+cp -a "$bin" "$prog"
+rm -f "$prog/Settings.dat"
+
+wid=""
+start() {
+  xsession_run "$prog/vimbra"
+  wid=""
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --name "^Vimbra" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "vimbra ended before its window appeared"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no Vimbra window within 10 s"
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+}
+
+stop() {
+  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  xdotool key Escape
+  for _ in $(seq 1 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "vimbra still running 5 s after Escape"
+  wait "$app_pid" || fail "vimbra ended with an error"
+  app_pid=""
+  [ "$(stat -c %s "$prog/Settings.dat")" -eq 24 ] || fail "Settings.dat is not 24 bytes"
+}
+
+# The stored playlist width (int32 at offset 17) and whether it is shown (offset 21).
+stored_width() { od -An -t d4 -j 17 -N 4 "$prog/Settings.dat" | tr -d ' '; }
+stored_shown() { od -An -t u1 -j 21 -N 1 "$prog/Settings.dat" | tr -d ' '; }
+
+# Grey levels of one screen row, from x0, n pixels.
+row() {
+  import -window root "$work/shot.png" 2>/dev/null
+  convert "$work/shot.png" -crop "${3}x1+$1+$2" -colorspace gray txt:- |
+    sed -n 's/.*gray(\([0-9]*\)).*/\1/p'
+}
+
+xsession_start
+start
+# The layout: the bar at client x W - w - 9 (w the pane's width), the band from y 3.
+mid_y=$((win_y + win_h / 2))
+stop
+w0=$(stored_width)
+[ "$w0" -gt 100 ] || fail "a first run stored a playlist width of $w0"
+
+start
+bar_x=$((win_x + win_w - w0 - 9))
+xdotool mousemove $((bar_x + 1)) "$mid_y"
+sleep 0.2
+xdotool mousedown 1
+for dx in 20 40 60 80 100; do
+  xdotool mousemove $((bar_x + 1 - dx)) "$mid_y"
+  sleep 0.1
+done
+sleep 0.4
+# The halftone figure at the bar's new place while the button is held: inverted pixels in
+# every other row of its column.
+figure=$(for dy in 0 1 2 3; do row $((bar_x - 100)) $((mid_y + dy)) 2; done | sort -n | head -n 1)
+xdotool mouseup 1
+sleep 0.4
+[ "$figure" -lt 64 ] || fail "no drag figure under the pointer during the drag"
+stop
+w1=$(stored_width)
+[ "$w1" -eq $((w0 + 100)) ] || fail "after a drag of 100 pixels the width is $w1, not $((w0 + 100))"
+
+start
+geometry="$win_x,$win_y ${win_w}x$win_h"
+# View > Playlist, with the mouse: "Вид" is the bar's second popup, the playlist its first item.
+xdotool mousemove $((win_x + 68)) $((win_y + 9)) click 1
+sleep 0.5
+xdotool mousemove $((win_x + 90)) $((win_y + 32)) click 1
+sleep 0.5
+# The picture now takes the whole band: where the list's white was is the face colour.
+[ "$(row $((win_x + win_w - 40)) "$mid_y" 1)" -lt 250 ] || fail "the playlist is still shown"
+stop
+[ "$(stored_shown)" -eq 0 ] || fail "the hidden playlist was stored as shown"
+[ "$(stored_width)" -eq "$w1" ] || fail "hiding the playlist changed its stored width"
+
+start
+[ "$win_x,$win_y ${win_w}x$win_h" = "$geometry" ] ||
+  fail "the window came back at $win_x,$win_y ${win_w}x$win_h, not $geometry"
+[ "$(row $((win_x + win_w - 40)) "$mid_y" 1)" -lt 250 ] || fail "the playlist came back shown"
+stop
+echo "PASS: a dragged width of $w1 and the hidden playlist survived restarts at $geometry"
