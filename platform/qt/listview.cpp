@@ -3,7 +3,7 @@
 // bar, and custom drawing by the parent (NM_CUSTOMDRAW). The items are a plain model; only the
 // rows in view are drawn, with the layer's own GDI on the window's surface, so that what the
 // parent draws or sets in custom drawing is what shows.
-#include "backend.h"
+#include "listview.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -13,38 +13,9 @@
 #include <algorithm>
 #include <deque>
 
-namespace vp {
+namespace vp::listview {
 
-namespace {
-struct ListItem {
-    std::vector<std::string> texts; // by sub-item
-    UINT state = 0;                 // LVIS_
-    LPARAM param = 0;
-};
-struct Column {
-    std::string text;
-    int fmt = LVCFMT_LEFT;
-    int cx = 0;
-};
-struct ListState {
-    std::deque<ListItem> items; // a deque: the lowest items are deleted first, one by one
-    std::vector<Column> columns;
-    DWORD exStyle = 0;
-    int top = 0;     // first row in view
-    int left = 0;    // pixels scrolled to the left
-    int focus = -1;  // the focused item
-    int anchor = -1; // where a Shift range starts
-    int selected = 0;
-    int unselectedBelow = 0; // items [0, this) are known to be unselected: where a search starts
-    int rowHeight = 0;
-    bool leftDown = false, rightDown = false;
-    int thumbDrag = 0; // 0, or the bar whose thumb is dragged: 1 vertical, 2 horizontal
-    int thumbGrab = 0; // the mouse's offset in the thumb
-};
 std::map<HWND, ListState> g_lists;
-
-const int kTextMargin = 6;
-const int kLineScroll = 20; // pixels a horizontal line step scrolls
 
 DWORD styleOf(HWND h) {
     return (DWORD)GetWindowLongA(h, GWL_STYLE);
@@ -81,15 +52,6 @@ int columnsWidth(const ListState& s) {
     return w;
 }
 
-// Where the rows go and the scroll bars, which each take room from the other's decision: a
-// vertical bar when the rows do not fit the height, a horizontal one when the columns do not
-// fit the width.
-struct Layout {
-    RECT view{}; // the rows' area, below the header, left of and above the bars
-    bool vbar = false, hbar = false;
-    RECT vrect{}, hrect{};
-    int perPage = 1;
-};
 Layout layout(HWND h, ListState& s) {
     RECT rc = client(h);
     int hh = headerHeight(h, s), rh = rowHeight(h, s);
@@ -321,223 +283,13 @@ void key(HWND h, ListState& s, WPARAM vk) {
     ensureVisible(h, s, to);
 }
 
-// ---- the scroll bars ----
-// In the bar's own coordinates, with (0, 0) at its top left, as the style computes its parts.
-QStyleOptionSlider barOption(HWND h, ListState& s, const Layout& l, bool vertical) {
-    QStyleOptionSlider o;
-    RECT r = vertical ? l.vrect : l.hrect;
-    o.rect = QRect(0, 0, r.right - r.left, r.bottom - r.top);
-    o.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
-    o.minimum = 0;
-    o.maximum = vertical ? maxTop(h, s) : maxLeft(h, s);
-    o.pageStep = vertical ? l.perPage : (int)l.view.right;
-    o.singleStep = vertical ? 1 : kLineScroll;
-    o.sliderPosition = o.sliderValue = vertical ? s.top : s.left;
-    o.subControls = QStyle::SC_All;
-    o.palette = QApplication::palette();
-    o.state = vertical ? QStyle::State_None : QStyle::State_Horizontal;
-    if (IsWindowEnabled(h))
-        o.state |= QStyle::State_Enabled;
-    return o;
-}
-QRect barPart(HWND h, ListState& s, const Layout& l, bool vertical, QStyle::SubControl part) {
-    QStyleOptionSlider o = barOption(h, s, l, vertical);
-    return QApplication::style()->subControlRect(QStyle::CC_ScrollBar, &o, part, nullptr);
-}
-bool inRect(const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-bool scrollBarPress(HWND h, ListState& s, int x, int y) {
-    Layout l = layout(h, s);
-    bool vertical;
-    if (l.vbar && inRect(l.vrect, x, y))
-        vertical = true;
-    else if (l.hbar && inRect(l.hrect, x, y))
-        vertical = false;
-    else
-        return !inRect(l.view, x, y) && y >= l.view.top; // the corner between the bars
-    RECT r = vertical ? l.vrect : l.hrect;
-    QStyleOptionSlider o = barOption(h, s, l, vertical);
-    QPoint at(x - r.left, y - r.top);
-    QStyle::SubControl part =
-        QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &o, at, nullptr);
-    int pos = vertical ? s.top : s.left;
-    int line = vertical ? 1 : kLineScroll, page = o.pageStep;
-    auto set = [&](int v) { vertical ? setTop(h, s, v) : setLeft(h, s, v); };
-    switch (part) {
-    case QStyle::SC_ScrollBarSlider: {
-        s.thumbDrag = vertical ? 1 : 2;
-        QRect thumb = barPart(h, s, l, vertical, QStyle::SC_ScrollBarSlider);
-        s.thumbGrab = vertical ? at.y() - thumb.top() : at.x() - thumb.left();
-        SetCapture(h);
-        break;
-    }
-    case QStyle::SC_ScrollBarSubLine:
-        set(pos - line);
-        break;
-    case QStyle::SC_ScrollBarAddLine:
-        set(pos + line);
-        break;
-    case QStyle::SC_ScrollBarSubPage:
-        set(pos - page);
-        break;
-    case QStyle::SC_ScrollBarAddPage:
-        set(pos + page);
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-void thumbMove(HWND h, ListState& s, int x, int y) {
-    bool vertical = s.thumbDrag == 1;
-    Layout l = layout(h, s);
-    RECT r = vertical ? l.vrect : l.hrect;
-    QRect groove = barPart(h, s, l, vertical, QStyle::SC_ScrollBarGroove);
-    QRect thumb = barPart(h, s, l, vertical, QStyle::SC_ScrollBarSlider);
-    int span = vertical ? groove.height() - thumb.height() : groove.width() - thumb.width();
-    int at = vertical ? y - r.top - s.thumbGrab - groove.top()
-                      : x - r.left - s.thumbGrab - groove.left();
-    int max = vertical ? maxTop(h, s) : maxLeft(h, s);
-    int v = QStyle::sliderValueFromPosition(0, max, at, std::max(1, span));
-    vertical ? setTop(h, s, v) : setLeft(h, s, v);
-}
-void paintBars(HWND h, ListState& s, HDC dc) {
-    Layout l = layout(h, s);
-    auto dcObj = handles().get<DC>(dc, Kind::DC);
-    if (!dcObj)
-        return;
-    for (bool vertical : {true, false}) {
-        if (!(vertical ? l.vbar : l.hbar))
-            continue;
-        RECT r = vertical ? l.vrect : l.hrect;
-        QStyleOptionSlider o = barOption(h, s, l, vertical);
-        withTarget(*dcObj, [&](QImage& img, QPoint origin, QRect clip) {
-            QPainter p(&img);
-            p.setClipRect(clip);
-            p.translate(origin + QPoint(r.left, r.top));
-            QApplication::style()->drawComplexControl(QStyle::CC_ScrollBar, &o, &p, nullptr);
-        });
-    }
-    if (l.vbar && l.hbar) {
-        RECT rc = client(h);
-        RECT corner{l.view.right, l.view.bottom, rc.right, rc.bottom};
-        FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
-    }
-}
+} // namespace vp::listview
 
-// ---- painting ----
-void paint(HWND h, ListState& s) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    if (!dc)
-        return;
-    RECT rc = client(h);
-    DWORD style = styleOf(h);
-    FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
-    HFONT font = (HFONT)SendMessageA(h, WM_GETFONT, 0, 0);
-    HGDIOBJ oldFont = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
+namespace vp {
 
-    NMLVCUSTOMDRAW cd{};
-    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
-    cd.nmcd.hdc = dc;
-    cd.nmcd.rc = rc;
-    LRESULT answer = notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
-    if (!(answer & CDRF_SKIPDEFAULT)) {
-        Layout lay = layout(h, s);
-        int right = lay.view.right;
-        int hh = headerHeight(h, s);
-        if (hh) {
-            RECT hr{0, 0, right, hh};
-            FillRect(dc, &hr, GetSysColorBrush(COLOR_BTNFACE));
-            int x = -s.left;
-            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-            for (const Column& c : s.columns) {
-                RECT cr{x + kTextMargin, 0, x + c.cx - kTextMargin, hh};
-                DrawTextA(dc, c.text.c_str(), (int)c.text.size(), &cr,
-                          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-                x += c.cx;
-            }
-        }
-        bool focused = GetFocus() == h;
-        bool showSel = focused || (style & LVS_SHOWSELALWAYS);
-        int last = std::min(count(s), s.top + lay.perPage + 1);
-        for (int i = s.top; i < last; ++i) {
-            const ListItem& it = s.items[(size_t)i];
-            RECT row = rowRect(h, s, i);
-            if (row.top >= lay.view.bottom)
-                break;
-            bool sel = (it.state & LVIS_SELECTED) && showSel;
-            COLORREF defText = GetSysColor(COLOR_WINDOWTEXT);
-            NMLVCUSTOMDRAW ic{};
-            ic.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-            ic.nmcd.hdc = dc;
-            ic.nmcd.rc = RECT{0, row.top, right, row.bottom};
-            ic.nmcd.dwItemSpec = (DWORD_PTR)i;
-            ic.nmcd.uItemState = ((it.state & LVIS_SELECTED) ? CDIS_SELECTED : 0) |
-                                 ((focused && s.focus == i) ? CDIS_FOCUS : 0);
-            ic.nmcd.lItemlParam = it.param;
-            ic.clrText = defText;
-            ic.clrTextBk = GetSysColor(COLOR_WINDOW);
-            LRESULT itemAnswer = 0;
-            if (answer & CDRF_NOTIFYITEMDRAW)
-                itemAnswer = notify(h, NM_CUSTOMDRAW, &ic.nmcd.hdr);
-            if (!(itemAnswer & CDRF_SKIPDEFAULT)) {
-                int selRight = (s.exStyle & LVS_EX_FULLROWSELECT)
-                                   ? (int)row.right
-                                   : (s.columns.empty() ? 0 : s.columns[0].cx) - s.left;
-                RECT hl{std::max(0, (int)row.left), row.top, std::min(right, selRight), row.bottom};
-                if (sel) {
-                    FillRect(dc, &hl, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-                } else if (ic.clrTextBk != GetSysColor(COLOR_WINDOW)) {
-                    HBRUSH b = CreateSolidBrush(ic.clrTextBk);
-                    FillRect(dc, &hl, b);
-                    DeleteObject(b);
-                }
-                // A colour the parent chose stays, selected or not; the default one turns
-                // into the highlight's text colour.
-                COLORREF text = ic.clrText;
-                if (sel && focused && text == defText)
-                    text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-                SetTextColor(dc, text);
-                int x = -s.left;
-                for (size_t c = 0; c < s.columns.size() || (c == 0 && s.columns.empty()); ++c) {
-                    int cx = s.columns.empty() ? right : s.columns[c].cx;
-                    const std::string t = c < it.texts.size() ? it.texts[c] : std::string();
-                    RECT tr{x + kTextMargin, row.top, std::min(x + cx - kTextMargin, right),
-                            row.bottom};
-                    UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-                    int just =
-                        s.columns.empty() ? LVCFMT_LEFT : s.columns[c].fmt & LVCFMT_JUSTIFYMASK;
-                    if (just == LVCFMT_RIGHT)
-                        fmt |= DT_RIGHT;
-                    else if (just == LVCFMT_CENTER)
-                        fmt |= DT_CENTER;
-                    if (tr.right > tr.left)
-                        DrawTextA(dc, t.c_str(), (int)t.size(), &tr, fmt);
-                    x += cx;
-                    if (x >= right)
-                        break;
-                }
-                if (focused && s.focus == i)
-                    FrameRect(dc, &hl, GetSysColorBrush(COLOR_GRAYTEXT));
-            }
-            if (itemAnswer & CDRF_NOTIFYPOSTPAINT) {
-                ic.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
-                notify(h, NM_CUSTOMDRAW, &ic.nmcd.hdr);
-            }
-        }
-        paintBars(h, s, dc);
-    }
-    if (answer & CDRF_NOTIFYPOSTPAINT) {
-        cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
-        notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
-    }
-    SelectObject(dc, oldFont);
-    EndPaint(h, &ps);
-}
+using namespace listview;
 
+namespace {
 int insertItem(HWND h, ListState& s, const LVITEMA& lv) {
     if (lv.iSubItem != 0)
         return -1;
