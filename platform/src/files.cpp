@@ -189,23 +189,26 @@ VP_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
         std::vector<std::string> names;
         while (dirent* de = ::readdir(d))
             names.emplace_back(de->d_name);
-        ::closedir(d);
         // "." and ".." first, as Windows lists them; the rest in the byte order of the names.
         auto rank = [](const std::string& s) { return s == "." ? 0 : s == ".." ? 1 : 2; };
         std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
             int ra = rank(a), rb = rank(b);
             return ra != rb ? ra < rb : a < b;
         });
-        std::string prefix = dir == "/" ? "/" : dir + "/";
+        // Each entry's status relative to the open folder: no path to resolve again for every
+        // name of a large folder. A link that leads nowhere is reported as itself.
+        const int fd = ::dirfd(d);
         for (std::string& n : names) {
             if (!nameMatches(name, n))
                 continue;
             FindEntry e;
             e.name = std::move(n);
-            if (!statOf(prefix + e.name, e.st))
+            if (::fstatat(fd, e.name.c_str(), &e.st, 0) != 0 &&
+                ::fstatat(fd, e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // gone since the listing
             find->entries.push_back(std::move(e));
         }
+        ::closedir(d);
         if (find->entries.empty()) {
             setLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
