@@ -72,13 +72,27 @@ for dx in 20 40 60 80 100; do
   xdotool mousemove $((bar_x + 1 - dx)) "$mid_y"
   sleep 0.1
 done
-sleep 0.4
 # The halftone figure at the bar's new place while the button is held: inverted pixels in
 # every other row of its column.
-figure=$(for dy in 0 1 2 3; do row $((bar_x - 100)) $((mid_y + dy)) 2; done | sort -n | head -n 1)
+figure=255
+for _ in $(seq 1 30); do
+  figure=$(for dy in 0 1 2 3; do row $((bar_x - 100)) $((mid_y + dy)) 2; done | sort -n | head -n 1)
+  [ "$figure" -lt 64 ] && break
+  sleep 0.1
+done
 xdotool mouseup 1
-sleep 0.4
 [ "$figure" -lt 64 ] || fail "no drag figure under the pointer during the drag"
+wait_until() { # seconds, then a command that must succeed
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq 1 "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+moved() { [ "$(row $((bar_x - 100)) "$mid_y" 2 | sort -n | head -n 1)" -ge 64 ]; }
+wait_until 5 moved || fail "the figure stayed after the button was released"
 stop
 w1=$(stored_width)
 [ "$w1" -eq $((w0 + 100)) ] || fail "after a drag of 100 pixels the width is $w1, not $((w0 + 100))"
@@ -86,12 +100,15 @@ w1=$(stored_width)
 start
 geometry="$win_x,$win_y ${win_w}x$win_h"
 # View > Playlist, with the mouse: "Вид" is the bar's second popup, the playlist its first item.
+item_x=$((win_x + 90)) item_y=$((win_y + 32))
+before=$(row $((item_x - 20)) "$item_y" 60 | tr '\n' ' ')
 xdotool mousemove $((win_x + 68)) $((win_y + 9)) click 1
-sleep 0.5
-xdotool mousemove $((win_x + 90)) $((win_y + 32)) click 1
-sleep 0.5
+popup_open() { [ "$(row $((item_x - 20)) "$item_y" 60 | tr '\n' ' ')" != "$before" ]; }
+wait_until 5 popup_open || fail "the View menu did not open"
+xdotool mousemove "$item_x" "$item_y" click 1
 # The picture now takes the whole band: where the list's white was is the face colour.
-[ "$(row $((win_x + win_w - 40)) "$mid_y" 1)" -lt 250 ] || fail "the playlist is still shown"
+pane_hidden() { [ "$(row $((win_x + win_w - 40)) "$mid_y" 1)" -lt 250 ]; }
+wait_until 5 pane_hidden || fail "the playlist is still shown"
 stop
 [ "$(stored_shown)" -eq 0 ] || fail "the hidden playlist was stored as shown"
 [ "$(stored_width)" -eq "$w1" ] || fail "hiding the playlist changed its stored width"
