@@ -149,6 +149,35 @@ TEST(AddFiles, EveryPickedFileIsAdded) {
     VpSetFileDialogResponder(nullptr, nullptr);
 }
 
+// A selection larger than even the dialog's 1 MiB buffer is refused with a warning, never in
+// silence, and nothing is added.
+TEST(AddFiles, ASelectionTooLargeForTheBufferIsReported) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
+    FileAnswer answer;
+    const std::string stName(200, 'n');
+    for (int i = 0; i < 6000; ++i) // about 1.2 MB of names
+        answer.stPaths += (i ? "\n" : "") + scenario.Folder() + "/" + stName + std::to_string(i) +
+                          ".mpg";
+    VpSetFileDialogResponder(&AnswerFiles, &answer);
+    MessageBoxSeen seen;
+    MessageBoxes boxes(seen);
+    TestVimbraDlg dlg(std::vector<TestVimbraDlg::Step>{
+        [&](TestVimbraDlg& dlg) {
+            ASSERT_TRUE(RightClickAndChoose(dlg, -1, ID_PLAYLIST_ADD_FILES));
+        },
+        [&](TestVimbraDlg& dlg) {
+            Settle();
+            EXPECT_EQ(answer.nAsked, 1);
+            EXPECT_EQ(seen.nShown, 1);
+            EXPECT_EQ(seen.stCaption, "Ошибка");
+            EXPECT_EQ(seen.nType & MB_ICONMASK, (UINT)MB_ICONWARNING);
+            EXPECT_TRUE(Listed(dlg).empty());
+            dlg.EndDialog(IDCANCEL);
+        }});
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+    VpSetFileDialogResponder(nullptr, nullptr);
+}
+
 TEST(FileOpenAndPlayList, TheOpenedFileIsTheOnlyAndCurrentEntry) {
     DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
     const std::string stOld = scenario.MakeFile("old.mpg");
