@@ -59,19 +59,6 @@ void registerResources() {
     (void)done;
 }
 
-// Runs `action` from inside the modal loop, once the dialog is up.
-std::function<void()> g_action;
-void CALLBACK runAction(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    auto a = std::move(g_action);
-    if (a)
-        a();
-}
-void soon(std::function<void()> a) {
-    g_action = std::move(a);
-    SetTimer(nullptr, 0, 30, runAction);
-}
-
 class CTestDlg : public CDialog {
 public:
     CTestDlg() : CDialog(9001) {}

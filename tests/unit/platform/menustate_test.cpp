@@ -66,13 +66,6 @@ struct MenuFixture {
     }
 };
 
-std::function<void()> g_action;
-void CALLBACK runAction(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    auto a = std::move(g_action);
-    if (a)
-        a();
-}
 } // namespace
 
 // Every combination of the flags shows in the popup that the handler prepared, each time it
@@ -129,20 +122,18 @@ TEST(MenuState, AContextMenuShowsTheStatesItsOwnerSet) {
     AppendMenuA(ctx, MF_STRING, 32772, "Открыть");
     f.closed = false;
     Shown close, open;
-    g_action = [&] {
+    soon([&] {
         close = shown(32774);
         open = shown(32772);
         VpChoosePopupMenuItem(0);
-    };
-    SetTimer(nullptr, 0, 30, runAction);
+    });
     EXPECT_EQ(TrackPopupMenu(ctx, TPM_RETURNCMD, 50, 50, 0, f.top, nullptr), 0);
     EXPECT_EQ(close, (Shown{TRUE, FALSE}));
     f.closed = true;
-    g_action = [&] {
+    soon([&] {
         close = shown(32774);
         VpChoosePopupMenuItem(0);
-    };
-    SetTimer(nullptr, 0, 30, runAction);
+    });
     TrackPopupMenu(ctx, TPM_RETURNCMD, 50, 50, 0, f.top, nullptr);
     EXPECT_EQ(close, (Shown{FALSE, FALSE}));
     ASSERT_FALSE(f.inits.empty());

@@ -42,19 +42,6 @@ const VP_DLGTEMPLATE kDialogs[] = {
 const VP_MENUTEMPLATE kMenus[] = {{9110, kMenu, VP_COUNT(kMenu)}};
 const VP_RESOURCES kResources = {kDialogs, VP_COUNT(kDialogs), kMenus, VP_COUNT(kMenus), nullptr};
 
-std::function<void()> g_action;
-void CALLBACK runAction(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    auto a = std::move(g_action);
-    if (a)
-        a();
-}
-// Runs `a` from inside the modal loop, once the dialog is up.
-void soon(std::function<void()> a) {
-    g_action = std::move(a);
-    SetTimer(nullptr, 0, 30, runAction);
-}
-
 // What the program does with its stored settings in OnInitDialog: move to the stored window
 // rectangle, then maximise when the stored state says so.
 class CStoredDlg : public CDialog {

@@ -9,18 +9,6 @@
 using namespace vptest;
 
 namespace {
-std::function<void()> g_action;
-void CALLBACK runAction(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    auto a = std::move(g_action);
-    if (a)
-        a();
-}
-void soon(std::function<void()> a) {
-    g_action = std::move(a);
-    SetTimer(nullptr, 0, 30, runAction);
-}
-
 // A top-level window with two children that log their mouse and capture messages.
 struct PointerFixture {
     HWND top = nullptr, a = nullptr, b = nullptr;

@@ -94,4 +94,21 @@ struct Logged {
     LPARAM l;
 };
 
+// Runs `a` from inside the modal loop that runs next, once its dialog is up: a thread timer
+// that the loop itself dispatches.
+inline std::function<void()>& pendingAction() {
+    static std::function<void()> a;
+    return a;
+}
+inline void CALLBACK runPendingAction(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto a = std::move(pendingAction());
+    if (a)
+        a();
+}
+inline void soon(std::function<void()> a) {
+    pendingAction() = std::move(a);
+    SetTimer(nullptr, 0, 30, runPendingAction);
+}
+
 } // namespace vptest
