@@ -3,6 +3,7 @@
 // the Settings.dat the window writes when it ends stays with the test.
 #pragma once
 
+#include <afx.h>
 #include <vp_test.h>
 
 #include <cstdlib>
@@ -34,6 +35,23 @@ public:
 private:
     std::filesystem::path m_old;
     std::filesystem::path m_private;
+};
+
+// The program started on a recording named on the command line, quoted as a path with blanks
+// needs, in a ProgramFolder: for the window's lifetime, as the real start-up hands it over.
+class CommandLineRecording {
+public:
+    explicit CommandLineRecording(const std::string& stPath)
+        : m_stCommandLine("\"" + stPath + "\"") {
+        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
+    }
+    ~CommandLineRecording() { AfxGetApp()->m_lpCmdLine = nullptr; }
+    CommandLineRecording(const CommandLineRecording&) = delete;
+    CommandLineRecording& operator=(const CommandLineRecording&) = delete;
+
+private:
+    ProgramFolder m_folder;
+    std::string m_stCommandLine;
 };
 
 } // namespace vimbra::test

@@ -45,17 +45,9 @@ int StalePixels(CVimbraDlg& dlg) {
 
 class ClosedPicture : public testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override {
-        m_folder = std::make_unique<ProgramFolder>();
-        m_stCommandLine = std::string("\"") + GetParam() + "\"";
-        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
-    }
-    void TearDown() override {
-        AfxGetApp()->m_lpCmdLine = nullptr;
-        m_folder.reset();
-    }
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::string m_stCommandLine;
+    void SetUp() override { m_start = std::make_unique<CommandLineRecording>(GetParam()); }
+    void TearDown() override { m_start.reset(); }
+    std::unique_ptr<CommandLineRecording> m_start;
 };
 
 TEST_P(ClosedPicture, FileCloseAndResizesLeaveOnlyTheFaceColour) {

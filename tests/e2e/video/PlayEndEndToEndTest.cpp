@@ -28,20 +28,11 @@ void PrintTo(const Recording& r, std::ostream* os) {
     *os << r.pszName;
 }
 
-
 class PlayEndEndToEnd : public testing::TestWithParam<Recording> {
 protected:
-    void SetUp() override {
-        m_folder = std::make_unique<ProgramFolder>();
-        m_stCommandLine = std::string("\"") + GetParam().pszPath + "\"";
-        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
-    }
-    void TearDown() override {
-        AfxGetApp()->m_lpCmdLine = nullptr;
-        m_folder.reset();
-    }
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::string m_stCommandLine;
+    void SetUp() override { m_start = std::make_unique<CommandLineRecording>(GetParam().pszPath); }
+    void TearDown() override { m_start.reset(); }
+    std::unique_ptr<CommandLineRecording> m_start;
 };
 
 TEST_P(PlayEndEndToEnd, PlaysToTheEndAndStandsStopped) {
