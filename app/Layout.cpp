@@ -107,13 +107,13 @@ void CVimbraDlg::OnView3x4() {
 void CVimbraDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
     CDialog::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
     if (nIndex == 0) {
-        pPopupMenu->EnableMenuItem(ID_FILE_CLOSE_MEDIA, MF_BYCOMMAND |
-                                                            (m_nState == STATE_CLOSED ? MF_GRAYED
-                                                                                      : MF_ENABLED));
+        pPopupMenu->EnableMenuItem(ID_FILE_CLOSE_MEDIA,
+                                   MF_BYCOMMAND |
+                                       (m_nState == STATE_CLOSED ? MF_GRAYED : MF_ENABLED));
     } else if (nIndex == 1) {
-        pPopupMenu->CheckMenuItem(ID_VIEW_PLAYLIST, MF_BYCOMMAND | (m_PlayList.m_bShowPlayList
-                                                                        ? MF_CHECKED
-                                                                        : MF_UNCHECKED));
+        pPopupMenu->CheckMenuItem(ID_VIEW_PLAYLIST,
+                                  MF_BYCOMMAND |
+                                      (m_PlayList.m_bShowPlayList ? MF_CHECKED : MF_UNCHECKED));
         pPopupMenu->CheckMenuItem(ID_VIEW_3X4,
                                   MF_BYCOMMAND | (m_Video.m_b3x4 ? MF_CHECKED : MF_UNCHECKED));
     }

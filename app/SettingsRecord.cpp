@@ -46,4 +46,3 @@ BOOL DecodeSettings(const BYTE* pBytes, size_t nBytes, SettingsRecord& record) {
     record.bSound = pBytes[23] != 0;
     return TRUE;
 }
-

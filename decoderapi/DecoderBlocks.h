@@ -40,9 +40,9 @@ typedef struct FileOpenBlock {
     const char* pszPath; // valid during the call only
     HWND hVideoWnd;
     HWND hMainWnd;
-    RECT rcVideo; // client rectangle of the video window
-    int32_t nOne;     // 1
-    int32_t nZero;    // 0
+    RECT rcVideo;  // client rectangle of the video window
+    int32_t nOne;  // 1
+    int32_t nZero; // 0
     DecoderTag tag;
 } FileOpenBlock;
 
@@ -174,7 +174,7 @@ enum DecoderState {
 #define DECODER_ASSERT_LAYOUT(type, size32, size64)                                                \
     static_assert(sizeof(type) == (sizeof(void*) == 8 ? (size64) : (size32)), #type " size")
 #define DECODER_ASSERT_OFFSET(type, field, off32, off64)                                           \
-    static_assert(offsetof(type, field) == (sizeof(void*) == 8 ? (off64) : (off32)),              \
+    static_assert(offsetof(type, field) == (sizeof(void*) == 8 ? (off64) : (off32)),               \
                   #type "." #field " offset")
 
 DECODER_ASSERT_LAYOUT(DecoderTag, 8, 8);

@@ -93,8 +93,8 @@ void CPlayListDlg::AddFiles() {
             AddFile(dlg.GetNextPathName(pos), FALSE);
     } else if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
         // Never silence: the user picked files and would otherwise see nothing happen.
-        MessageBox("Выбрано слишком много файлов сразу. Добавьте их в несколько приёмов.",
-                   "Ошибка", MB_ICONWARNING);
+        MessageBox("Выбрано слишком много файлов сразу. Добавьте их в несколько приёмов.", "Ошибка",
+                   MB_ICONWARNING);
     }
     SetCurrentDirectoryA(stDir);
 }

@@ -1,9 +1,9 @@
 // The program's resources: the dialog templates of the main window and the playlist pane,
-// the main menu and the playlist's context menu, and the version block, registered with the platform layer at start-up. The icon (vimbra.ico, icon 128),
-// the button images (buttons.bmp, bitmap 129) and the splitter's grey pixel (grey.bmp,
-// bitmap 132) are files embedded by the build; draw_icons.py and draw_buttons.py draw
-// them. The common-controls manifest has no counterpart here: the layer always draws
-// controls in the current widget style (see resources.h).
+// the main menu and the playlist's context menu, and the version block, registered with the
+// platform layer at start-up. The icon (vimbra.ico, icon 128), the button images (buttons.bmp,
+// bitmap 129) and the splitter's grey pixel (grey.bmp, bitmap 132) are files embedded by the build;
+// draw_icons.py and draw_buttons.py draw them. The common-controls manifest has no counterpart
+// here: the layer always draws controls in the current widget style (see resources.h).
 #include "res/resource.h"
 
 #include <resources.h>

@@ -34,8 +34,8 @@ double Median(std::vector<double> v) {
 // nFiles files in folders of 100 two levels deep, every other one a recording.
 void MakeTree(const fs::path& root, int nFiles) {
     for (int i = 0; i < nFiles; ++i) {
-        const fs::path dir = root / ("day" + std::to_string(i / 1000)) /
-                             ("hour" + std::to_string((i / 100) % 10));
+        const fs::path dir =
+            root / ("day" + std::to_string(i / 1000)) / ("hour" + std::to_string((i / 100) % 10));
         if (i % 100 == 0)
             fs::create_directories(dir);
         std::ofstream(dir / ("cam" + std::to_string(i) + (i % 2 ? ".txt" : ".mpg"))) << 'x';

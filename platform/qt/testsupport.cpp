@@ -151,7 +151,8 @@ VP_API BOOL VpKeyPressEx(HWND h, UINT vk, UINT modifiers) {
     int key = qtKeyFromVk(vk);
     Qt::KeyboardModifiers m = qtModifiers(modifiers);
     QString text = modifiers & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk);
-    return sendKey(h, QEvent::KeyPress, key, m, text) && sendKey(h, QEvent::KeyRelease, key, m, text);
+    return sendKey(h, QEvent::KeyPress, key, m, text) &&
+           sendKey(h, QEvent::KeyRelease, key, m, text);
 }
 
 // A modifier key's own events carry the state before them, as X11 reports it (Qt's modifiers()

@@ -31,7 +31,6 @@ void PrintTo(const Recording& r, std::ostream* os) {
 
 constexpr int kFramesPerSecond = 25;
 
-
 bool Shows(CVimbraDlg& dlg, int64_t iFrame, DWORD nTimeoutMs = 5000) {
     return VpPumpUntilFn([&] { return ShownFrame(dlg) == iFrame; }, nTimeoutMs);
 }
@@ -84,7 +83,8 @@ TEST_P(PlayerEndToEnd, OpenPlayPauseStepSeekSpeedStopClose) {
             // About a second of playing: the ticks move the slider and the clock.
             EXPECT_TRUE(VpPumpUntilFn([&] { return dlg.m_Slider.GetPos() >= 1; }, 5000));
             EXPECT_EQ(dlg.m_TimeLabel.GetText().str().substr(8), "/00:00:10");
-            EXPECT_GE(ShownFrame(dlg), kFramesPerSecond / 2) << "the picture does not follow the clock";
+            EXPECT_GE(ShownFrame(dlg), kFramesPerSecond / 2)
+                << "the picture does not follow the clock";
 
             Command(dlg, ID_BTN_PAUSE);
             EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Пауза");
@@ -116,7 +116,8 @@ TEST_P(PlayerEndToEnd, OpenPlayPauseStepSeekSpeedStopClose) {
             EXPECT_EQ(dlg.m_SpeedLabel.GetText().str(), "x2");
             Command(dlg, ID_BTN_PLAY);
             EXPECT_EQ(dlg.m_nState, STATE_PLAYING);
-            EXPECT_TRUE(VpPumpUntilFn([&] { return ShownFrame(dlg) > 4 * kFramesPerSecond + 5; }, 5000));
+            EXPECT_TRUE(
+                VpPumpUntilFn([&] { return ShownFrame(dlg) > 4 * kFramesPerSecond + 5; }, 5000));
             Command(dlg, ID_BTN_SPEED_DOWN);
             Command(dlg, ID_BTN_SPEED_DOWN);
             EXPECT_EQ(dlg.m_SpeedLabel.GetText().str(), "/2");

@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"MaximisedOverItsRestoredRectangle", Leave::Maximised, false,
                                   true, true},
                     RoundTripCase{"MinimisedComesBackNormal", Leave::Minimised, false, false, true},
-                    RoundTripCase{"PlayListHiddenKeepsItsWidth", Leave::Normal, true, true,
-                                  false}),
+                    RoundTripCase{"PlayListHiddenKeepsItsWidth", Leave::Normal, true, true, false}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.pszName; });
 
 // What the window looks like with no Settings.dat at all.

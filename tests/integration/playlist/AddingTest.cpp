@@ -54,34 +54,37 @@ TEST_P(AddFileRules, TheLastThreeCharactersAndTheCaseBlindDuplicateCheck) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddFileRules,
-    testing::Values(
-        AddCase{"TooShort", {{"pg", false}, {"", true}}, {false, false}, {}, -1},
-        AddCase{"NoLibraryClaimsIt", {{"/r/a.avi", true}, {"/r/a.mpeg", false}}, {false, false}, {}, -1},
-        AddCase{"AnyLetterCaseAndNoDotNeeded",
-                {{"/r/A.MPG", false}, {"/r/clipmpg", false}, {"/r/b.Zlk", false}},
-                {true, true, true},
-                {"/r/A.MPG", "/r/clipmpg", "/r/b.Zlk"},
-                -1},
-        AddCase{"DuplicateInOtherCaseAddsNothing",
-                {{"/rec/a.mpg", false}, {"/REC/A.MPG", false}},
-                {true, true},
-                {"/rec/a.mpg"},
-                -1},
-        AddCase{"DuplicateMadeCurrentKeepsItsFirstCase",
-                {{"/x.zlk", false}, {"/rec/a.mpg", false}, {"/Rec/A.mpg", true}},
-                {true, true, true},
-                {"/x.zlk", "/rec/a.mpg"},
-                1},
-        AddCase{"CyrillicLettersFoldToo",
-                {{"/Записи/Камера.mpg", false}, {"/записи/КАМЕРА.MPG", true}},
-                {true, true},
-                {"/Записи/Камера.mpg"},
-                0},
-        AddCase{"NewThenCurrentIsOneEntry",
-                {{"/n.mpg", false}, {"/n.mpg", true}},
-                {true, true},
-                {"/n.mpg"},
-                0}),
+    testing::Values(AddCase{"TooShort", {{"pg", false}, {"", true}}, {false, false}, {}, -1},
+                    AddCase{"NoLibraryClaimsIt",
+                            {{"/r/a.avi", true}, {"/r/a.mpeg", false}},
+                            {false, false},
+                            {},
+                            -1},
+                    AddCase{"AnyLetterCaseAndNoDotNeeded",
+                            {{"/r/A.MPG", false}, {"/r/clipmpg", false}, {"/r/b.Zlk", false}},
+                            {true, true, true},
+                            {"/r/A.MPG", "/r/clipmpg", "/r/b.Zlk"},
+                            -1},
+                    AddCase{"DuplicateInOtherCaseAddsNothing",
+                            {{"/rec/a.mpg", false}, {"/REC/A.MPG", false}},
+                            {true, true},
+                            {"/rec/a.mpg"},
+                            -1},
+                    AddCase{"DuplicateMadeCurrentKeepsItsFirstCase",
+                            {{"/x.zlk", false}, {"/rec/a.mpg", false}, {"/Rec/A.mpg", true}},
+                            {true, true, true},
+                            {"/x.zlk", "/rec/a.mpg"},
+                            1},
+                    AddCase{"CyrillicLettersFoldToo",
+                            {{"/Записи/Камера.mpg", false}, {"/записи/КАМЕРА.MPG", true}},
+                            {true, true},
+                            {"/Записи/Камера.mpg"},
+                            0},
+                    AddCase{"NewThenCurrentIsOneEntry",
+                            {{"/n.mpg", false}, {"/n.mpg", true}},
+                            {true, true},
+                            {"/n.mpg"},
+                            0}),
     [](const testing::TestParamInfo<AddCase>& info) { return info.param.pszName; });
 
 TEST(ScanFolder, DepthFirstInNameOrderAndALinkLoopEnds) {
@@ -93,9 +96,9 @@ TEST(ScanFolder, DepthFirstInNameOrderAndALinkLoopEnds) {
     fs::create_directory_symlink(stRoot, stRoot + "/sub/loop");
     TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
         dlg.m_PlayList.ScanFolder(stRoot.c_str());
-        EXPECT_EQ(Listed(dlg), (std::vector<std::string>{
-                                   stRoot + "/a.mpg", stRoot + "/c.mpg", stRoot + "/sub/b.zlk",
-                                   stRoot + "/sub/deeper/d.mpg"}));
+        EXPECT_EQ(Listed(dlg),
+                  (std::vector<std::string>{stRoot + "/a.mpg", stRoot + "/c.mpg",
+                                            stRoot + "/sub/b.zlk", stRoot + "/sub/deeper/d.mpg"}));
         EXPECT_EQ(dlg.m_PlayList.m_iCurrent, -1);
         // A missing folder adds nothing.
         dlg.m_PlayList.ScanFolder((stRoot + "/missing").c_str());
@@ -156,8 +159,8 @@ TEST(AddFiles, ASelectionTooLargeForTheBufferIsReported) {
     FileAnswer answer;
     const std::string stName(200, 'n');
     for (int i = 0; i < 6000; ++i) // about 1.2 MB of names
-        answer.stPaths += (i ? "\n" : "") + scenario.Folder() + "/" + stName + std::to_string(i) +
-                          ".mpg";
+        answer.stPaths +=
+            (i ? "\n" : "") + scenario.Folder() + "/" + stName + std::to_string(i) + ".mpg";
     VpSetFileDialogResponder(&AnswerFiles, &answer);
     MessageBoxSeen seen;
     MessageBoxes boxes(seen);
@@ -249,8 +252,8 @@ TEST(AddFolder, AddsTheChosenTreeAndRestoresTheWorkingDirectory) {
                 if (bCancel)
                     EXPECT_TRUE(Listed(dlg).empty());
                 else
-                    EXPECT_EQ(Listed(dlg), (std::vector<std::string>{stRoot + "/a/1.mpg",
-                                                                     stRoot + "/b.zlk"}));
+                    EXPECT_EQ(Listed(dlg),
+                              (std::vector<std::string>{stRoot + "/a/1.mpg", stRoot + "/b.zlk"}));
                 dlg.EndDialog(IDCANCEL);
             }});
         EXPECT_EQ(dlg.Run(), IDCANCEL);

@@ -131,14 +131,15 @@ TEST_P(DeleteSelected, KeepsTheCurrentFileAndPlayback) {
     EXPECT_EQ(dlg.Run(), IDCANCEL);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeleteSelected,
-    testing::Values(DeleteCase{"BeforeTheCurrent", {1, 2}, 1, {0, 3, 4}},
-                    DeleteCase{"TheCurrentItself", {3}, -1, {0, 1, 2, 4}},
-                    DeleteCase{"AfterTheCurrent", {4}, 3, {0, 1, 2, 3}},
-                    DeleteCase{"Everything", {0, 1, 2, 3, 4}, -1, {}},
-                    DeleteCase{"NothingSelected", {}, 3, {0, 1, 2, 3, 4}}),
-    [](const testing::TestParamInfo<DeleteCase>& info) { return info.param.pszName; });
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteSelected,
+                         testing::Values(DeleteCase{"BeforeTheCurrent", {1, 2}, 1, {0, 3, 4}},
+                                         DeleteCase{"TheCurrentItself", {3}, -1, {0, 1, 2, 4}},
+                                         DeleteCase{"AfterTheCurrent", {4}, 3, {0, 1, 2, 3}},
+                                         DeleteCase{"Everything", {0, 1, 2, 3, 4}, -1, {}},
+                                         DeleteCase{"NothingSelected", {}, 3, {0, 1, 2, 3, 4}}),
+                         [](const testing::TestParamInfo<DeleteCase>& info) {
+                             return info.param.pszName;
+                         });
 
 // The zelkor fake refuses every file: a .zlk entry fails to open.
 TEST(PlayListFailures, ADoubleClickThatFailsKeepsTheMarkAndTheOpenFileIsClosed) {
@@ -246,8 +247,8 @@ TEST_P(ContextMenu, GreysWhatCannotApply) {
     DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
     TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
         for (int i = 0; i < c.nFiles; ++i)
-            ASSERT_TRUE(dlg.m_PlayList.AddFile(scenario.MakeFile(std::to_string(i) + ".mpg").c_str(),
-                                               FALSE));
+            ASSERT_TRUE(dlg.m_PlayList.AddFile(
+                scenario.MakeFile(std::to_string(i) + ".mpg").c_str(), FALSE));
         Select(dlg, c.selected);
         const int iAt = c.selected.empty() ? -1 : c.selected.front();
         EXPECT_EQ(RightClickAndChoose(dlg, iAt, c.nCommand), c.bEnabled);
@@ -274,8 +275,8 @@ TEST(ContextMenuCommands, RemoveClearAndClose) {
             ASSERT_TRUE(dlg.m_PlayList.AddFile(scenario.MakeFile(psz).c_str(), FALSE));
         Select(dlg, {1});
         ASSERT_TRUE(RightClickAndChoose(dlg, 1, ID_PLAYLIST_REMOVE));
-        EXPECT_EQ(Listed(dlg), (std::vector<std::string>{scenario.Path("a.mpg"),
-                                                         scenario.Path("c.mpg")}));
+        EXPECT_EQ(Listed(dlg),
+                  (std::vector<std::string>{scenario.Path("a.mpg"), scenario.Path("c.mpg")}));
         ASSERT_TRUE(RightClickAndChoose(dlg, 0, ID_PLAYLIST_CLEAR));
         EXPECT_TRUE(Listed(dlg).empty());
         ASSERT_TRUE(dlg.m_PlayList.IsWindowVisible());

@@ -78,7 +78,7 @@ struct DragCase {
     const char* pszName;
     std::vector<int> moves; // the bar's left edge as the mouse goes
     enum class End { Release, Escape, RightButton } end;
-    int nExpectedLeft;       // where the bar ends
+    int nExpectedLeft; // where the bar ends
 };
 
 void PrintTo(const DragCase& c, std::ostream* os) {
@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DragCase{"PressAndReleaseWithoutAMove", {}, DragCase::End::Release, 404},
                     DragCase{"BackToItsStartIsNoMove", {300, 404}, DragCase::End::Release, 404},
                     DragCase{"EscapeEndsAtTheLastPlace", {250}, DragCase::End::Escape, 250},
-                    DragCase{"RightButtonEndsAtTheLastPlace", {480}, DragCase::End::RightButton,
-                             480}),
+                    DragCase{
+                        "RightButtonEndsAtTheLastPlace", {480}, DragCase::End::RightButton, 480}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.pszName; });
 
 // Too narrow a window leaves no room: a press starts nothing; the cursor is the west-east arrow

@@ -54,7 +54,9 @@ struct MessageBoxSeen {
 int AnswerMessageBox(const VP_MSGBOXREQUEST* pRequest, void* pContext);
 class MessageBoxes {
 public:
-    explicit MessageBoxes(MessageBoxSeen& seen) { VpSetMessageBoxResponder(&AnswerMessageBox, &seen); }
+    explicit MessageBoxes(MessageBoxSeen& seen) {
+        VpSetMessageBoxResponder(&AnswerMessageBox, &seen);
+    }
     ~MessageBoxes() { VpSetMessageBoxResponder(nullptr, nullptr); }
     MessageBoxes(const MessageBoxes&) = delete;
     MessageBoxes& operator=(const MessageBoxes&) = delete;

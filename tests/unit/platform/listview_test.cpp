@@ -230,7 +230,7 @@ TEST(ListView, ClicksAndKeysSelectOneOrSeveral) {
         {Click, 2, 0, {2}},
         {Click, 5, 0, {5}},
         {Click, 7, VP_MOD_CTRL, {5, 7}},
-        {Click, 5, VP_MOD_CTRL, {7}},           // Ctrl toggles
+        {Click, 5, VP_MOD_CTRL, {7}},              // Ctrl toggles
         {Click, 4, VP_MOD_SHIFT, {4, 5}},          // from the anchor, the last (Ctrl-)click
         {Click, 9, VP_MOD_SHIFT, {5, 6, 7, 8, 9}}, // the anchor stays
         {Click, 1, VP_MOD_SHIFT | VP_MOD_CTRL, {1, 2, 3, 4, 5, 6, 7, 8, 9}},

@@ -35,14 +35,12 @@ TEST_P(MonitorFromRectCases, OverlapOrTheFallbackAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonitorFromRectCases,
-    testing::Values(MonitorCase{"Inside", {10, 10, 300, 200}, MONITOR_DEFAULTTONULL, true},
-                    MonitorCase{"PartlyOff", {-100, -50, 40, 30}, MONITOR_DEFAULTTONULL, true},
-                    MonitorCase{"OffEveryScreen", {-5000, -5000, -4000, -4500},
-                                MONITOR_DEFAULTTONULL, false},
-                    MonitorCase{"OffButPrimaryAsked", {20000, 0, 20400, 300},
-                                MONITOR_DEFAULTTOPRIMARY, true},
-                    MonitorCase{"OffButNearestAsked", {20000, 0, 20400, 300},
-                                MONITOR_DEFAULTTONEAREST, true}),
+    testing::Values(
+        MonitorCase{"Inside", {10, 10, 300, 200}, MONITOR_DEFAULTTONULL, true},
+        MonitorCase{"PartlyOff", {-100, -50, 40, 30}, MONITOR_DEFAULTTONULL, true},
+        MonitorCase{"OffEveryScreen", {-5000, -5000, -4000, -4500}, MONITOR_DEFAULTTONULL, false},
+        MonitorCase{"OffButPrimaryAsked", {20000, 0, 20400, 300}, MONITOR_DEFAULTTOPRIMARY, true},
+        MonitorCase{"OffButNearestAsked", {20000, 0, 20400, 300}, MONITOR_DEFAULTTONEAREST, true}),
     [](const testing::TestParamInfo<MonitorCase>& info) { return info.param.pszName; });
 
 TEST(MonitorInfo, RefusesABadHandleOrSize) {
