@@ -6,6 +6,7 @@
 #include "DecoderBlocks.h"
 #include "Engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -109,9 +110,12 @@ private:
 };
 
 struct DecodedFrame {
-    FramePtr frame; // null marks the end of the stream
+    FramePtr frame; // null marks the end of the stream (or, with passed, no picture)
     int64_t ptsUs = 0;
     int serial = 0;
+    // No picture: after a seek the packets have passed the seek's goal (ptsUs) before any
+    // key frame came, so the key frame the goal needs lies before where reading started.
+    bool passed = false;
     size_t bytes() const {
         if (!frame)
             return 0;
@@ -211,15 +215,24 @@ public:
         }
         m_doneCv.notify_all();
     }
-    // Waits until command id has been answered. A timeout, an abort or a failed mailbox is
+    // Waits until command id has been answered, for as long as the presentation thread keeps
+    // taking pictures (a seek decoding a long GOP from its start): the call gives up when
+    // none has been taken for timeoutMs. A timeout, an abort or a failed mailbox is
     // answered DECODER_ERR_RESOURCE.
     Answer waitDone(uint64_t id, int timeoutMs) {
+        using namespace std::chrono;
         std::unique_lock lock(m_mutex);
         auto it = m_answers.find(id);
         if (it == m_answers.end())
             return Answer{};
-        m_doneCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                          [&] { return m_abort || m_failed || it->second.has_value(); });
+        auto ready = [&] { return m_abort || m_failed || it->second.has_value(); };
+        auto since = steady_clock::now();
+        while (!ready()) {
+            auto from = std::max(since, m_takenAt);
+            if (m_doneCv.wait_until(lock, from + milliseconds(timeoutMs), ready) ||
+                m_takenAt <= from)
+                break;
+        }
         // An engine that has failed meanwhile fails the call too: the command may have
         // ended only because the failure woke it.
         Answer a = m_failed ? Answer{} : it->second.value_or(Answer{});
@@ -284,6 +297,7 @@ public:
             return false;
         out = std::move(m_frames.front());
         m_frames.pop_front();
+        m_takenAt = std::chrono::steady_clock::now();
         wakeRoom(lock);
         return true;
     }
@@ -296,6 +310,7 @@ public:
             return false;
         out = std::move(m_frames.front());
         m_frames.pop_front();
+        m_takenAt = std::chrono::steady_clock::now();
         wakeRoom(lock);
         return true;
     }
@@ -322,6 +337,7 @@ private:
     std::unordered_map<uint64_t, std::optional<Answer>> m_answers; // waited for, by id
     size_t m_maxFrames;
     uint64_t m_lastId = 0;
+    std::chrono::steady_clock::time_point m_takenAt; // when a frame was last taken
     bool m_roomWaiting = false;
     bool m_abort = false;
     bool m_failed = false;

@@ -26,6 +26,9 @@ inline constexpr int64_t kJumpUs = 2'000'000;
 inline constexpr int64_t kBehindUs = 1'000'000;
 // Frames decoded after a seek before a key frame is taken on trust.
 inline constexpr int kKeyPatience = 300;
+// A seek that lands after its target starts again this many times from further back
+// (1, 2, 4 ... 32 s), and then from the top of the recording.
+inline constexpr int kSeekRetries = 6;
 inline constexpr int kMaxSpeedStep = 4;
 inline constexpr size_t kFrameQueue = 8;
 // GOPs up to this long are decoded again quickly enough to skip pictures on a seek.
@@ -80,7 +83,13 @@ struct Engine::Impl {
     // key frame the target needs; once seen, seeks start one GOP earlier.
     std::atomic<int64_t> keySpacing{0};
     std::atomic<int64_t> skipBefore{INT64_MIN};
+    // The seek's target while one is under way: packets past it before any key frame tell
+    // the seek to start earlier at once (DecodedFrame::passed) rather than decode on.
+    std::atomic<int64_t> seekGoal{INT64_MAX};
     bool inexactSeeks = false;
+    // Read from the top, the pictures up to here showed no key frame but the first (a
+    // recording of one GOP): a seek up to here reads from the top straight away.
+    int64_t keyFreeUntil = INT64_MIN;
 
     std::atomic<bool> aborting{false};
     std::thread demuxThread, videoThread, audioThread, presentThread;

@@ -59,7 +59,7 @@ void Engine::Impl::drawCurrent() {
 }
 
 bool Engine::Impl::accept(DecodedFrame& f) {
-    if (f.serial != serial.load())
+    if (f.serial != serial.load() || f.passed)
         return false;
     if (!f.frame) {
         eofReached = true;
@@ -115,39 +115,55 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
         drawCurrent();
         return true;
     }
-    int64_t pos = inexactSeeks ? subTime(subTime(targetUs, keySpacing), framePeriod) : targetUs;
+    // A recording of one long GOP: up to where reading from the top found no other key
+    // frame, the top is where any seek there must start.
+    // Before the first picture, the source reads from the top.
+    const int64_t top = subTime(originUs, kJumpUs);
+    bool fromTop = targetUs <= keyFreeUntil;
+    int64_t pos = fromTop        ? top
+                  : inexactSeeks ? subTime(subTime(targetUs, keySpacing), framePeriod)
+                                 : targetUs;
     int attempts = 0;
     int64_t spacing = keySpacing;
     bool skipping = allowSkip && !keepAhead && spacing > 0 && spacing <= kShortGopUs;
     skipBefore = skipping ? subTime(targetUs, framePeriod * 3 / 2) : INT64_MIN;
+    seekGoal = targetUs;
     newSerial(pos);
     eofReached = false;
     // The pictures up to the target, to become the history behind it.
     Cache got(opt.cacheBytes, historyLimitUs());
     DecodedFrame after;
     bool haveAfter = false;
-    int64_t deadline = Clock::wallUs() + int64_t(opt.commandTimeoutMs) * 1000;
+    int64_t lastKey = INT64_MIN; // the latest key frame among the pictures collected
+    // No bound on the pictures decoded or the time it takes: from the top of a recording
+    // of one GOP the target may be an hour of pictures away. Only a decoder that gives no
+    // picture for the whole bound (a stalled or damaged stream) ends the seek.
     while (!halted()) {
-        int64_t left = deadline - Clock::wallUs();
-        if (left <= 0)
-            break;
         DecodedFrame f;
-        if (!mail.waitFrame(f, int(left / 1000) + 1))
+        if (!mail.waitFrame(f, opt.commandTimeoutMs))
             break;
         if (f.serial != serial.load())
             continue;
-        // The container put us after the target (an inexact seek, or past the last
-        // key frame to the end): start earlier.
+        if (f.passed && (fromTop || got.hasCurrent()))
+            continue;
+        // The container put us after the target (an inexact seek, a long GOP, or past the
+        // last key frame to the end): start earlier, in the end from the top.
         bool earlierExists = pos > originUs || (f.frame && f.ptsUs > originUs);
-        if (!got.hasCurrent() && (!f.frame || f.ptsUs > targetUs) && attempts < 6 &&
+        if (!got.hasCurrent() && (!f.frame || f.ptsUs > targetUs) && !fromTop &&
             earlierExists) {
             ++attempts;
             inexactSeeks = true;
             pos = subTime(std::min(pos, targetUs),
                           std::max(keySpacing.load() + framePeriod, int64_t(500'000) << attempts));
+            if (attempts > kSeekRetries || pos <= std::max<int64_t>(originUs, keyFreeUntil)) {
+                pos = top;
+                fromTop = true;
+            }
             newSerial(pos);
             continue;
         }
+        if (f.passed)
+            continue;
         if (!f.frame) {
             eofReached = true;
             break;
@@ -158,6 +174,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
             // The history must be consecutive pictures: after skipped ones, restart it.
             if (got.hasCurrent() && subTime(f.ptsUs, got.current().ptsUs) > framePeriod * 3 / 2)
                 got.clear();
+            if (f.frame->key_frame)
+                lastKey = f.ptsUs;
             got.setHistoryUs(historyLimitUs());
             got.advance(toCached(std::move(f)));
             continue;
@@ -168,6 +186,9 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     }
 
     skipBefore = INT64_MIN;
+    seekGoal = INT64_MAX;
+    if (fromTop && got.hasCurrent() && lastKey <= originUs)
+        keyFreeUntil = std::max(keyFreeUntil, got.current().ptsUs);
     // A skipped picture may have been the one wanted (irregular timestamps, or the end
     // of the recording): unless the pictures found leave no room for one, decode all.
     if (skipping && !halted()) {
@@ -368,8 +389,11 @@ Answer Engine::Impl::carryOut(const Command& c) {
     Answer a;
     if (guarded(names[size_t(c.kind)], [&] { a.ok = execute(c); }))
         a.code = DECODER_OK;
-    else
-        skipBefore = INT64_MIN; // a seek cut short must not leave the decoder skipping
+    else {
+        // A seek cut short must not leave the decoder skipping or looking for its target.
+        skipBefore = INT64_MIN;
+        seekGoal = INT64_MAX;
+    }
     return a;
 }
 

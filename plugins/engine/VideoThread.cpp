@@ -10,6 +10,7 @@ void Engine::Impl::videoLoop() {
     bool needKey = true;
     bool keyPacketsSeen = false, needKeyPacket = false;
     int sinceFlush = 0, sinceKey = 0;
+    bool passedSent = false;
     int64_t keyPts = kNoPts, lastPts = kNoPts, lastKeyPts = kNoPts;
     // The recording's span, from its first picture (the one decoded at open) to its length
     // and a little beyond, to tell damaged timestamps from real ones.
@@ -72,6 +73,7 @@ void Engine::Impl::videoLoop() {
             cur = item.serial;
             needKey = true;
             needKeyPacket = keyPacketsSeen;
+            passedSent = false;
             sinceFlush = 0;
             keyPts = lastPts = kNoPts;
         }
@@ -89,8 +91,18 @@ void Engine::Impl::videoLoop() {
         if (item.packet->flags & AV_PKT_FLAG_KEY) {
             keyPacketsSeen = true;
             needKeyPacket = false;
-        } else if (needKeyPacket && ++sinceFlush < kKeyPatience) {
-            continue;
+        } else if (needKeyPacket) {
+            // Well past the seek's target and still no key frame: the key frame it needs
+            // lies before where reading started (a long GOP), so no picture here can be
+            // the one wanted. Decoding on would cost the GOP's rest for nothing.
+            int64_t pts = item.packet->pts;
+            if (!passedSent && pts != kNoPts && pts > addTime(seekGoal.load(), kJumpUs)) {
+                passedSent = true;
+                if (!mail.pushFrame(DecodedFrame{nullptr, pts, cur, true}, serial))
+                    return;
+            }
+            if (++sinceFlush < kKeyPatience)
+                continue;
         }
         // Pictures nothing refers to and that lie before a seek's target are not
         // decoded (short GOPs only: there a step back decodes its GOP again quickly).

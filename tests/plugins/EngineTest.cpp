@@ -207,30 +207,38 @@ TEST_P(EngineTest, RedrawsAtTheNewWindowSize) {
     EXPECT_EQ(screen->frame(), 0);
 }
 
+// Waited for by counts and by the calls' own completion, never by a stretch of playback: on
+// a loaded machine the sound device's thread can sleep through any given stretch, and a
+// position can be passed before the test thread looks.
 TEST_P(EngineTest, WithSoundOnTheSoundHeardDrivesTheClock) {
+    auto syncsReach = [&](int n) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (sound->syncs < n && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return sound->syncs >= n;
+    };
     engine->enableAudio(true);
     ASSERT_TRUE(engine->hasAudio());
     engine->play();
-    waitPosition(800);
     // SDL's dummy device asks for sound every few tens of milliseconds.
-    EXPECT_GE(sound->syncs.load(), 5) << "the clock did not follow the sound";
+    EXPECT_TRUE(syncsReach(5)) << "the clock did not follow the sound";
 
-    // Sound off, or at another speed: the system clock runs alone.
+    // Sound off, or at another speed: the system clock runs alone. Each switch has paused
+    // the device when its call returns, so no sound sets the clock over the playback after.
     engine->enableAudio(false);
     int off = sound->syncs;
-    waitPosition(1400);
+    waitPosition(engine->positionMs() + 600);
     EXPECT_EQ(sound->syncs.load(), off);
     engine->enableAudio(true);
     engine->speedUp();
     int fast = sound->syncs;
-    waitPosition(2400);
+    waitPosition(engine->positionMs() + 1000);
     EXPECT_EQ(sound->syncs.load(), fast);
 
     // Back at normal speed the sound takes over again.
     engine->speedDown();
     int normal = sound->syncs;
-    waitPosition(3200);
-    EXPECT_GT(sound->syncs.load(), normal);
+    EXPECT_TRUE(syncsReach(normal + 5)) << "the sound did not take the clock back";
     engine->pause();
     EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 }

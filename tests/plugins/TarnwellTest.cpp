@@ -95,6 +95,27 @@ INSTANTIATE_TEST_SUITE_P(Clips, OneKeyFrameTest,
                                                   24}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A motion-triggered clip is one GOP as long as the file: further in than any retry from
+// earlier reaches, only reading from the top finds the picture, and decoding up to it takes
+// as long as it takes. Far targets first (nothing is known yet), a target again, and Stop.
+TEST(OneKeyFrameLongTest, FarSeeksAndStopLandOnTheirPictures) {
+    TarnwellHost t;
+    ASSERT_EQ(t.open(VIMBRA_TEST_ONE_GOP_H264_LONG), DECODER_OK);
+    constexpr int64_t kStop = -1;
+    for (int64_t target : {int64_t(75'900), int64_t(64'000), int64_t(24'000), kStop,
+                           int64_t(24'000), int64_t(89'999)}) {
+        SCOPED_TRACE(target == kStop ? std::string("stop") : "seek " + std::to_string(target));
+        if (target == kStop) {
+            ASSERT_EQ(t.stop(), DECODER_OK);
+        } else {
+            ASSERT_EQ(t.seekMs(int32_t(target)), DECODER_OK);
+        }
+        const int64_t want = target == kStop ? 0 : target / 40;
+        EXPECT_EQ(t.screen->frame(), want);
+        EXPECT_EQ(t.timeMs(), want * 40);
+    }
+}
+
 // ---- what is opened, and what is refused -------------------------------------------------
 
 // One frame or a second of sound encoded by libavcodec, as the files a codec writes alone.

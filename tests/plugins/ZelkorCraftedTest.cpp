@@ -185,6 +185,48 @@ TEST_F(ZelkorCraftedTest, CraftedTimesAndLengthsOpenSeekAndEnd) {
     }
 }
 
+// The header's frame rate, with the header's checksum made right again.
+Bytes withFrameRate(Bytes b, uint32_t num, uint32_t den) {
+    put32(&b[28], num);
+    put32(&b[32], den);
+    uint16_t nameLen = uint16_t(b[40] | b[41] << 8);
+    uint32_t crc = zlk::crc32(std::span<const uint8_t>(&b[42], nameLen),
+                              zlk::crc32(std::span<const uint8_t>(b.data(), 42)));
+    put32(&b[42 + nameLen], crc);
+    return b;
+}
+
+// A frame period of years (a crafted rate of one picture in 2^32-1 s) is no time to let the
+// last picture stand: playback still runs into the end and says so, as with any rate that
+// is no rate (the pictures' own times are those of 25 fps).
+TEST_F(ZelkorCraftedTest, AFramePeriodOfYearsStillEnds) {
+    const Bytes whole = readFile(zlkSample().path);
+    const int last = zlkSample().frames - 1;
+    struct Case {
+        const char* name;
+        uint32_t num, den;
+    };
+    const Case cases[] = {{"one picture in 2^32-1 s", 1, 0xFFFFFFFFu},
+                          {"one picture an hour", 1, 3600},
+                          {"one picture in 11 s", 1, 11}};
+    TempDir dir;
+    const std::string path = dir.file("rate.zlk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, withFrameRate(whole, c.num, c.den));
+        ASSERT_EQ(open(path), DECODER_OK);
+        ASSERT_EQ(seekMs(9000), DECODER_OK);
+        EXPECT_EQ(screen->frame(), 225);
+        const int ends = screen->endCount();
+        PlayBlock play{1.0f, nullptr, tag};
+        ASSERT_EQ(host.Play(&play), DECODER_OK);
+        EXPECT_TRUE(screen->waitFor([ends](Screen& s) { return s.ends > ends; }, 5000));
+        EXPECT_EQ(screen->frame(), last);
+        EXPECT_EQ(host.CheckState(&tag), DECODER_STATE_PAUSED);
+        host.FileClose(&tag);
+    }
+}
+
 // A recording that holds sound alone, with or without its index, is a recording without video.
 TEST_F(ZelkorCraftedTest, ASoundOnlyRecordingIsNoVideo) {
     const Bytes whole = readFile(zlkSample().path);
