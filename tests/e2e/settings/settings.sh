@@ -15,20 +15,53 @@ prog="$work/program"
 cp -a "$bin" "$prog"
 rm -f "$prog/Settings.dat"
 
+# Grey levels of one screen row, from x0, n pixels.
+row() {
+  import -window root "$work/shot.png" 2>/dev/null
+  convert "$work/shot.png" -crop "${3}x1+$1+$2" -colorspace gray txt:- |
+    sed -n 's/.*gray(\([0-9]*\)).*/\1/p'
+}
+
+wait_until() { # seconds, then a command that must succeed
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq 1 "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wid=""
+# Starts the program and waits until its window is up and laid out: its place and size
+# settled, and the playlist's white (when it is shown) drawn right of the picture.
 start() {
   xsession_run "$prog/vimbra"
   wid=""
   for _ in $(seq 1 100); do
-    wid=$(xdotool search --name "^Vimbra" 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
+    # The main window, not a window of Qt's own that carries the same name.
+    wid=$(xdotool search --onlyvisible --name "^Vimbra" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && [ "$(xdotool getwindowgeometry --shell "$wid" | sed -n 's/^WIDTH=//p')" -gt 100 ] &&
+      break
+    wid=""
     kill -0 "$app_pid" 2>/dev/null || fail "vimbra ended before its window appeared"
     sleep 0.1
   done
   [ -n "$wid" ] || fail "no Vimbra window within 10 s"
-  sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  local geometry="" last=""
+  for _ in $(seq 1 50); do
+    sleep 0.2
+    geometry=$(xdotool getwindowgeometry --shell "$wid")
+    [ "$geometry" = "$last" ] && break
+    last=$geometry
+  done
+  eval "$geometry"
   win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+  mid_y=$((win_y + win_h / 2))
+  if [ "${1:-shown}" = shown ]; then
+    pane_white() { [ "$(row $((win_x + win_w - 40)) "$mid_y" 1)" -ge 250 ]; }
+    wait_until 10 pane_white || fail "the playlist was not drawn: $(row $((win_x + win_w - 40)) "$mid_y" 1) at $win_x,$win_y ${win_w}x$win_h"
+  fi
 }
 
 stop() {
@@ -48,17 +81,9 @@ stop() {
 stored_width() { od -An -t d4 -j 17 -N 4 "$prog/Settings.dat" | tr -d ' '; }
 stored_shown() { od -An -t u1 -j 21 -N 1 "$prog/Settings.dat" | tr -d ' '; }
 
-# Grey levels of one screen row, from x0, n pixels.
-row() {
-  import -window root "$work/shot.png" 2>/dev/null
-  convert "$work/shot.png" -crop "${3}x1+$1+$2" -colorspace gray txt:- |
-    sed -n 's/.*gray(\([0-9]*\)).*/\1/p'
-}
 
 xsession_start
 start
-# The layout: the bar at client x W - w - 9 (w the pane's width), the band from y 3.
-mid_y=$((win_y + win_h / 2))
 stop
 w0=$(stored_width)
 [ "$w0" -gt 100 ] || fail "a first run stored a playlist width of $w0"
@@ -68,6 +93,7 @@ bar_x=$((win_x + win_w - w0 - 9))
 xdotool mousemove $((bar_x + 1)) "$mid_y"
 sleep 0.2
 xdotool mousedown 1
+sleep 0.3
 for dx in 20 40 60 80 100; do
   xdotool mousemove $((bar_x + 1 - dx)) "$mid_y"
   sleep 0.1
@@ -82,15 +108,6 @@ for _ in $(seq 1 30); do
 done
 xdotool mouseup 1
 [ "$figure" -lt 64 ] || fail "no drag figure under the pointer during the drag"
-wait_until() { # seconds, then a command that must succeed
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 moved() { [ "$(row $((bar_x - 100)) "$mid_y" 2 | sort -n | head -n 1)" -ge 64 ]; }
 wait_until 5 moved || fail "the figure stayed after the button was released"
 stop
@@ -113,7 +130,7 @@ stop
 [ "$(stored_shown)" -eq 0 ] || fail "the hidden playlist was stored as shown"
 [ "$(stored_width)" -eq "$w1" ] || fail "hiding the playlist changed its stored width"
 
-start
+start hidden
 [ "$win_x,$win_y ${win_w}x$win_h" = "$geometry" ] ||
   fail "the window came back at $win_x,$win_y ${win_w}x$win_h, not $geometry"
 [ "$(row $((win_x + win_w - 40)) "$mid_y" 1)" -lt 250 ] || fail "the playlist came back shown"
