@@ -80,6 +80,10 @@ public:
     // The button bar and its tooltips (transport/ButtonBar.cpp).
     void CreateButtons();
 
+    // Saving the picture shown (video/FrameCapture.cpp).
+    afx_msg void OnSaveFrame();
+    BOOL CaptureFrame(CString& stTemp);
+
     // Places every child window and status label from the client area's size (app/Layout.cpp).
     void LayoutControls();
     // Settings.dat (app/Settings.cpp): applied at initialisation, written at destruction.
