@@ -80,9 +80,11 @@ public:
     // The button bar and its tooltips (transport/ButtonBar.cpp).
     void CreateButtons();
 
-    // Saving the picture shown (video/FrameCapture.cpp).
+    // Saving and printing the picture shown (video/FrameCapture.cpp).
     afx_msg void OnSaveFrame();
+    afx_msg void OnPrintFrame();
     BOOL CaptureFrame(CString& stTemp);
+    void PrintFrameFile(const CString& stBitmap);
 
     // Places every child window and status label from the client area's size (app/Layout.cpp).
     void LayoutControls();

@@ -13,6 +13,9 @@ constexpr char kSaveFailed[] = "Не удалось сохранить кадр"
 constexpr char kErrorCaption[] = "Ошибка";
 constexpr char kSaveTitle[] = "Save Bitmap File...";
 constexpr char kSaveFilter[] = "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*;||";
+constexpr char kDocName[] = "Bitmap Printing Cadr";
+// The size the captured picture is loaded at, whatever the recording's own.
+constexpr int kPrintCx = 352, kPrintCy = 288;
 
 // The size of a file, or -1 when there is none at the path.
 long long FileSize(const CString& stPath) {
@@ -105,4 +108,77 @@ void CVimbraDlg::OnSaveFrame() {
     // the capture in the temporary folder.
     if (!MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
         MessageBox(kSaveFailed, kErrorCaption, MB_ICONWARNING);
+}
+
+void CVimbraDlg::OnPrintFrame() {
+    if (m_nState != STATE_PLAYING && m_nState != STATE_PAUSED)
+        return;
+    if (m_pDecoder == nullptr || m_pDecoder->CaptureBitmap == nullptr)
+        return;
+    CString stDir = GetWorkingFolder();
+    stDir += "/";
+
+    CString stTemp;
+    if (!CaptureFrame(stTemp))
+        return;
+    PrintFrameFile(stTemp);
+    DeleteFileA(stTemp);
+    SetCurrentDirectoryA(stDir);
+}
+
+void CVimbraDlg::PrintFrameFile(const CString& stBitmap) {
+    // Only whether there is a default printer matters here; its blocks are not used further.
+    PAGESETUPDLG psd{};
+    psd.lStructSize = sizeof psd;
+    psd.Flags = PSD_RETURNDEFAULT;
+    if (!PageSetupDlg(&psd))
+        return;
+    GlobalFree(psd.hDevMode);
+    GlobalFree(psd.hDevNames);
+
+    HGLOBAL hDevMode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODE));
+    if (auto* pDevMode = static_cast<DEVMODE*>(GlobalLock(hDevMode))) {
+        pDevMode->dmCopies = 1;
+        GlobalUnlock(hDevMode);
+    }
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = nullptr;
+    pd.hDevMode = hDevMode;
+    pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE |
+               PD_HIDEPRINTTOFILE;
+    pd.nFromPage = 0xFFFF;
+    pd.nToPage = 0xFFFF;
+    pd.nMinPage = 1;
+    pd.nMaxPage = 0xFFFF;
+    pd.nCopies = 1;
+    if (!PrintDlg(&pd)) {
+        GlobalFree(pd.hDevMode);
+        return;
+    }
+    GlobalUnlock(pd.hDevMode);
+    GlobalFree(pd.hDevMode);
+    GlobalFree(pd.hDevNames);
+
+    const HDC hPrinter = pd.hDC;
+    DOCINFO di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = kDocName;
+    StartDoc(hPrinter, &di);
+    StartPage(hPrinter);
+    const HDC hMem = CreateCompatibleDC(hPrinter);
+    const auto hBitmap = static_cast<HBITMAP>(
+        LoadImage(nullptr, stBitmap, IMAGE_BITMAP, kPrintCx, kPrintCy, LR_LOADFROMFILE));
+    const HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+    // Enlarged ten times on a page that holds it, scaled down to fit on a smaller one.
+    const CRect rc =
+        FramePrintRect(GetDeviceCaps(hPrinter, HORZRES), GetDeviceCaps(hPrinter, VERTRES));
+    StretchBlt(hPrinter, rc.left, rc.top, rc.Width(), rc.Height(), hMem, 0, 0, kPrintCx, kPrintCy,
+               SRCCOPY);
+    SelectObject(hMem, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hMem);
+    EndPage(hPrinter);
+    EndDoc(hPrinter);
+    DeleteDC(hPrinter);
 }

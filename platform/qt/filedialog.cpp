@@ -233,6 +233,12 @@ VP_API BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
 VP_API BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
     return runDialog(ofn, true);
 }
+namespace vp {
+void setCommDlgError(DWORD error) {
+    t_error = error;
+}
+} // namespace vp
+
 VP_API DWORD CommDlgExtendedError(void) {
     return t_error;
 }

@@ -49,6 +49,10 @@ struct CaptureUser {
     std::vector<DialogSeen> seen;    // all
     std::vector<BoxSeen> boxes;      // since the last Clear
     std::string stAnswer;
+    int nPrintDialogs = 0;
+    BOOL bPrint = TRUE; // the print dialog's answer
+    VP_PRINTDIALOGREQUEST printRequest{};
+    std::string stPrinter;
 
     void Clear() {
         answers.clear();
@@ -74,6 +78,13 @@ struct CaptureUser {
         u->stAnswer = u->answers.front();
         u->answers.pop_front();
         return u->stAnswer.empty() ? nullptr : u->stAnswer.c_str();
+    }
+    static BOOL OnPrintDialog(const VP_PRINTDIALOGREQUEST* r, void* ctx) {
+        auto* u = static_cast<CaptureUser*>(ctx);
+        ++u->nPrintDialogs;
+        u->printRequest = *r;
+        u->stPrinter = r->printer ? r->printer : "";
+        return u->bPrint;
     }
     static int OnBox(const VP_MSGBOXREQUEST* r, void* ctx) {
         auto* u = static_cast<CaptureUser*>(ctx);
@@ -137,10 +148,12 @@ public:
         m_stMedia = scenario.MakeFile("a.zlk");
         VpSetFileDialogResponder(&CaptureUser::OnDialog, &ui);
         VpSetMessageBoxResponder(&CaptureUser::OnBox, &ui);
+        VpSetPrintDialogResponder(&CaptureUser::OnPrintDialog, &ui);
     }
     ~CaptureScenario() {
         VpSetFileDialogResponder(nullptr, nullptr);
         VpSetMessageBoxResponder(nullptr, nullptr);
+        VpSetPrintDialogResponder(nullptr, nullptr);
         m_stOldTmp ? setenv("TMPDIR", m_stOldTmp->c_str(), 1) : unsetenv("TMPDIR");
         std::system(("rm -rf '" + m_stTemp + "'").c_str());
     }
@@ -196,7 +209,7 @@ inline void RunPlayer(CaptureScenario& s, PlayState setup,
 
 // The bar's capture buttons.
 inline std::vector<UINT> CaptureCommands() {
-    return {ID_BTN_SAVE_FRAME};
+    return {ID_BTN_SAVE_FRAME, ID_BTN_PRINT_FRAME};
 }
 
 } // namespace vimbra::test

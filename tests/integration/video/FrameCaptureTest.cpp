@@ -1,6 +1,6 @@
-// Saving the picture shown, with fake decoder libraries: the name it is saved under, what the
-// save dialog asks, the questions before anything is replaced, and that no capture is lost or
-// left behind: a cancelled dialog, an empty capture and a failed move each end cleanly.
+// Saving and printing the picture shown, with fake decoder libraries: the name it is saved under,
+// what the save dialog asks, the questions before anything is replaced, and that no capture is lost
+// or left behind: a cancelled dialog, an empty capture and a failed move each end cleanly.
 #include "CaptureSteps.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +131,7 @@ TEST(SaveFrame, NothingWhileStoppedOrWithoutCapture) {
         });
         EXPECT_EQ(s.TempFiles(), std::vector<std::string>{}) << SetupName(c.setup);
         EXPECT_EQ(s.ui.seen.size(), 0u) << SetupName(c.setup);
+        EXPECT_EQ(s.ui.nPrintDialogs, 0) << SetupName(c.setup);
         EXPECT_EQ(s.ui.boxes.size(), 0u) << SetupName(c.setup);
         EXPECT_FALSE(FileExists(s.Folder() + "/x.bmp"));
     }
@@ -219,4 +220,31 @@ TEST(SaveFrame, AnEmptyCaptureSavesNothing) {
         EXPECT_EQ(ReadText(stTarget), "old");
         EXPECT_EQ(s.TempFiles(), std::vector<std::string>{}) << pszMode;
     }
+}
+
+// The tests' CUPS server does not exist: there is no default printer, and printing shows
+// nothing at all, captures once and leaves nothing behind.
+TEST(PrintFrame, WithoutADefaultPrinterNothingShows) {
+    CaptureScenario s;
+    RunPlayer(s, PlayState::Paused, [&](TestVimbraDlg& dlg) {
+        const std::string stCwd = WorkingFolder();
+        Command(dlg, ID_BTN_PRINT_FRAME);
+        EXPECT_EQ(s.CapturePaths().size(), 1u);
+        EXPECT_EQ(s.ui.nPrintDialogs, 0);
+        EXPECT_EQ(s.ui.boxes.size(), 0u);
+        EXPECT_EQ(s.TempFiles(), std::vector<std::string>{});
+        EXPECT_EQ(WorkingFolder(), stCwd);
+        EXPECT_EQ(dlg.m_nState, STATE_PAUSED);
+    });
+}
+
+TEST(PrintFrame, AnEmptyCapturePrintsNothing) {
+    CaptureScenario s;
+    setenv("VIMBRA_FAKE_CAPTURE", "empty", 1);
+    RunPlayer(s, PlayState::Playing, [&](TestVimbraDlg& dlg) { Command(dlg, ID_BTN_PRINT_FRAME); });
+    unsetenv("VIMBRA_FAKE_CAPTURE");
+    ASSERT_EQ(s.ui.boxes.size(), 1u);
+    EXPECT_EQ(s.ui.boxes[0].stText, "Не удалось сохранить кадр");
+    EXPECT_EQ(s.ui.nPrintDialogs, 0);
+    EXPECT_EQ(s.TempFiles(), std::vector<std::string>{});
 }
