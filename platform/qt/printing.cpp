@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -105,6 +107,28 @@ HGLOBAL devNamesBlock(const std::string& name, bool isDefault) {
     dn->wDefault = isDefault ? DN_DEFAULTPRN : 0;
     GlobalUnlock(h);
     return h;
+}
+
+// The resolution the queue prints at by default (from its PPD, or the printer's own), which
+// is what the printer's dots are; 0 when CUPS does not say. Qt's own would be 1200 dpi for
+// every printer.
+int queueResolution(const std::string& name) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    if (!dest)
+        return 0;
+    int dpi = 0;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        if (ipp_attribute_t* a =
+                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+            ipp_res_t units = IPP_RES_PER_INCH;
+            int y = 0;
+            const int x = ippGetResolution(a, 0, &y, &units);
+            dpi = units == IPP_RES_PER_INCH ? x : (int)(x * 2.54 + 0.5);
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return dpi;
 }
 
 std::string defaultPrinterName() {
@@ -305,6 +329,8 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
     }
     name = printer->printerName().toStdString();
     copies = std::max(printer->copyCount(), 1);
+    if (const int dpi = queueResolution(name); dpi > 0)
+        printer->setResolution(dpi);
     HGLOBAL devMode = devModeBlock(ppd->hDevMode, name, copies,
                                    printer->pageLayout().orientation() == QPageLayout::Landscape);
     HGLOBAL devNames = devNamesBlock(name, name == defaultName);
