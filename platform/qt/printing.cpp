@@ -14,7 +14,9 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,38 @@ struct PrintJob {
     bool docStarted = false;
     bool pageOpen = false;
     int pages = 0;
+    // The document is drawn into this file and sent to the queue at EndDoc, so that a document
+    // aborted or never ended is not printed (Qt cannot abort one it prints itself). Empty when
+    // the document goes into the caller's file.
+    std::string spool;
+
+    // Ends the painting; the spooled document goes to the queue when send is true, else away.
+    bool finish(bool send) {
+        bool ok = painter.end();
+        if (spool.empty())
+            return ok;
+        if (ok && send) {
+            cups_option_t* options = nullptr;
+            int n = 0;
+            const QPrinter& p = *printer;
+            n = cupsAddOption("copies", std::to_string(std::max(p.copyCount(), 1)).c_str(), n,
+                              &options);
+            n = cupsAddOption("collate", p.collateCopies() ? "true" : "false", n, &options);
+            const char* sides = p.duplex() == QPrinter::DuplexLongSide    ? "two-sided-long-edge"
+                                : p.duplex() == QPrinter::DuplexShortSide ? "two-sided-short-edge"
+                                                                          : "one-sided";
+            n = cupsAddOption("sides", sides, n, &options);
+            const std::string media = p.pageLayout().pageSize().key().toStdString();
+            if (!media.empty())
+                n = cupsAddOption("PageSize", media.c_str(), n, &options);
+            ok = cupsPrintFile(p.printerName().toUtf8().constData(), spool.c_str(),
+                               p.docName().toUtf8().constData(), n, options) > 0;
+            cupsFreeOptions(n, options);
+        }
+        ::unlink(spool.c_str());
+        spool.clear();
+        return ok;
+    }
 };
 
 namespace {
@@ -198,8 +232,7 @@ void endPrinterDC(DC& dc) {
     PrintJob& job = *dc.printer;
     if (job.docStarted) {
         // A document never ended is not printed.
-        job.printer->abort();
-        job.painter.end();
+        job.finish(false);
         job.docStarted = false;
     }
 }
@@ -359,9 +392,24 @@ VP_API int StartDocA(HDC hdc, const DOCINFOA* lpdi) {
     }
     QPrinter& p = *job->printer;
     p.setDocName(QString::fromUtf8(lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : ""));
-    if (lpdi && lpdi->lpszOutput && *lpdi->lpszOutput)
+    if (lpdi && lpdi->lpszOutput && *lpdi->lpszOutput) {
         p.setOutputFileName(QString::fromUtf8(lpdi->lpszOutput));
+    } else {
+        // No ".pdf" ending: Qt keeps the printer's engine (its page, its resolution).
+        char dir[520];
+        GetTempPathA(sizeof dir, dir);
+        std::string name = std::string(dir) + "vimbra-print-XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            setLastError(ERROR_GEN_FAILURE);
+            return SP_ERROR;
+        }
+        ::close(fd);
+        job->spool = name;
+        p.setOutputFileName(QString::fromStdString(name));
+    }
     if (!job->painter.begin(&p)) {
+        job->finish(false);
         setLastError(ERROR_GEN_FAILURE);
         return SP_ERROR;
     }
@@ -398,16 +446,14 @@ VP_API int EndDoc(HDC hdc) {
     if (job->pageOpen)
         EndPage(hdc);
     job->docStarted = false;
-    // Qt sends the document to CUPS here.
-    return job->painter.end() ? 1 : SP_ERROR;
+    return job->finish(true) ? 1 : SP_ERROR;
 }
 
 VP_API int AbortDoc(HDC hdc) {
     auto job = jobOf(hdc);
     if (!job || !job->docStarted)
         return SP_ERROR;
-    job->printer->abort();
-    job->painter.end();
+    job->finish(false);
     job->docStarted = job->pageOpen = false;
     return 1;
 }

@@ -28,6 +28,31 @@ TEST(FrameSavePath, AppendsBmpUnlessTheLastDotEndsAShortExtension) {
         EXPECT_EQ(FrameSavePath(c.chosen).str(), c.saved) << c.chosen;
 }
 
+// The printed picture's place on pages of the given printable size, in dots: ten times enlarged
+// at 250, 370 where the page holds it with those margins repeated on the far sides, else all
+// of it scaled down.
+TEST(FramePrintRect, TheWholePictureStaysOnThePage) {
+    struct Case {
+        const char* page;
+        int cx, cy;
+        CRect expected;
+    } cases[] = {
+        {"A4 at 600 dpi", 4758, 6816, CRect(250, 370, 3770, 3250)},
+        {"just large enough", 4020, 3620, CRect(250, 370, 3770, 3250)},
+        {"A4 at 300 dpi", 2379, 3408, CRect(148, 219, 148 + 2083, 219 + 1704)},
+        {"A4 landscape at 300 dpi: the height limits", 3408, 2379,
+         CRect(164, 243, 164 + 2313, 243 + 1893)},
+        {"no page", 0, 0, CRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const CRect rc = FramePrintRect(c.cx, c.cy);
+        EXPECT_EQ(rc, c.expected) << c.page << ": " << rc.left << "," << rc.top << " " << rc.Width()
+                                  << "x" << rc.Height();
+        EXPECT_LE(rc.right, c.cx) << c.page;
+        EXPECT_LE(rc.bottom, c.cy) << c.page;
+    }
+}
+
 // The dialog's request, and the picture under the name the rule gives, the temporary folder
 // left empty: while playing and while paused.
 TEST(SaveFrame, SavesThePictureUnderTheChosenName) {
