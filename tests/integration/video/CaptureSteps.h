@@ -145,6 +145,8 @@ public:
         if (const char* p = std::getenv("TMPDIR"))
             m_stOldTmp = p;
         setenv("TMPDIR", m_stTemp.c_str(), 1);
+        // Never the machine's printers, also when run outside ctest's pinned environment.
+        setenv("CUPS_SERVER", (scenario.Folder() + "/no-cups-server.sock").c_str(), 0);
         m_stMedia = scenario.MakeFile("a.zlk");
         VpSetFileDialogResponder(&CaptureUser::OnDialog, &ui);
         VpSetMessageBoxResponder(&CaptureUser::OnBox, &ui);
