@@ -260,3 +260,23 @@ TEST(PrinterContext, OnlyEndedDocumentsArePrinted) {
     unlink(file);
     VpSetPrintDialogResponder(nullptr, nullptr);
 }
+
+// Without a responder the real print dialog runs in our loop; Escape cancels it.
+TEST(PrinterContext, TheRealDialogRunsAndCancels) {
+    if (!PrintJobs())
+        GTEST_SKIP() << "runs under tests/e2e/print/cupsd.sh (ctest: Printing.PrivateCups)";
+    VpSetPrintDialogResponder(nullptr, nullptr);
+    static bool pressed = false;
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        pressed = VpKeyPressToModal(VK_ESCAPE);
+    });
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE;
+    pd.nCopies = 1;
+    EXPECT_FALSE(PrintDlgA(&pd));
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(pd.hDC, nullptr);
+}
