@@ -80,6 +80,12 @@ public:
     // The button bar and its tooltips (transport/ButtonBar.cpp).
     void CreateButtons();
 
+    // Saving and printing the picture shown (video/FrameCapture.cpp).
+    afx_msg void OnSaveFrame();
+    afx_msg void OnPrintFrame();
+    BOOL CaptureFrame(CString& stTemp);
+    void PrintFrameFile(const CString& stBitmap);
+
     // Places every child window and status label from the client area's size (app/Layout.cpp).
     void LayoutControls();
     // Settings.dat (app/Settings.cpp): applied at initialisation, written at destruction.

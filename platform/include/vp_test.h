@@ -45,6 +45,19 @@ typedef LPCSTR (*VP_FILEDIALOGRESPONDER)(const VP_FILEDIALOGREQUEST* request, vo
 VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER responder,
                                                        void* context);
 
+// The print dialog (PrintDlgA) asks the print responder, when one is set. It gets what was
+// asked and the printer the dialog would print on, and returns TRUE for Print, FALSE for Cancel.
+typedef struct tagVP_PRINTDIALOGREQUEST {
+    HWND owner;
+    DWORD flags; // PD_
+    WORD nFromPage, nToPage, nMinPage, nMaxPage;
+    int nCopies; // from the device mode with PD_USEDEVMODECOPIESANDCOLLATE
+    LPCSTR printer;
+} VP_PRINTDIALOGREQUEST;
+typedef BOOL (*VP_PRINTDIALOGRESPONDER)(const VP_PRINTDIALOGREQUEST* request, void* context);
+VP_API VP_PRINTDIALOGRESPONDER VpSetPrintDialogResponder(VP_PRINTDIALOGRESPONDER responder,
+                                                         void* context);
+
 // The folder browser (SHBrowseForFolderA) asks the folder responder, when one is set. It gets
 // what was asked and returns the chosen folder's path, or null for Cancel. The string must
 // live until the call returns.

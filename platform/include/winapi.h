@@ -21,3 +21,4 @@
 #include "winapi_dialogs.h"
 #include "winapi_files.h"
 #include "winapi_shell.h"
+#include "winapi_print.h"

@@ -92,3 +92,33 @@ VP_API BOOL CloseHandle(HANDLE hObject);
 #define FindNextFile FindNextFileA
 #define GetFileAttributes GetFileAttributesA
 #define CreateFile CreateFileA
+
+// ---- Temporary files, deleting and moving ---------------------------------------------------
+#define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_GEN_FAILURE 31L
+#define ERROR_BUFFER_OVERFLOW 111L
+#define ERROR_DISK_FULL 112L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_DIRECTORY 267L
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+// The temporary folder with a trailing "/": $TMPDIR, else /tmp. The length without the NUL, or
+// the size needed with it when the buffer is too small.
+VP_API DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
+// uUnique 0: creates a new empty file <path>/<prefix, 3 characters at most><hex number>.tmp
+// (never one that exists) and returns its number; otherwise only forms the name. 0 on failure.
+VP_API UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,
+                             LPSTR lpTempFileName);
+VP_API BOOL DeleteFileA(LPCSTR lpFileName);
+// A rename within one file system; across file systems ERROR_NOT_SAME_DEVICE unless
+// MOVEFILE_COPY_ALLOWED: then a flushed copy beside the target is renamed over it and the
+// source removed. An existing target only goes with MOVEFILE_REPLACE_EXISTING.
+VP_API BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+
+#define GetTempPath GetTempPathA
+#define GetTempFileName GetTempFileNameA
+#define DeleteFile DeleteFileA
+#define MoveFileEx MoveFileExA

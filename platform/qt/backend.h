@@ -155,6 +155,8 @@ struct Drop : Object {
     POINT pt{};
 };
 
+struct PrintJob; // printing.cpp
+
 struct DC : Object {
     DC() : Object(Kind::DC) {}
     std::shared_ptr<Window> window; // a window's context; null for a memory context
@@ -174,6 +176,7 @@ struct DC : Object {
     int bkMode = OPAQUE;
     int rop2 = R2_COPYPEN;
     POINT pos{};
+    std::shared_ptr<PrintJob> printer; // a printer context's document
 };
 
 // The target of a drawing operation: the image, the origin of the DC's coordinates in it, and

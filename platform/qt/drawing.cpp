@@ -251,6 +251,8 @@ VP_API BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, i
     withTarget(*src, [&](QImage& img, QPoint o, QRect) { copy = img.copy(srcRect.translated(o)); });
     if (copy.isNull())
         return FALSE;
+    if (dst->printer)
+        return printImage(*dst, QRect(x, y, w, h), copy);
     return copyImage(*dst, x, y, w, h, copy, copy.rect(), rop);
 }
 

@@ -53,6 +53,32 @@ std::vector<std::string> splitLines(const std::string& s) {
     return out;
 }
 
+// The path a single chosen name is written as: the default extension added to a name
+// without one.
+std::string withDefaultExtension(LPOPENFILENAMEA ofn, const std::string& path) {
+    size_t s = path.rfind('/');
+    std::string name = s == std::string::npos ? path : path.substr(s + 1);
+    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && name.find('.') == std::string::npos)
+        return path + "." + ofn->lpstrDefExt;
+    return path;
+}
+
+// OFN_OVERWRITEPROMPT: a save dialog that chose an existing file asks whether to replace it;
+// No keeps the dialog open (the caller shows it again).
+bool overwriteRefused(LPOPENFILENAMEA ofn, bool save, const std::vector<std::string>& paths) {
+    if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || paths.size() != 1)
+        return false;
+    std::string path = withDefaultExtension(ofn, paths[0]);
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size_t s = path.rfind('/');
+    std::string text = (s == std::string::npos ? path : path.substr(s + 1)) +
+                       " already exists.\nDo you want to replace it?";
+    return MessageBoxA(ofn->hwndOwner, text.c_str(), ofn->lpstrTitle ? ofn->lpstrTitle : "Save As",
+                       MB_YESNO | MB_ICONWARNING) != IDYES;
+}
+
 // Writes the chosen names into the caller's buffer, as Windows does.
 BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths, DWORD filterIndex) {
     if (paths.empty()) {
@@ -74,12 +100,7 @@ BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths, DWO
             out.push_back('\0');
         }
     } else {
-        out = first;
-        std::string withExt = out;
-        size_t s2 = withExt.rfind('/');
-        std::string name = s2 == std::string::npos ? withExt : withExt.substr(s2 + 1);
-        if (ofn->lpstrDefExt && *ofn->lpstrDefExt && name.find('.') == std::string::npos)
-            out += std::string(".") + ofn->lpstrDefExt;
+        out = withDefaultExtension(ofn, first);
         out.push_back('\0');
     }
     out.push_back('\0');
@@ -146,12 +167,16 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
         req.initialDir = ofn->lpstrInitialDir;
         req.initialFile = initialFile.c_str();
         req.defExt = ofn->lpstrDefExt;
-        LPCSTR answer = g_responder(&req, g_ctx);
-        if (!answer) {
-            t_error = 0;
-            return FALSE;
+        for (;;) {
+            LPCSTR answer = g_responder(&req, g_ctx);
+            if (!answer) {
+                t_error = 0;
+                return FALSE;
+            }
+            std::vector<std::string> paths = splitLines(answer);
+            if (!overwriteRefused(ofn, save, paths))
+                return writeResult(ofn, paths, index);
         }
-        return writeResult(ofn, splitLines(answer), index);
     }
     HWND top = ofn->hwndOwner ? vp::topLevelOf(ofn->hwndOwner) : nullptr;
     auto ow = vp::wnd(top);
@@ -183,14 +208,20 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
         dlg.selectFile(QString::fromUtf8(initialFile.c_str()));
     if (ofn->lpstrDefExt)
         dlg.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
-    vp::runQtDialogModal(dlg, top);
-    if (dlg.result() != QDialog::Accepted) {
-        t_error = 0;
-        return FALSE;
-    }
+    // The question about an existing file is ours, asked as a message box with our own loop
+    // (Qt's would run a loop of its own inside the dialog's).
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
     std::vector<std::string> paths;
-    for (const QString& f : dlg.selectedFiles())
-        paths.push_back(f.toStdString());
+    do {
+        vp::runQtDialogModal(dlg, top);
+        if (dlg.result() != QDialog::Accepted) {
+            t_error = 0;
+            return FALSE;
+        }
+        paths.clear();
+        for (const QString& f : dlg.selectedFiles())
+            paths.push_back(f.toStdString());
+    } while (overwriteRefused(ofn, save, paths));
     DWORD chosen = (DWORD)names.indexOf(dlg.selectedNameFilter()) + 1;
     return writeResult(ofn, paths, chosen ? chosen : index);
 }
@@ -202,6 +233,12 @@ VP_API BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
 VP_API BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
     return runDialog(ofn, true);
 }
+namespace vp {
+void setCommDlgError(DWORD error) {
+    t_error = error;
+}
+} // namespace vp
+
 VP_API DWORD CommDlgExtendedError(void) {
     return t_error;
 }

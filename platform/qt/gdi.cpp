@@ -214,6 +214,11 @@ VP_API BOOL DeleteDC(HDC hdc) {
         return FALSE;
     if (dc->window)
         return ReleaseDC(dc->window->hwnd, hdc);
+    if (dc->printer) {
+        endPrinterDC(*dc);
+        handles().remove(hdc);
+        return TRUE;
+    }
     if (dc->bitmap && dc->hBitmap != dc->defaultBitmap)
         dc->bitmap->selectedIn--;
     handles().remove(dc->defaultBitmap);
@@ -405,8 +410,10 @@ VP_API int GetSystemMetrics(int i) {
     }
 }
 
-VP_API int GetDeviceCaps(HDC, int index) {
+VP_API int GetDeviceCaps(HDC hdc, int index) {
     ensureInitialized();
+    if (auto dc = dcOf(hdc); dc && dc->printer)
+        return printerCaps(*dc, index);
     QScreen* s = QGuiApplication::primaryScreen();
     switch (index) {
     case LOGPIXELSX:

@@ -30,4 +30,10 @@ bool brushColor(HBRUSH h, QColor& out);
 // it is monochrome) to be drawn with the brush origin at the context's origin.
 bool brushFill(HBRUSH h, const DC& dc, QBrush& out);
 
+// Printer contexts (printing.cpp): their device capabilities, a picture drawn on the page at
+// target (device units), and the end of a context whose document was never ended.
+int printerCaps(const DC& dc, int index);
+bool printImage(DC& dc, const QRect& target, const QImage& image);
+void endPrinterDC(DC& dc);
+
 } // namespace vp

@@ -94,4 +94,7 @@ private:
 // disabled meanwhile. A WM_QUIT met in the loop is posted again and rejects the dialog.
 void runQtDialogModal(QDialog& dlg, HWND owner);
 
+// What CommDlgExtendedError reports for the calling thread's last common dialog.
+void setCommDlgError(DWORD error);
+
 } // namespace vp

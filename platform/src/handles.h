@@ -26,6 +26,7 @@ enum class Kind : uint8_t {
     ImageList,
     File,
     Find,
+    Global,
 };
 
 struct Object {

@@ -176,6 +176,15 @@ int32_t CaptureBitmap(void* pBlock) {
     Log("CaptureBitmap", "path=%s zero=%d", Quoted(p->szPath, CAPTURE_PATH_SIZE).c_str(), p->nZero);
     if (std::memchr(p->szPath, '\0', CAPTURE_PATH_SIZE) == nullptr)
         return DECODER_ERR_PARAM;
+    // VIMBRA_FAKE_CAPTURE "empty" writes nothing into the file it was given, "missing" removes
+    // it: a library that could not capture the picture, reporting success all the same.
+    const char* pszMode = std::getenv("VIMBRA_FAKE_CAPTURE");
+    if (pszMode && std::strcmp(pszMode, "empty") == 0)
+        return DECODER_OK;
+    if (pszMode && std::strcmp(pszMode, "missing") == 0) {
+        std::remove(p->szPath);
+        return DECODER_OK;
+    }
     return WriteBitmap(p->szPath) ? DECODER_OK : DECODER_ERR_UNREADABLE;
 }
 

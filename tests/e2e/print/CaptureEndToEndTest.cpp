@@ -1,0 +1,216 @@
+// The picture shown, saved and printed through the real decoder libraries. Saving: the BMP file
+// holds the frame the window showed. Printing (only under tests/e2e/print/cupsd.sh, which starts
+// a CUPS server of its own): one job, the document "Bitmap Printing Cadr", one PDF page with the
+// frame shown at its place, measured on the rendered page.
+#include "ModalRun.h"
+#include "ProgramFolder.h"
+#include "ShownFrame.h"
+
+#include <vp_test.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using namespace vimbra::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Recording {
+    const char* pszName;
+    const char* pszPath;
+};
+void PrintTo(const Recording& r, std::ostream* os) {
+    *os << r.pszName;
+}
+const Recording kRecordings[] = {{"mpg", VIMBRA_E2E_CAPTURE_MPG}, {"zlk", VIMBRA_E2E_CAPTURE_ZLK}};
+std::string RecordingName(const testing::TestParamInfo<Recording>& info) {
+    return info.param.pszName;
+}
+
+std::string g_stAnswer;
+LPCSTR AnswerSave(const VP_FILEDIALOGREQUEST*, void*) {
+    return g_stAnswer.c_str();
+}
+int g_nPrintDialogs = 0;
+VP_PRINTDIALOGREQUEST g_printRequest{};
+std::string g_stPrinter;
+BOOL AnswerPrint(const VP_PRINTDIALOGREQUEST* r, void*) {
+    ++g_nPrintDialogs;
+    g_printRequest = *r;
+    g_stPrinter = r->printer ? r->printer : "";
+    return TRUE;
+}
+
+std::string Shell(const std::string& stCommand) {
+    std::string out;
+    if (FILE* p = popen(stCommand.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class CaptureEndToEnd : public testing::TestWithParam<Recording> {
+protected:
+    void SetUp() override {
+        m_folder = std::make_unique<ProgramFolder>();
+        m_stDir = fs::current_path().string();
+        m_stCommandLine = std::string("\"") + GetParam().pszPath + "\"";
+        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
+    }
+    void TearDown() override {
+        AfxGetApp()->m_lpCmdLine = nullptr;
+        VpSetFileDialogResponder(nullptr, nullptr);
+        VpSetPrintDialogResponder(nullptr, nullptr);
+        m_folder.reset();
+    }
+    // Plays the recording from the command line, pauses on a frame past the first and runs
+    // the step there; the frame shown is passed on.
+    void AtAPausedFrame(const std::function<void(TestVimbraDlg&, int64_t)>& step) {
+        TestVimbraDlg dlg([&](TestVimbraDlg& d) {
+            EndDialogAtExit end{d};
+            ASSERT_EQ(d.m_nState, STATE_PLAYING) << "the command-line file did not start";
+            ASSERT_TRUE(VpPumpUntilFn([&] { return ShownFrame(d) >= 5; }, 10000));
+            d.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+            ASSERT_EQ(d.m_nState, STATE_PAUSED);
+            int64_t nShown = -1;
+            ASSERT_TRUE(VpPumpUntilFn(
+                [&] {
+                    int64_t n = ShownFrame(d);
+                    bool steady = n >= 0 && n == nShown;
+                    nShown = n;
+                    return steady;
+                },
+                5000));
+            step(d, nShown);
+        });
+        dlg.m_nWatchdogMs = 60000;
+        EXPECT_EQ(dlg.Run(), IDCANCEL);
+    }
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::string m_stDir, m_stCommandLine;
+};
+
+TEST_P(CaptureEndToEnd, SavesTheFrameShownAsABitmap) {
+    g_stAnswer = m_stDir + "/frame";
+    VpSetFileDialogResponder(&AnswerSave, nullptr);
+    AtAPausedFrame([&](TestVimbraDlg& dlg, int64_t nShown) {
+        dlg.SendMessage(WM_COMMAND, ID_BTN_SAVE_FRAME);
+        framecode::Bitmap bmp;
+        ASSERT_TRUE(framecode::loadBmp(m_stDir + "/frame.bmp", bmp));
+        EXPECT_GE(bmp.width, 352); // the recording's own size
+        EXPECT_EQ(bmp.height, 576);
+        EXPECT_EQ(framecode::read(bmp.image()), nShown);
+    });
+}
+
+// The printed page, rendered at the printer's resolution: where the picture is, in dots from
+// the paper's corner, and its size.
+struct Placement {
+    int x, y, cx, cy;
+};
+struct PrintCase {
+    const char* pszPrinter;
+    int nDpi;
+    Placement expected; // from the paper's corner: 12 pt unprintable margins, then the place
+};
+
+class PrintEndToEnd : public CaptureEndToEnd {};
+
+TEST_P(PrintEndToEnd, PrintsTheFrameShownOnOnePage) {
+    const char* pszJobs = std::getenv("VIMBRA_PRINT_JOBS");
+    if (!pszJobs)
+        GTEST_SKIP() << "runs under tests/e2e/print/cupsd.sh (ctest: PrintFrame.PrivateCups)";
+    // A4 with 12 pt margins: 4758 x 6816 dots printable at 600 dpi, where the picture fits
+    // ten times enlarged; at 300 dpi (2379 x 3408) it is scaled by 2379 / 4020.
+    const PrintCase cases[] = {
+        {"vimbra600", 600, {100 + 250, 100 + 370, 3520, 2880}},
+        {"vimbra300", 300, {50 + 148, 50 + 219, 2083, 1704}},
+    };
+    for (const PrintCase& c : cases) {
+        SCOPED_TRACE(c.pszPrinter);
+        ASSERT_EQ(Shell(std::string("lpadmin -d ") + c.pszPrinter + " 2>&1"), "");
+        for (const auto& e : fs::directory_iterator(pszJobs))
+            fs::remove(e.path());
+        g_nPrintDialogs = 0;
+        VpSetPrintDialogResponder(&AnswerPrint, nullptr);
+        int64_t nPrinted = -1;
+        AtAPausedFrame([&](TestVimbraDlg& dlg, int64_t nShown) {
+            nPrinted = nShown;
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PRINT_FRAME);
+            EXPECT_EQ(dlg.m_nState, STATE_PAUSED);
+        });
+        ASSERT_EQ(g_nPrintDialogs, 1);
+        EXPECT_EQ(g_stPrinter, c.pszPrinter);
+        EXPECT_EQ(g_printRequest.flags,
+                  (DWORD)(PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS |
+                          PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE));
+        EXPECT_EQ(g_printRequest.nCopies, 1);
+        EXPECT_EQ(g_printRequest.owner, nullptr);
+
+        // The job reaches the queue's backend.
+        std::string stJob;
+        for (int i = 0; i < 200 && stJob.empty(); ++i) {
+            for (const auto& e : fs::directory_iterator(pszJobs))
+                if (e.path().extension() == ".pdf")
+                    stJob = e.path().string();
+            if (stJob.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(stJob.empty()) << "no job was printed";
+        const std::string stBase = stJob.substr(0, stJob.size() - 4);
+        std::ifstream title(stBase + ".title");
+        std::string stTitle;
+        std::getline(title, stTitle);
+        EXPECT_EQ(stTitle, "Bitmap Printing Cadr");
+        const std::string stInfo = Shell("pdfinfo '" + stJob + "'");
+        EXPECT_TRUE(std::regex_search(stInfo, std::regex("\nPages: +1\n"))) << stInfo;
+        EXPECT_TRUE(std::regex_search(stInfo, std::regex("(^|\n)Title: +Bitmap Printing Cadr\n")))
+            << stInfo;
+        EXPECT_TRUE(std::regex_search(stInfo, std::regex("\nPage size: +595(\\.[0-9]+)? x 842")))
+            << "A4: " << stInfo;
+
+        // The picture's box on the page rendered at the printer's resolution.
+        const std::string stPage = stBase + "-page";
+        Shell("pdftoppm -r " + std::to_string(c.nDpi) + " -png -singlefile '" + stJob + "' '" +
+              stPage + "'");
+        std::istringstream box(
+            Shell("convert '" + stPage + ".png' -fuzz 3% -trim -format '%w %h %X %Y' info:"));
+        Placement got{};
+        char sx = 0, sy = 0;
+        box >> got.cx >> got.cy >> sx >> got.x >> sy >> got.y;
+        EXPECT_NEAR(got.x, c.expected.x, 2);
+        EXPECT_NEAR(got.y, c.expected.y, 2);
+        EXPECT_NEAR(got.cx, c.expected.cx, 3);
+        EXPECT_NEAR(got.cy, c.expected.cy, 3);
+        // The frame shown is the one printed.
+        Shell("convert '" + stPage + ".png' -fuzz 3% -trim +repage BMP3:'" + stPage + ".bmp'");
+        framecode::Bitmap bmp;
+        ASSERT_TRUE(framecode::loadBmp(stPage + ".bmp", bmp));
+        EXPECT_EQ(framecode::read(bmp.image()), nPrinted);
+        std::printf("%s: picture at %d, %d dots, %d x %d dots (%.1f x %.1f cm)\n", c.pszPrinter,
+                    got.x, got.y, got.cx, got.cy, got.cx * 2.54 / c.nDpi, got.cy * 2.54 / c.nDpi);
+        if (const char* pszKeep = std::getenv("VIMBRA_PRINT_KEEP"))
+            fs::copy_file(stPage + ".png", std::string(pszKeep) + "/" + c.pszPrinter + ".png",
+                          fs::copy_options::overwrite_existing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, CaptureEndToEnd, testing::ValuesIn(kRecordings),
+                         RecordingName);
+INSTANTIATE_TEST_SUITE_P(Recordings, PrintEndToEnd, testing::Values(kRecordings[0]), RecordingName);
+
+} // namespace
