@@ -1,5 +1,6 @@
 // CFile::WriteWhole: a small file replaced in one step.
 #include "afx.h"
+#include "internal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -53,7 +54,9 @@ bool WriteInPlace(const std::string& path, const char* data, size_t n) {
 BOOL CFile::WriteWhole(LPCSTR lpszFileName, const void* lpBuf, UINT nCount) {
     if (lpszFileName == nullptr || *lpszFileName == '\0' || (lpBuf == nullptr && nCount > 0))
         return FALSE;
-    const std::string path = lpszFileName;
+    const std::string path = vp::dataFilePath(lpszFileName, true);
+    if (path.empty())
+        return FALSE;
     const auto* data = static_cast<const char*>(lpBuf);
     const std::string folder = FolderOf(path);
     std::string temp = path + ".XXXXXX";

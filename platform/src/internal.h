@@ -37,4 +37,9 @@ const VP_RAWRESOURCE* findRawResource(UINT type, UINT id);
 std::string caseMapped(std::string_view s, bool upper);
 int compareNoCase(std::string_view a, std::string_view b);
 
+// The path a data file named by the program is opened at: the name itself, or for a file of an
+// installed program's folder the same name in the user's folder, which `creating` makes when
+// missing. Empty when it cannot be kept (no home folder).
+std::string dataFilePath(const char* name, bool creating);
+
 } // namespace vp

@@ -372,7 +372,12 @@ BOOL CFile::Open(LPCSTR name, UINT flags, CFileException* pError) {
         if (!(flags & modeNoTruncate))
             oflags |= O_TRUNC;
     }
-    int fd = ::open(name, oflags, 0666);
+    const std::string path = vp::dataFilePath(name, (flags & modeCreate) != 0);
+    int fd = -1;
+    if (path.empty())
+        errno = ENOENT;
+    else
+        fd = ::open(path.c_str(), oflags, 0666);
     if (fd < 0) {
         if (pError) {
             pError->m_lOsError = errno;

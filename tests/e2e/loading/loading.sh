@@ -40,7 +40,7 @@ RunpathIsOriginAlone)
   # The build tree's folder and an installed one: every binary's RUNPATH is exactly $ORIGIN.
   prefix="$work/prefix"
   cmake --install "$build" --prefix "$prefix" >/dev/null
-  for folder in "$bin" "$prefix/vimbra"; do
+  for folder in "$bin" "$prefix/lib/vimbra"; do
     n=0
     for f in $(elves "$folder"); do
       runpath=$(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')
