@@ -98,23 +98,34 @@ void BM_StepBackFromTheCache(benchmark::State& state) {
 }
 BENCHMARK(BM_StepBackFromTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// One decoded picture (YUV 4:2:0) to the window: the engine's scaler (libyuv for this
+// format) against libswscale alone, side by side in one run (the last argument 1).
 void BM_ScaleToWindow(benchmark::State& state) {
+    const int sw = int(state.range(0)), sh = int(state.range(1));
+    const int w = int(state.range(2)), h = int(state.range(3));
     vimbra::engine::FramePtr f(av_frame_alloc());
     f->format = AV_PIX_FMT_YUV420P;
-    f->width = 720;
-    f->height = 576;
+    f->width = sw;
+    f->height = sh;
     av_frame_get_buffer(f.get(), 0);
     for (int p = 0; p < 3; ++p)
-        std::memset(f->data[p], 100 + p * 20, size_t(f->linesize[p]) * (p ? 288 : 576));
-    vimbra::engine::Scaler scaler;
+        std::memset(f->data[p], 100 + p * 20, size_t(f->linesize[p]) * size_t(p ? sh / 2 : sh));
+    vimbra::engine::Scaler scaler(state.range(4) != 0);
     std::vector<uint8_t> out;
-    int w = int(state.range(0)), h = int(state.range(1));
     for (auto _ : state) {
         scaler.scale(f.get(), {}, {}, w, h, out);
         benchmark::DoNotOptimize(out.data());
     }
+    state.SetLabel(state.range(4) ? "libswscale" : "engine");
 }
-BENCHMARK(BM_ScaleToWindow)->Args({720, 576})->Args({1024, 768})->Args({1920, 1080});
+BENCHMARK(BM_ScaleToWindow)
+    ->ArgNames({"sw", "sh", "w", "h", "swscale"})
+    ->ArgsProduct({{720}, {576}, {720}, {576}, {0, 1}})
+    ->ArgsProduct({{720}, {576}, {360}, {288}, {0, 1}})
+    ->ArgsProduct({{720}, {576}, {1024}, {768}, {0, 1}})
+    ->ArgsProduct({{720}, {576}, {1920}, {1080}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {640}, {360}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {1280}, {720}, {0, 1}});
 
 } // namespace
 

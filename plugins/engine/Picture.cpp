@@ -1,5 +1,8 @@
 #include "Picture.h"
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -27,7 +30,89 @@ FramePtr cropped(const AVFrame* src, const Crop& crop) {
     return f;
 }
 
+// libyuv's conversion for the picture's colours; null for what it has none for.
+const libyuv::YuvConstants* yuvColours(const AVFrame* f) {
+    bool full = f->color_range == AVCOL_RANGE_JPEG || f->format == AV_PIX_FMT_YUVJ420P ||
+                f->format == AV_PIX_FMT_YUVJ422P;
+    bool bt709 = f->colorspace == AVCOL_SPC_BT709;
+    // What libswscale takes as BT.601 (SWS_CS_DEFAULT): anything but BT.709.
+    if (bt709)
+        return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+}
+
 } // namespace
+
+bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint8_t>& out) {
+    enum class Layout { I420, I422, NV12 };
+    Layout layout;
+    switch (in->format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+        layout = Layout::I420;
+        break;
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+        layout = Layout::I422;
+        break;
+    case AV_PIX_FMT_NV12:
+        layout = Layout::NV12;
+        break;
+    default:
+        return false;
+    }
+    const libyuv::YuvConstants* colours = yuvColours(in);
+    // A box filter where every window pixel covers two or more of the picture's; bilinear
+    // otherwise (box costs more there and looks no better).
+    libyuv::FilterMode filter = in->width >= 2 * width && in->height >= 2 * height
+                                    ? libyuv::kFilterBox
+                                    : libyuv::kFilterBilinear;
+    const uint8_t* y = in->data[0];
+    const uint8_t* u = in->data[1];
+    const uint8_t* v = in->data[2];
+    int ys = in->linesize[0], us = in->linesize[1], vs = in->linesize[2];
+    if (in->width != width || in->height != height) {
+        // Chroma at the window's size: half as wide, and half as high but for 4:2:2.
+        int cw = (width + 1) / 2;
+        int ch = layout == Layout::I422 ? height : (height + 1) / 2;
+        int cs = layout == Layout::NV12 ? 2 * cw : cw;
+        size_t ySize = size_t(width) * size_t(height);
+        size_t cSize = size_t(cs) * size_t(ch);
+        m_scaled.resize(ySize + 2 * cSize);
+        uint8_t* dy = m_scaled.data();
+        uint8_t* du = dy + ySize;
+        uint8_t* dv = du + cSize;
+        int r = -1;
+        if (layout == Layout::I420)
+            r = libyuv::I420Scale(y, ys, u, us, v, vs, in->width, in->height, dy, width, du, cs, dv,
+                                  cs, width, height, filter);
+        else if (layout == Layout::I422)
+            r = libyuv::I422Scale(y, ys, u, us, v, vs, in->width, in->height, dy, width, du, cs, dv,
+                                  cs, width, height, filter);
+        else
+            r = libyuv::NV12Scale(y, ys, u, us, in->width, in->height, dy, width, du, cs, width,
+                                  height, filter);
+        if (r != 0)
+            return false;
+        y = dy;
+        u = du;
+        v = dv;
+        ys = width;
+        us = vs = cs;
+    }
+    out.resize(size_t(width) * size_t(height) * 4);
+    // libyuv's ARGB is B, G, R, A in memory: the BGRA the sink takes.
+    int r = -1;
+    if (layout == Layout::I420)
+        r = libyuv::I420ToARGBMatrix(y, ys, u, us, v, vs, out.data(), width * 4, colours, width,
+                                     height);
+    else if (layout == Layout::I422)
+        r = libyuv::I422ToARGBMatrix(y, ys, u, us, v, vs, out.data(), width * 4, colours, width,
+                                     height);
+    else
+        r = libyuv::NV12ToARGBMatrix(y, ys, u, us, out.data(), width * 4, colours, width, height);
+    return r == 0;
+}
 
 bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adjust, int width,
                    int height, std::vector<uint8_t>& out) {
@@ -41,6 +126,10 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
             return false;
         in = holder.get();
     }
+    // libyuv has no brightness, contrast or saturation: adjusted pictures take libswscale.
+    bool neutral = adjust.brightness == 0 && adjust.contrast == 0 && adjust.saturation == 0;
+    if (!m_swscaleOnly && neutral && scaleYuv(in, width, height, out))
+        return true;
     SwsContext* ctx = sws_getCachedContext(
         m_ctx.release(), in->width, in->height, AVPixelFormat(in->format), width, height,
         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);

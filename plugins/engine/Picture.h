@@ -12,11 +12,20 @@ namespace vimbra::engine {
 
 class Scaler {
 public:
+    // libyuv scales the formats it covers (8-bit 4:2:0, 4:2:2 and NV12 without picture
+    // adjustments), libswscale the rest; swscaleOnly takes libswscale for all (a benchmark's
+    // peer).
+    explicit Scaler(bool swscaleOnly = false) : m_swscaleOnly(swscaleOnly) {}
     // Scales (the crop of) src to width x height, top-down BGRA with stride width * 4.
     bool scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adjust, int width,
                int height, std::vector<uint8_t>& out);
 
 private:
+    // False when libyuv does not cover the picture's format or colours.
+    bool scaleYuv(const AVFrame* in, int width, int height, std::vector<uint8_t>& out);
+
+    bool m_swscaleOnly;
+    std::vector<uint8_t> m_scaled; // the picture at the window's size, still YUV
     SwsPtr m_ctx;
     SwsContext* m_configured = nullptr;
     VideoAdjust m_adjust;

@@ -149,8 +149,7 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
         // The container put us after the target (an inexact seek, a long GOP, or past the
         // last key frame to the end): start earlier, in the end from the top.
         bool earlierExists = pos > originUs || (f.frame && f.ptsUs > originUs);
-        if (!got.hasCurrent() && (!f.frame || f.ptsUs > targetUs) && !fromTop &&
-            earlierExists) {
+        if (!got.hasCurrent() && (!f.frame || f.ptsUs > targetUs) && !fromTop && earlierExists) {
             ++attempts;
             inexactSeeks = true;
             pos = subTime(std::min(pos, targetUs),
