@@ -82,10 +82,14 @@ bool knownType(uint8_t t) {
     return t >= 1 && t <= 3;
 }
 
+// A period beyond 10 s is no camera's: a header that says so is damage, and the length is
+// counted with the usual 25 pictures a second instead (the player bounds it the same way).
 int64_t framePeriodUs(const FileHeader& h) {
+    constexpr int64_t kMaxPeriodUs = 10'000'000, kUsualPeriodUs = 40'000;
     if (h.frameRateNum == 0)
         return 0;
-    return int64_t((1000000ull * h.frameRateDen + h.frameRateNum / 2) / h.frameRateNum);
+    const auto period = int64_t((1000000ull * h.frameRateDen + h.frameRateNum / 2) / h.frameRateNum);
+    return period > kMaxPeriodUs ? kUsualPeriodUs : period;
 }
 
 // The length rule shared by the writer (stored in the index) and the reader, which finds

@@ -215,6 +215,8 @@ TEST_F(ZelkorCraftedTest, AFramePeriodOfYearsStillEnds) {
         SCOPED_TRACE(c.name);
         writeFile(path, withFrameRate(whole, c.num, c.den));
         ASSERT_EQ(open(path), DECODER_OK);
+        // The length the pictures span, not one more picture of years.
+        EXPECT_EQ(host.DLL_GetFileLengthSec(&tag), 10);
         ASSERT_EQ(seekMs(9000), DECODER_OK);
         EXPECT_EQ(screen->frame(), 225);
         const int ends = screen->endCount();
