@@ -2,6 +2,7 @@
 // capturing sink: block checks, results, the calls the program never makes, damaged files.
 #include "DecoderBlocks.h"
 #include "PluginHost.h"
+#include "HostDriver.h"
 #include "PluginTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +17,12 @@ using vimbra::engine::PluginHost;
 
 namespace {
 
-class EntryPointTest : public ::testing::TestWithParam<Sample> {
+class EntryPointTest : public ::testing::TestWithParam<Sample>, protected HostDriver {
 protected:
     EntryPointTest()
-        : host([this](const std::string& path,
-                      int& error) { return openSource(GetParam(), path, error); },
-               [this](HWND, HWND, const RECT&) { return std::make_unique<CaptureSink>(screen); },
-               testOptions()) {}
-
-    int32_t open(const std::string& path) {
-        FileOpenBlock b{};
-        b.pszPath = path.c_str();
-        b.rcVideo = RECT{0, 0, 360, 288};
-        b.nOne = 1;
-        b.tag = tag;
-        return host.FileOpen(&b);
-    }
-    int32_t seekMs(int32_t ms) {
-        SetPlayedTimeBlock b{tag, ms};
-        return host.DLL_SetPlayedFileTime(&b);
-    }
-    int32_t timeMs() { return host.DLL_GetPlayedFileTime(&tag); }
+        : HostDriver([this](const std::string& path, int& error) {
+              return openSource(GetParam(), path, error);
+          }) {}
     double meanLuma() {
         std::lock_guard lock(screen->mutex);
         double sum = 0;
@@ -53,10 +39,6 @@ protected:
         barrier();
         return screen->waitFor([after](Screen& s) { return s.draws > after; }, 5000);
     }
-
-    DecoderTag tag{0, 1};
-    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
-    PluginHost host;
 };
 
 TEST_P(EntryPointTest, EveryEntryPointRefusesANullBlockAndBearsNoOpenFile) {

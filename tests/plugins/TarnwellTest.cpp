@@ -5,6 +5,7 @@
 #include "Av.h"
 #include "DecoderBlocks.h"
 #include "PluginHost.h"
+#include "HostDriver.h"
 #include "PluginTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,9 @@ using vimbra::engine::PluginHost;
 
 namespace {
 
-class TarnwellHost {
+class TarnwellHost : public HostDriver {
 public:
-    int32_t open(const std::string& path) {
-        FileOpenBlock b{};
-        b.pszPath = path.c_str();
-        b.rcVideo = RECT{0, 0, 360, 288};
-        b.nOne = 1;
-        b.tag = tag;
-        return host.FileOpen(&b);
-    }
-    int32_t seekMs(int32_t ms) {
-        SetPlayedTimeBlock b{tag, ms};
-        return host.DLL_SetPlayedFileTime(&b);
-    }
-    int32_t stop() { return host.Stop(&tag); }
-    int32_t timeMs() { return host.DLL_GetPlayedFileTime(&tag); }
-
-    DecoderTag tag{0, 1};
-    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
-    PluginHost host{
-        &vimbra::tarnwell::openAvSource,
-        [this](HWND, HWND, const RECT&) { return std::make_unique<CaptureSink>(screen); },
-        testOptions()};
+    TarnwellHost() : HostDriver(&vimbra::tarnwell::openAvSource) {}
 };
 
 // ---- recordings of one key frame ---------------------------------------------------------

@@ -3,6 +3,7 @@
 // length its valid records span, seeks to the exact picture and plays to the end.
 #include "DecoderBlocks.h"
 #include "PluginHost.h"
+#include "HostDriver.h"
 #include "PluginTestSupport.h"
 #include "zlk_craft.h"
 
@@ -17,30 +18,12 @@ using vimbra::engine::PluginHost;
 
 namespace {
 
-class ZelkorCraftedTest : public ::testing::Test {
+class ZelkorCraftedTest : public ::testing::Test, protected HostDriver {
 protected:
     ZelkorCraftedTest()
-        : host([](const std::string& path,
-                  int& error) { return openSource(zlkSample(), path, error); },
-               [this](HWND, HWND, const RECT&) { return std::make_unique<CaptureSink>(screen); },
-               testOptions()) {}
-
-    int32_t open(const std::string& path) {
-        FileOpenBlock b{};
-        b.pszPath = path.c_str();
-        b.rcVideo = RECT{0, 0, 360, 288};
-        b.nOne = 1;
-        b.tag = tag;
-        return host.FileOpen(&b);
-    }
-    int32_t seekMs(int32_t ms) {
-        SetPlayedTimeBlock b{tag, ms};
-        return host.DLL_SetPlayedFileTime(&b);
-    }
-
-    DecoderTag tag{0, 1};
-    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
-    PluginHost host;
+        : HostDriver([](const std::string& path, int& error) {
+              return openSource(zlkSample(), path, error);
+          }) {}
 };
 
 TEST_F(ZelkorCraftedTest, CraftedTimesAndLengthsOpenSeekAndEnd) {
