@@ -83,6 +83,7 @@ public:
     // Saving and printing the picture shown (video/FrameCapture.cpp).
     afx_msg void OnSaveFrame();
     afx_msg void OnPrintFrame();
+    BOOL CanCaptureFrame() const;
     BOOL CaptureFrame(CString& stTemp);
     void PrintFrameFile(const CString& stBitmap);
 

@@ -130,20 +130,32 @@ void CPlayListDlg::OnDblClickList(NMHDR*, LRESULT* pResult) {
     RedrawList();
 }
 
+CString DroppedName(HDROP hDrop, UINT i) {
+    // The length query first, so that no fixed buffer cuts a long name.
+    std::vector<char> name(DragQueryFileA(hDrop, i, nullptr, 0) + 1);
+    if (DragQueryFileA(hDrop, i, name.data(), static_cast<UINT>(name.size())) == 0)
+        return CString();
+    return CString(name.data());
+}
+
+BOOL FindDroppedPath(const CString& stPath, BOOL& bFolder) {
+    WIN32_FIND_DATAA fd{};
+    HANDLE hFind = FindFirstFileA(stPath, &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return FALSE;
+    FindClose(hFind);
+    bFolder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return TRUE;
+}
+
 void CPlayListDlg::OnDropFiles(HDROP hDropInfo) {
     const UINT nCount = DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < nCount; ++i) {
-        // Read whole whatever its length: the length query first.
-        std::vector<char> name(DragQueryFileA(hDropInfo, i, nullptr, 0) + 1);
-        if (DragQueryFileA(hDropInfo, i, name.data(), static_cast<UINT>(name.size())) == 0)
+        const CString stName = DroppedName(hDropInfo, i);
+        BOOL bFolder = FALSE;
+        if (stName.IsEmpty() || !FindDroppedPath(stName, bFolder))
             continue;
-        const CString stName(name.data());
-        WIN32_FIND_DATAA fd{};
-        HANDLE hFind = FindFirstFileA(stName, &fd);
-        if (hFind == INVALID_HANDLE_VALUE)
-            continue;
-        FindClose(hFind);
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        if (bFolder)
             ScanFolder(stName);
         else
             AddFile(stName, FALSE);

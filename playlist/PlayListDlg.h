@@ -13,6 +13,12 @@
 
 class CVimbraDlg;
 
+// The dropped name at index i, read whole whatever its length; empty when there is none.
+CString DroppedName(HDROP hDrop, UINT i);
+// Looks up a path as a directory search for exactly that path does (closed at once): FALSE
+// when it cannot be found, else TRUE with bFolder telling whether it is a folder.
+BOOL FindDroppedPath(const CString& stPath, BOOL& bFolder);
+
 class CPlayListDlg : public CDialog {
 public:
     enum { IDD = 131 }; // IDD_PLAYLIST

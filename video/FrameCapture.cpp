@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,10 +50,12 @@ CRect FramePrintRect(int cxPage, int cyPage) {
 // wrote nothing (no file, or an empty one): then nothing is left behind, and the user is told,
 // since a command that went on would save or print an empty picture.
 BOOL CVimbraDlg::CaptureFrame(CString& stTemp) {
-    char szFolder[520] = {};
-    char szTemp[520] = {};
-    GetTempPathA(sizeof szFolder, szFolder);
-    GetTempFileNameA(szFolder, "bmp", 0, szTemp);
+    // The folder at any length; the name fits MAX_PATH, as GetTempFileNameA writes it, or the
+    // call fails and nothing is captured.
+    std::vector<char> folder(GetTempPathA(0, nullptr) + 1);
+    char szTemp[MAX_PATH] = {};
+    if (GetTempPathA(static_cast<DWORD>(folder.size()), folder.data()) != 0)
+        GetTempFileNameA(folder.data(), "bmp", 0, szTemp);
     stTemp = szTemp;
 
     CaptureBitmapBlock block{};
@@ -69,10 +72,14 @@ BOOL CVimbraDlg::CaptureFrame(CString& stTemp) {
     return FALSE;
 }
 
+// Both commands act only on a picture shown by a library that can capture it.
+BOOL CVimbraDlg::CanCaptureFrame() const {
+    return (m_nState == STATE_PLAYING || m_nState == STATE_PAUSED) && m_pDecoder != nullptr &&
+           m_pDecoder->CaptureBitmap != nullptr;
+}
+
 void CVimbraDlg::OnSaveFrame() {
-    if (m_nState != STATE_PLAYING && m_nState != STATE_PAUSED)
-        return;
-    if (m_pDecoder == nullptr || m_pDecoder->CaptureBitmap == nullptr)
+    if (!CanCaptureFrame())
         return;
     CString stDir = GetWorkingFolder();
     stDir += "/";
@@ -111,9 +118,7 @@ void CVimbraDlg::OnSaveFrame() {
 }
 
 void CVimbraDlg::OnPrintFrame() {
-    if (m_nState != STATE_PLAYING && m_nState != STATE_PAUSED)
-        return;
-    if (m_pDecoder == nullptr || m_pDecoder->CaptureBitmap == nullptr)
+    if (!CanCaptureFrame())
         return;
     CString stDir = GetWorkingFolder();
     stDir += "/";

@@ -3,8 +3,6 @@
 #include "DecoderBlocks.h"
 #include "app/VimbraDlg.h"
 
-#include <vector>
-
 BEGIN_MESSAGE_MAP(CVideoStatic, CStatic)
 ON_MESSAGE(WM_PLAY_END, &CVideoStatic::OnPlayEnd)
 ON_WM_NCCALCSIZE()
@@ -54,17 +52,11 @@ void CVideoStatic::OnDropFiles(HDROP hDropInfo) {
         pMain->m_PlayList.OnDropFiles(hDropInfo);
         return;
     }
-    // Read whole whatever its length: the length query first.
-    std::vector<char> name(DragQueryFileA(hDropInfo, 0, nullptr, 0) + 1);
-    if (DragQueryFileA(hDropInfo, 0, name.data(), static_cast<UINT>(name.size())) == 0)
+    const CString stPath = DroppedName(hDropInfo, 0);
+    BOOL bFolder = FALSE;
+    if (stPath.IsEmpty() || !FindDroppedPath(stPath, bFolder))
         return;
-    const CString stPath(name.data());
-    WIN32_FIND_DATAA fd{};
-    HANDLE hFind = FindFirstFileA(stPath, &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return;
-    FindClose(hFind);
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (bFolder) {
         pMain->m_PlayList.OnDropFiles(hDropInfo);
         return;
     }

@@ -9,20 +9,24 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-bool WriteAll(int fd, const char* p, size_t n) {
+bool vp::writeAll(int fd, const void* data, size_t n) {
+    const auto* p = static_cast<const char*>(data);
     while (n > 0) {
-        const ssize_t w = write(fd, p, n);
+        const ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR)
             continue;
-        if (w <= 0)
+        if (w <= 0) {
+            if (w == 0)
+                errno = ENOSPC;
             return false;
+        }
         p += w;
         n -= static_cast<size_t>(w);
     }
     return true;
 }
+
+namespace {
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -44,7 +48,7 @@ bool WriteInPlace(const std::string& path, const char* data, size_t n) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, data, n) && fsync(fd) == 0;
+    bool ok = vp::writeAll(fd, data, n) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     return ok;
 }
@@ -69,7 +73,7 @@ BOOL CFile::WriteWhole(LPCSTR lpszFileName, const void* lpBuf, UINT nCount) {
     }
     // mkstemp makes the file private; the replaced file is readable as a plain new one is.
     fchmod(fd, 0644);
-    bool ok = WriteAll(fd, data, nCount) && fsync(fd) == 0;
+    bool ok = vp::writeAll(fd, data, nCount) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(temp.c_str(), path.c_str()) == 0) {
         SyncFolder(folder);

@@ -27,6 +27,10 @@ void addIdleHook(void (*fn)());
 void initialize(int argc, char** argv);
 void shutdown();
 
+// Writes all n bytes to fd, going on after interruptions and short writes; false (errno set;
+// ENOSPC for a write that takes nothing) when it cannot.
+bool writeAll(int fd, const void* data, size_t n);
+
 void setCommandLine(int argc, char** argv);
 char* commandLineArgs();
 const VP_RAWRESOURCE* findRawResource(UINT type, UINT id);

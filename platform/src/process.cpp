@@ -1,5 +1,6 @@
 // Modules, the working directory, the program's path and command line, time.
 #include "handles.h"
+#include "internal.h"
 #include "winapi.h"
 
 #include <cerrno>
@@ -235,16 +236,7 @@ VP_API void OutputDebugStringA(LPCSTR text) {
     static const bool enabled = getenv("VIMBRA_TRACE") != nullptr;
     if (!enabled || !text)
         return;
-    size_t n = strlen(text);
-    while (n > 0) {
-        ssize_t w = write(STDERR_FILENO, text, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return;
-        text += w;
-        n -= (size_t)w;
-    }
+    vp::writeAll(STDERR_FILENO, text, strlen(text));
 }
 
 VP_API void VpSetProgramFolder(LPCSTR folder) {

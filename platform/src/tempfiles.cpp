@@ -75,20 +75,10 @@ bool copyContents(int in, const std::string& dst, mode_t mode) {
             ok = n == 0;
             break;
         }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf + done, (size_t)(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                if (w == 0)
-                    errno = ENOSPC;
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
+        if (!vp::writeAll(out, buf, (size_t)n)) {
+            ok = false;
             break;
+        }
     }
     if (ok && ::fsync(out) != 0)
         ok = false;

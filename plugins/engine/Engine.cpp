@@ -75,7 +75,6 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         impl->sink = std::move(sink);
         if (int64_t p = impl->source->framePeriodUs(); p > 0 && p <= kMaxFramePeriodUs)
             impl->framePeriod = p;
-        impl->durationUs = std::max<int64_t>(0, impl->source->durationUs());
         impl->shownWidth = impl->source->videoParameters()->width;
         impl->shownHeight = impl->source->videoParameters()->height;
 

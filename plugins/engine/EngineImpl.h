@@ -70,7 +70,6 @@ struct Engine::Impl {
     Mailbox mail{kFrameQueue};
     std::atomic<int> serial{0};
     int64_t framePeriod = 40'000;
-    int64_t durationUs = 0; // the source's length, 0 when unknown
 
     // Seek requests for the demux thread.
     std::mutex seekMutex;

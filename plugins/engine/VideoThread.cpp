@@ -53,8 +53,10 @@ void Engine::Impl::videoLoop() {
             lastPts = pts;
             if (spanFirst == kNoPts) {
                 spanFirst = pts;
-                if (durationUs > 0)
-                    spanLast = addTime(addTime(pts, durationUs), kJumpUs);
+                // Asked now: a container may know the length better once it has read the
+                // first picture (see Engine::durationMs).
+                if (const int64_t length = source->durationUs(); length > 0)
+                    spanLast = addTime(addTime(pts, length), kJumpUs);
             }
             DecodedFrame df{FramePtr(av_frame_alloc()), pts, cur};
             av_frame_move_ref(df.frame.get(), frame.get());
