@@ -136,10 +136,12 @@ VP_API BOOL VpCloseBox(HWND hWnd);
 VP_API BOOL VpClickMenuItem(HWND hWnd, UINT commandId);
 
 // The window's backing surface, as shown: the window's whole rectangle (children composed
-// over their parent, the overlay on top), 32-bit BGRA rows top-down. Returns FALSE when the
-// buffer is too small (the needed size is still stored in *pcx, *pcy).
+// over their parent, the overlay on top), 32-bit BGRA rows top-down, in device pixels (the
+// window's size times the device scale, GetDpiForWindow / 96). Returns FALSE when the buffer
+// is too small (the needed size is still stored in *pcx, *pcy).
 VP_API BOOL VpGetWindowPixels(HWND hWnd, void* bgra, int cbBuf, int* pcx, int* pcy);
-// One pixel of the window's client area as shown, composed with its children.
+// One pixel of the window's client area as shown, composed with its children: the top-left
+// device pixel of the logical pixel (x, y).
 VP_API COLORREF VpGetClientPixel(HWND hWnd, int x, int y);
 
 // Runs the loop (dispatching as the program's own loop would) until condition returns true or

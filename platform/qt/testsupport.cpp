@@ -312,11 +312,15 @@ static QImage shown(HWND h) {
     if (!w)
         return {};
     QSize size;
+    qreal ratio = 1;
     {
         std::lock_guard lock(w->lock);
         size = w->surface.size();
+        ratio = w->surface.devicePixelRatio();
     }
+    // Device pixels, as the screen shows them.
     QImage img(size, QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::black);
     QPainter p(&img);
     bool visible = w->style & WS_VISIBLE;
@@ -367,9 +371,9 @@ VP_API COLORREF VpGetClientPixel(HWND h, int x, int y) {
         if (x < 0 || y < 0 || x >= w->clientCache.right || y >= w->clientCache.bottom)
             return (COLORREF)-1;
     }
-    if (!img.rect().contains(p))
+    if (!logicalRect(img).contains(p))
         return (COLORREF)-1;
-    QRgb c = img.pixel(p);
+    QRgb c = img.pixel(p * (int)img.devicePixelRatio());
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
