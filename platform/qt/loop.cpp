@@ -384,6 +384,10 @@ VP_API void VpInitialize(int argc, char** argv) {
         int whole = end != f && v >= 1.0 && v < 9.0 ? (int)v : 1;
         setenv("QT_SCALE_FACTOR", std::to_string(whole).c_str(), 1);
     }
+    // What rounding leaves over (a 240-DPI screen at 2x) is not made up by a larger logical
+    // DPI: Qt's own widgets (the menu bar, the style's metrics) keep the proportions of the
+    // program's layout.
+    setenv("QT_DPI_ADJUSTMENT_POLICY", "DontAdjustDpi", 0);
     if (!QCoreApplication::instance())
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
             Qt::HighDpiScaleFactorRoundingPolicy::Floor);
