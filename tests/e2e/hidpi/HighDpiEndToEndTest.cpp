@@ -3,9 +3,10 @@
 // picture, is shot once in this process at 1x and once in a child process of this executable
 // for each other screen (QT_SCALE_FACTOR, a screen's DPI): Qt's scale is fixed before its
 // application object exists. At 2x every coordinate the program and the layer report is the
-// same as at 1x, every control shows at twice its place and size, the button images are the
-// 36 x 36 ones, the status texts are drawn at the screen's resolution and fit their
-// rectangles, and the picture is scaled once, to the device pixels: its edges stay sharp.
+// same as at 1x, as is the frame saved as a bitmap; every control shows at twice its place and
+// size, the button images are the 36 x 36 ones, the status texts are drawn at the screen's
+// resolution and fit their rectangles, and the picture is scaled once, to the device pixels:
+// its edges stay sharp.
 #include "ModalRun.h"
 #include "ProgramFolder.h"
 #include "ShownFrame.h"
@@ -49,9 +50,11 @@ struct Shot {
         int image;
         RECT rc; // the button (main window's client coordinates)
     };
-    std::vector<Button> buttons;      // the enabled buttons drawn up (neither checked nor pressed)
-    std::vector<RECT> controls;       // every child window but the video, in the main window
-    std::vector<std::string> logical; // everything measured in logical pixels, as text
+    std::vector<Button> buttons; // the enabled buttons drawn up (neither checked nor pressed)
+    std::vector<RECT> controls;  // every child window but the video, in the main window
+    // Everything that must not change with the scale, as text: what is measured in logical
+    // pixels, and the frame saved as a bitmap (the recording's own pixels).
+    std::vector<std::string> logical;
     int cx = 0, cy = 0;
     std::vector<uint8_t> px; // the client area as shown, device pixels, BGRA
 
@@ -147,6 +150,37 @@ void Measure(TestVimbraDlg& dlg, Shot& shot) {
         shot.px.clear();
 }
 
+std::string g_stSaveAs;
+LPCSTR AnswerSave(const VP_FILEDIALOGREQUEST*, void*) {
+    return g_stSaveAs.c_str();
+}
+
+// Pauses, saves the frame shown as a bitmap, as the button does, and notes its size and
+// whether it holds the frame shown.
+void SaveFrame(TestVimbraDlg& dlg, Shot& shot) {
+    dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+    int64_t nShown = -1;
+    VpPumpUntilFn(
+        [&] {
+            const int64_t n = ShownFrame(dlg);
+            const bool bSteady = n >= 0 && n == nShown;
+            nShown = n;
+            return bSteady;
+        },
+        5000);
+    g_stSaveAs = (fs::current_path() / "frame").string();
+    VpSetFileDialogResponder(&AnswerSave, nullptr);
+    dlg.SendMessage(WM_COMMAND, ID_BTN_SAVE_FRAME);
+    VpSetFileDialogResponder(nullptr, nullptr);
+    framecode::Bitmap bmp;
+    if (framecode::loadBmp(g_stSaveAs + ".bmp", bmp))
+        shot.logical.push_back("saved " + std::to_string(bmp.width) + " " +
+                               std::to_string(bmp.height) + " the frame shown " +
+                               std::to_string(framecode::read(bmp.image()) == nShown));
+    else
+        shot.logical.push_back("saved nothing");
+}
+
 // The window on the sample, stopped on its first picture; false when it never showed one.
 bool TakeShot(Shot& shot) {
     CommandLineRecording start(VIMBRA_E2E_HIDPI_MPG);
@@ -156,6 +190,7 @@ bool TakeShot(Shot& shot) {
         if (dlg.m_nState != STATE_PLAYING ||
             !VpPumpUntilFn([&] { return ShownFrame(dlg) >= 0; }, 10000))
             return;
+        SaveFrame(dlg, shot);
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
         bShown = VpPumpUntilFn([&] { return ShownFrame(dlg) == 0; }, 10000);
         Settle();
