@@ -95,6 +95,10 @@ VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
 // A key press and release, or a click, with modifier keys held.
 VP_API BOOL VpKeyPressEx(HWND hWnd, UINT vk, UINT modifiers);
 VP_API BOOL VpMouseClickEx(HWND hWnd, int x, int y, UINT button, UINT modifiers);
+// A click at a device pixel of the client area (x, y in device pixels: the logical ones times
+// the device scale), given to the top-level window as the window system gives it: on a scaled
+// screen the pointer stands between logical pixels.
+VP_API BOOL VpMouseClickAtDevicePixel(HWND hWnd, int x, int y, UINT button);
 // A key pressed, or released, on its own (Alt pressed and released alone is VpKeyDown then
 // VpKeyUp of VK_MENU). A modifier key's own event carries the state before it, as on X11.
 VP_API BOOL VpKeyDown(HWND hWnd, UINT vk, UINT mods);

@@ -414,6 +414,7 @@ VP_API void VpInitialize(int argc, char** argv) {
     // At most 8, which keeps GDI's coordinate range (2^26) times the scale inside an int.
     s_deviceScale.store(std::clamp((int)(qApp->devicePixelRatio() + 1e-6), 1, 8),
                         std::memory_order_relaxed);
+    installPointerTap();
     s.pump = new Pump;
     s.timers = new TimerHost;
     s.initialized.store(true, std::memory_order_release);

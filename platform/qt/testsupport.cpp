@@ -99,6 +99,29 @@ VP_API BOOL VpMouseDoubleClick(HWND h, int x, int y, UINT button) {
            VpMouseUp(h, x, y, button);
 }
 
+// Through the top-level window's QWindow, as the window system delivers it: there the
+// position may lie between logical pixels.
+VP_API BOOL VpMouseClickAtDevicePixel(HWND h, int x, int y, UINT button) {
+    if (!uiWindow(h) || x < 0 || y < 0)
+        return FALSE;
+    auto tw = wnd(topLevelOf(h));
+    QWindow* window = tw && tw->frame ? tw->frame->windowHandle() : nullptr;
+    if (!window)
+        return FALSE;
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    const double scale = deviceScale();
+    const QPointF global(origin.x + x / scale, origin.y + y / scale);
+    const QPointF local = global - QPointF(window->mapToGlobal(QPoint(0, 0)));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, local, local, global, qtButton(button),
+                      type == QEvent::MouseButtonPress ? qtButton(button) : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &e);
+    }
+    return TRUE;
+}
+
 VP_API BOOL VpMouseClickEx(HWND h, int x, int y, UINT button, UINT modifiers) {
     Qt::KeyboardModifiers m = qtModifiers(modifiers);
     return sendMouse(h, x, y, QEvent::MouseButtonPress, qtButton(button), qtButton(button), m) &&

@@ -225,6 +225,30 @@ TEST_F(HighDpiSurface, BitBltFromAWindowCopiesItsWholeRectangle) {
     ReleaseDC(child, dc);
 }
 
+// The pointer on any device pixel of a logical pixel's block is on that logical pixel: the
+// right and bottom halves of a block are not the next pixel's (Qt rounds them there).
+TEST_F(HighDpiSurface, PointerBetweenLogicalPixelsIsOnTheOneItsBlockBelongsTo) {
+    std::vector<POINT> downs;
+    HWND target = create(WS_CHILD | WS_VISIBLE, 60, 10, kW, kH, top, 1010,
+                         [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT&) {
+                             if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK)
+                                 downs.push_back({(short)LOWORD(l), (short)HIWORD(l)});
+                             return false;
+                         });
+    pump();
+    const POINT kDevice[] = {{10, 14}, {11, 15}, {2 * kW - 1, 2 * kH - 1}};
+    const POINT kLogical[] = {{5, 7}, {5, 7}, {kW - 1, kH - 1}};
+    for (POINT device : kDevice) {
+        ASSERT_TRUE(VpMouseClickAtDevicePixel(target, device.x, device.y, VP_BUTTON_LEFT));
+        pump();
+    }
+    ASSERT_EQ(downs.size(), 3u) << "a click past the window's last pixel went elsewhere";
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(downs[i].x, kLogical[i].x) << "device " << kDevice[i].x << ", " << kDevice[i].y;
+        EXPECT_EQ(downs[i].y, kLogical[i].y) << "device " << kDevice[i].x << ", " << kDevice[i].y;
+    }
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     setenv("QT_SCALE_FACTOR", "2", 1);
