@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws bitmap 129 (buttons.bmp): the button bar's image strip, 198 x 18, 24 bits per
-pixel, eleven 18 x 18 images side by side on pure magenta, the transparent colour.
+pixel, eleven 18 x 18 images side by side on pure magenta, the transparent colour; and its
+double-resolution variant (buttons36.bmp, 396 x 36, eleven 36 x 36 images), which the layer
+shows on screens scaled by 2 or more. Both sample the same drawing, at 1 and at 2 pixels per
+unit.
 
 Images 0-6 are solid black transport glyphs (play, pause, stop, slower, faster, frame
 back, frame forward); 7 a photo camera, 8 a printer with a sheet, 9 a loudspeaker, 10 the
@@ -149,13 +152,13 @@ GLYPHS = [play, pause, stop, slower, faster, frame_back, frame_forward, camera, 
 assert len(GLYPHS) == COUNT
 
 
-def strip():
+def strip(scale=1):
     rows = []
-    for y in range(CELL):
+    for y in range(CELL * scale):
         row = []
         for n, glyph in enumerate(GLYPHS):
-            for x in range(CELL):
-                colour = glyph(x + 0.5, y + 0.5)
+            for x in range(CELL * scale):
+                colour = glyph((x + 0.5) / scale, (y + 0.5) / scale)
                 row.append(MAGENTA if colour is None else colour)
         rows.append(row)
     return rows
@@ -176,3 +179,4 @@ def write_bmp(path, rows):
 
 if __name__ == "__main__":
     write_bmp(os.path.join(HERE, "buttons.bmp"), strip())
+    write_bmp(os.path.join(HERE, "buttons36.bmp"), strip(2))

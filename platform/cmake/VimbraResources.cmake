@@ -1,4 +1,5 @@
-# vimbra_embed_resources(<target> [BITMAP <id> <file>]... [ICON <id> <file>]...)
+# vimbra_embed_resources(<target> [BITMAP <id> <file>]... [BITMAP2X <id> <file>]...
+#                        [ICON <id> <file>]...)
 # Compiles the files' bytes into <target> and registers them as raw resources of the platform
 # layer at start-up (FindResourceA, LoadBitmapA, LoadIconA find them by id). <target> should be
 # an executable or an OBJECT library, so that the registration is not dropped by the linker.
@@ -18,10 +19,13 @@ function(vimbra_embed_resources target)
     get_filename_component(file ${file} ABSOLUTE)
     if(kind STREQUAL "BITMAP")
       set(type 2)
+    elseif(kind STREQUAL "BITMAP2X")
+      set(type 4098) # VP_RT_BITMAP_2X: the bitmap of that id at twice the resolution
     elseif(kind STREQUAL "ICON")
       set(type 3)
     else()
-      message(FATAL_ERROR "vimbra_embed_resources: unknown kind ${kind} (BITMAP or ICON)")
+      message(FATAL_ERROR
+        "vimbra_embed_resources: unknown kind ${kind} (BITMAP, BITMAP2X or ICON)")
     endif()
     list(APPEND entries "${type}:${id}:${file}")
     list(APPEND files ${file})

@@ -25,7 +25,7 @@
 // Bitmaps and icons are files (BMP, ICO) embedded by the CMake function
 // `vimbra_embed_resources(<target> BITMAP <id> <file> ICON <id> <file> ...)`, which compiles the
 // bytes into <target> and registers them; FindResourceA(NULL, MAKEINTRESOURCE(id), RT_BITMAP)
-// returns the file's bytes.
+// returns the file's bytes. `BITMAP2X <id> <file>` adds a bitmap's double-resolution variant.
 //
 // A template's geometry is in dialog units (see docs/platform.md for the base units). Control
 // classes are the Windows class names ("Static", "Button", TRACKBAR_CLASS, ...).
@@ -91,6 +91,10 @@ typedef struct tagVP_RESOURCES {
     int menuCount;
     const VP_VERSIONINFO* version; // may be null
 } VP_RESOURCES;
+
+// The type of a bitmap's double-resolution variant (BITMAP2X in vimbra_embed_resources): the
+// same id, twice the width and height; image lists show it on screens scaled by 2 or more.
+#define VP_RT_BITMAP_2X 0x1002
 
 // Raw resources (embedded files) as vimbra_embed_resources registers them.
 typedef struct tagVP_RAWRESOURCE {

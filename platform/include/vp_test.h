@@ -95,6 +95,10 @@ VP_API BOOL VpKeyPress(HWND hWnd, UINT vk);
 // A key press and release, or a click, with modifier keys held.
 VP_API BOOL VpKeyPressEx(HWND hWnd, UINT vk, UINT modifiers);
 VP_API BOOL VpMouseClickEx(HWND hWnd, int x, int y, UINT button, UINT modifiers);
+// A click at a device pixel of the client area (x, y in device pixels: the logical ones times
+// the device scale), given to the top-level window as the window system gives it: on a scaled
+// screen the pointer stands between logical pixels.
+VP_API BOOL VpMouseClickAtDevicePixel(HWND hWnd, int x, int y, UINT button);
 // A key pressed, or released, on its own (Alt pressed and released alone is VpKeyDown then
 // VpKeyUp of VK_MENU). A modifier key's own event carries the state before it, as on X11.
 VP_API BOOL VpKeyDown(HWND hWnd, UINT vk, UINT mods);
@@ -136,10 +140,12 @@ VP_API BOOL VpCloseBox(HWND hWnd);
 VP_API BOOL VpClickMenuItem(HWND hWnd, UINT commandId);
 
 // The window's backing surface, as shown: the window's whole rectangle (children composed
-// over their parent, the overlay on top), 32-bit BGRA rows top-down. Returns FALSE when the
-// buffer is too small (the needed size is still stored in *pcx, *pcy).
+// over their parent, the overlay on top), 32-bit BGRA rows top-down, in device pixels (the
+// window's size times the device scale, GetDpiForWindow / 96). Returns FALSE when the buffer
+// is too small (the needed size is still stored in *pcx, *pcy).
 VP_API BOOL VpGetWindowPixels(HWND hWnd, void* bgra, int cbBuf, int* pcx, int* pcy);
-// One pixel of the window's client area as shown, composed with its children.
+// One pixel of the window's client area as shown, composed with its children: the top-left
+// device pixel of the logical pixel (x, y).
 VP_API COLORREF VpGetClientPixel(HWND hWnd, int x, int y);
 
 // Runs the loop (dispatching as the program's own loop would) until condition returns true or

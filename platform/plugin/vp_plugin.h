@@ -6,6 +6,10 @@
 // Thread rules for everything declared here:
 // - any thread may call it; calls on one window are serialised by the layer;
 // - a plug-in only posts to the program's windows (PostMessageA), never sends;
+// - coordinates are logical pixels (GetClientRect, StretchDIBits' destination); on a high-DPI
+//   screen each is a block of device pixels, GetDpiForWindow / 96 on a side. A plug-in that
+//   scales its picture to the client size times that factor and hands it to StretchDIBits with
+//   the logical destination rectangle has it copied pixel for pixel, scaled once;
 // - nothing here waits on the UI thread: GetClientRect reads a cached rectangle, and
 //   GetDC/StretchDIBits/ReleaseDC draw into the window's backing surface under its own lock,
 //   so a plug-in must never hold a device context while it waits for the UI thread;
@@ -138,6 +142,9 @@ typedef struct tagBITMAPINFO {
 VP_API BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 VP_API BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 VP_API BOOL IsWindow(HWND hWnd);
+// The window's dots per inch: 96 times the whole number of device pixels per logical pixel
+// (96 at 1x, 192 at 2x); 0 for a stale handle.
+VP_API UINT GetDpiForWindow(HWND hWnd);
 VP_API HDC GetDC(HWND hWnd);
 VP_API int ReleaseDC(HWND hWnd, HDC hDC);
 VP_API int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,

@@ -192,6 +192,15 @@ struct Task {
 };
 
 bool isUiThread();
+// Device pixels per logical pixel of the windows' surfaces: Qt's device pixel ratio of the
+// screens, a whole number, fixed when the layer starts. Any thread.
+int deviceScale();
+// Logical pixels per inch: 96 whatever the screen, whose DPI is in the device scale instead.
+constexpr int kLogicalDpi = 96;
+// A surface's size in logical pixels (its device size divided by its pixel ratio).
+inline QRect logicalRect(const QImage& img) {
+    return QRect(QPoint(0, 0), img.deviceIndependentSize().toSize());
+}
 // Starts the layer when the caller is the process's main thread; false when it is not running
 // (a first call from another thread is refused).
 bool ensureInitialized();

@@ -52,18 +52,10 @@ COLORREF sysColor(int i) {
 }
 
 // Dialog base units of the template font, fixed so that layouts come out as designed: 6 x 13
-// pixels at 96 DPI (the units of an 8-point "MS Shell Dlg"), scaled by the screen's DPI.
-static int screenDpi() {
-    QScreen* s = QGuiApplication::primaryScreen();
-    int dpi = s ? (int)(s->logicalDotsPerInch() + 0.5) : 96;
-    return dpi > 0 ? dpi : 96;
-}
-static int baseX() {
-    return MulDiv(6, screenDpi(), 96);
-}
-static int baseY() {
-    return MulDiv(13, screenDpi(), 96);
-}
+// logical pixels (the units of an 8-point "MS Shell Dlg" at 96 DPI). A screen of higher DPI
+// scales the whole window by its device scale instead.
+constexpr int kBaseX = 6;
+constexpr int kBaseY = 13;
 
 namespace {
 thread_local int t_modalDepth = 0;
@@ -279,14 +271,14 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- dialogs ----
 VP_API LONG GetDialogBaseUnits(void) {
     ensureInitialized();
-    return MAKELONG(baseX(), baseY());
+    return MAKELONG(kBaseX, kBaseY);
 }
 
 VP_API BOOL MapDialogRect(HWND, LPRECT r) {
     if (!r)
         return FALSE;
     ensureInitialized();
-    int bx = baseX(), by = baseY();
+    int bx = kBaseX, by = kBaseY;
     r->left = MulDiv(r->left, bx, 4);
     r->right = MulDiv(r->right, bx, 4);
     r->top = MulDiv(r->top, by, 8);
@@ -360,7 +352,7 @@ static HFONT templateFont(const VP_DLGTEMPLATE& t) {
     if (!t.fontFace)
         return nullptr;
     int pt = t.fontPointSize ? t.fontPointSize : 8;
-    return CreateFontA(-MulDiv(pt, screenDpi(), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+    return CreateFontA(-MulDiv(pt, kLogicalDpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
                        0, 0, 0, DEFAULT_PITCH | FF_SWISS, t.fontFace);
 }
 

@@ -171,7 +171,11 @@ VP_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
         QPoint p(x + o.x(), y + o.y());
         if (!clip.contains(p))
             return;
-        img.setPixel(p, toQColor(c).rgb());
+        // A logical pixel is a block of device pixels on a scaled surface.
+        const int s = (int)img.devicePixelRatio();
+        for (int dy = 0; dy < s; ++dy)
+            for (int dx = 0; dx < s; ++dx)
+                img.setPixel(p * s + QPoint(dx, dy), toQColor(c).rgb());
         r = c & 0xffffff;
     });
     return r;
@@ -185,7 +189,7 @@ VP_API COLORREF GetPixel(HDC hdc, int x, int y) {
     withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
         QPoint p(x + o.x(), y + o.y());
         if (clip.contains(p))
-            r = fromQRgb(img.pixel(p));
+            r = fromQRgb(img.pixel(p * (int)img.devicePixelRatio()));
     });
     return r;
 }
@@ -248,7 +252,12 @@ VP_API BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, i
         return FALSE;
     QImage copy;
     QRect srcRect(xs, ys, ws, hs);
-    withTarget(*src, [&](QImage& img, QPoint o, QRect) { copy = img.copy(srcRect.translated(o)); });
+    // From a scaled surface the copy keeps its device pixels (and its pixel ratio).
+    withTarget(*src, [&](QImage& img, QPoint o, QRect) {
+        const int s = (int)img.devicePixelRatio();
+        const QRect r = srcRect.translated(o);
+        copy = img.copy(QRect(r.topLeft() * s, r.size() * s));
+    });
     if (copy.isNull())
         return FALSE;
     if (dst->printer)
@@ -264,7 +273,8 @@ VP_API BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int y
 }
 
 // The plug-ins' way to draw frames, from their own threads. 24- and 32-bit rows, bottom-up
-// (positive height) or top-down; an unscaled copy is a plain row conversion.
+// (positive height) or top-down; an unscaled copy (source pixels = destination device pixels)
+// is a plain row conversion.
 VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs,
                          const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop) {
     auto dc = dcOf(hdc);
@@ -294,12 +304,15 @@ VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
     auto row = [&](int y) { return base + (size_t)(bottomUp ? (sh - 1 - y) : y) * (size_t)stride; };
     int drawn = 0;
     withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
-        clip &= img.rect();
-        if (wd == ws && hd == hs && wd > 0 && hd > 0) {
+        clip &= logicalRect(img);
+        // On a surface of s device pixels per logical one, a source s times the destination's
+        // size is copied pixel for pixel (a plug-in that drew at the device size).
+        const int s = (int)img.devicePixelRatio();
+        if (wd * s == ws && hd * s == hs && wd > 0 && hd > 0) {
             // Only the destination pixels whose source pixel is in the picture: the source
             // rectangle, clipped to the picture, moved to the destination, then clipped there.
-            QPoint shift(xd + o.x() - xs, yd + o.y() - ys); // picture to image coordinates
-            QRect dst = srcRect.translated(shift) & clip;
+            QPoint shift((xd + o.x()) * s - xs, (yd + o.y()) * s - ys); // picture to device
+            QRect dst = srcRect.translated(shift) & QRect(clip.topLeft() * s, clip.size() * s);
             int count = dst.width();
             for (int dy = dst.top(); dy <= dst.bottom(); ++dy) {
                 const uint8_t* s = row(dy - shift.y());

@@ -109,11 +109,11 @@ bool withTarget(DC& dc, const std::function<void(QImage&, QPoint, QRect)>& f) {
                 if (w.overlay.isNull())
                     return false;
                 w.overlayUsed = true;
-                f(w.overlay, QPoint(0, 0), w.overlay.rect());
+                f(w.overlay, QPoint(0, 0), logicalRect(w.overlay));
             } else {
                 QRect client(w.clientOrigin, QSize(w.clientCache.right, w.clientCache.bottom));
                 QPoint origin = dc.wholeWindow ? QPoint(0, 0) : w.clientOrigin;
-                QRect clip = dc.wholeWindow ? w.surface.rect() : client;
+                QRect clip = dc.wholeWindow ? logicalRect(w.surface) : client;
                 if (dc.paint)
                     clip &= dc.paintClip.translated(w.clientOrigin);
                 f(w.surface, origin, clip);
@@ -418,7 +418,7 @@ VP_API int GetDeviceCaps(HDC hdc, int index) {
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return s ? (int)(s->logicalDotsPerInch() + 0.5) : 96;
+        return kLogicalDpi; // the context's units are logical pixels
     case HORZRES:
         return s ? s->geometry().width() : 1024;
     case VERTRES:

@@ -35,21 +35,27 @@ void updateSurfaceSize(Window& w) {
     QSize size = w.isTopLevel() ? QSize(cw, ch)
                                 : QSize(std::max<LONG>(0, w.rcWindow.right - w.rcWindow.left),
                                         std::max<LONG>(0, w.rcWindow.bottom - w.rcWindow.top));
+    // The surface holds device pixels, scale x scale per logical one, so that text, lines and
+    // images are drawn at the screen's resolution while GDI coordinates stay logical.
+    const int scale = deviceScale();
+    const QSize device = size * scale;
     std::lock_guard lock(w.lock);
     w.clientCache = RECT{0, 0, cw, ch};
     w.clientOrigin = w.isTopLevel() ? QPoint(0, 0) : QPoint(w.rcClient.left, w.rcClient.top);
-    if (w.surface.size() != size) {
-        QImage next(size, QImage::Format_RGB32);
+    if (w.surface.size() != device) {
+        QImage next(device, QImage::Format_RGB32);
+        next.setDevicePixelRatio(scale);
         next.fill(toQColor(sysColor(COLOR_BTNFACE)));
         if (!w.surface.isNull() && !next.isNull()) {
             // Keep what was drawn where it still fits; the window is repainted anyway.
-            for (int y = 0; y < std::min(size.height(), w.surface.height()); ++y)
+            for (int y = 0; y < std::min(device.height(), w.surface.height()); ++y)
                 memcpy(next.scanLine(y), w.surface.constScanLine(y),
-                       (size_t)std::min(size.width(), w.surface.width()) * 4);
+                       (size_t)std::min(device.width(), w.surface.width()) * 4);
         }
         w.surface = std::move(next);
         if (w.isTopLevel()) {
-            w.overlay = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            w.overlay = QImage(device, QImage::Format_ARGB32_Premultiplied);
+            w.overlay.setDevicePixelRatio(scale);
             w.overlay.fill(Qt::transparent);
         }
     }
@@ -153,6 +159,18 @@ VP_API BOOL GetClientRect(HWND h, LPRECT rc) {
     std::lock_guard lock(w->lock);
     *rc = w->clientCache;
     return TRUE;
+}
+
+// Any thread, as GetClientRect: the scale of the window's surface, read under its lock.
+VP_API UINT GetDpiForWindow(HWND h) {
+    auto w = wnd(h);
+    if (!w) {
+        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    std::lock_guard lock(w->lock);
+    const int scale = w->surface.isNull() ? deviceScale() : (int)w->surface.devicePixelRatio();
+    return (UINT)(kLogicalDpi * scale);
 }
 
 VP_API BOOL GetWindowRect(HWND h, LPRECT rc) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -350,6 +351,12 @@ void onIdleOutermost() {
 
 using namespace vp;
 
+static std::atomic<int> s_deviceScale{1};
+
+int vp::deviceScale() {
+    return s_deviceScale.load(std::memory_order_relaxed);
+}
+
 VP_API void VpInitialize(int argc, char** argv) {
     State& s = st();
     if (s.initialized.load(std::memory_order_acquire))
@@ -368,9 +375,22 @@ VP_API void VpInitialize(int argc, char** argv) {
         s_argc = argc;
         s_argv = argv;
     }
-    // One GDI pixel is one device pixel: Qt's own scaling is off, the layer scales dialog
-    // units and fonts by the screen's DPI itself.
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+    // High DPI by an integer factor: Qt scales the windows by the screen's DPI / 96 rounded
+    // down, times QT_SCALE_FACTOR, which is taken in whole steps too, so that every logical
+    // pixel the program computes is a whole block of device pixels (docs/platform.md).
+    if (const char* f = getenv("QT_SCALE_FACTOR"); f && *f) {
+        char* end = nullptr;
+        double v = strtod(f, &end);
+        int whole = end != f && v >= 1.0 && v < 9.0 ? (int)v : 1;
+        setenv("QT_SCALE_FACTOR", std::to_string(whole).c_str(), 1);
+    }
+    // What rounding leaves over (a 240-DPI screen at 2x) is not made up by a larger logical
+    // DPI: Qt's own widgets (the menu bar, the style's metrics) keep the proportions of the
+    // program's layout.
+    setenv("QT_DPI_ADJUSTMENT_POLICY", "DontAdjustDpi", 0);
+    if (!QCoreApplication::instance())
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     // With no display at all (a test listing its cases, a build machine) Qt would abort; run
     // offscreen instead and say so.
     if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
@@ -389,6 +409,12 @@ VP_API void VpInitialize(int argc, char** argv) {
     if (!QCoreApplication::instance())
         s.app = std::make_unique<QApplication>(s_argc, s_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Shells match the windows to the desktop entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vimbra.Vimbra"));
+    // At most 8, which keeps GDI's coordinate range (2^26) times the scale inside an int.
+    s_deviceScale.store(std::clamp((int)(qApp->devicePixelRatio() + 1e-6), 1, 8),
+                        std::memory_order_relaxed);
+    installPointerTap();
     s.pump = new Pump;
     s.timers = new TimerHost;
     s.initialized.store(true, std::memory_order_release);

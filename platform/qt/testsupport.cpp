@@ -99,6 +99,29 @@ VP_API BOOL VpMouseDoubleClick(HWND h, int x, int y, UINT button) {
            VpMouseUp(h, x, y, button);
 }
 
+// Through the top-level window's QWindow, as the window system delivers it: there the
+// position may lie between logical pixels.
+VP_API BOOL VpMouseClickAtDevicePixel(HWND h, int x, int y, UINT button) {
+    if (!uiWindow(h) || x < 0 || y < 0)
+        return FALSE;
+    auto tw = wnd(topLevelOf(h));
+    QWindow* window = tw && tw->frame ? tw->frame->windowHandle() : nullptr;
+    if (!window)
+        return FALSE;
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    const double scale = deviceScale();
+    const QPointF global(origin.x + x / scale, origin.y + y / scale);
+    const QPointF local = global - QPointF(window->mapToGlobal(QPoint(0, 0)));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, local, local, global, qtButton(button),
+                      type == QEvent::MouseButtonPress ? qtButton(button) : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &e);
+    }
+    return TRUE;
+}
+
 VP_API BOOL VpMouseClickEx(HWND h, int x, int y, UINT button, UINT modifiers) {
     Qt::KeyboardModifiers m = qtModifiers(modifiers);
     return sendMouse(h, x, y, QEvent::MouseButtonPress, qtButton(button), qtButton(button), m) &&
@@ -312,11 +335,15 @@ static QImage shown(HWND h) {
     if (!w)
         return {};
     QSize size;
+    qreal ratio = 1;
     {
         std::lock_guard lock(w->lock);
         size = w->surface.size();
+        ratio = w->surface.devicePixelRatio();
     }
+    // Device pixels, as the screen shows them.
     QImage img(size, QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::black);
     QPainter p(&img);
     bool visible = w->style & WS_VISIBLE;
@@ -367,9 +394,9 @@ VP_API COLORREF VpGetClientPixel(HWND h, int x, int y) {
         if (x < 0 || y < 0 || x >= w->clientCache.right || y >= w->clientCache.bottom)
             return (COLORREF)-1;
     }
-    if (!img.rect().contains(p))
+    if (!logicalRect(img).contains(p))
         return (COLORREF)-1;
-    QRgb c = img.pixel(p);
+    QRgb c = img.pixel(p * (int)img.devicePixelRatio());
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 

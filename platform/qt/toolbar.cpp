@@ -24,14 +24,18 @@ static std::shared_ptr<ImageList> imageList(HIMAGELIST h) {
     return handles().get<ImageList>(h, Kind::ImageList);
 }
 
-static int addStrip(ImageList& il, const QImage& strip, COLORREF mask) {
+// A strip of images il.cx x il.cy logical pixels, drawn at scale device pixels per logical one
+// (a strip of the double-resolution variant of a bitmap resource has scale 2).
+static int addStrip(ImageList& il, const QImage& strip, COLORREF mask, int scale = 1) {
     if (strip.isNull() || il.cx <= 0)
         return -1;
     int first = (int)il.images.size();
     QImage src = strip.convertToFormat(QImage::Format_ARGB32);
     QRgb key = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask));
-    for (int x = 0; x + il.cx <= src.width(); x += il.cx) {
-        QImage img = src.copy(x, 0, il.cx, std::min(il.cy, src.height()));
+    const int cx = il.cx * scale, cy = il.cy * scale;
+    for (int x = 0; x + cx <= src.width(); x += cx) {
+        QImage img = src.copy(x, 0, cx, std::min(cy, src.height()));
+        img.setDevicePixelRatio(scale);
         if (mask != CLR_NONE)
             for (int y = 0; y < img.height(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -137,8 +141,9 @@ void paintToolbar(HWND h, Toolbar& t) {
                 if (!il || b.iBitmap < 0 || b.iBitmap >= (int)il->images.size())
                     continue;
                 const QImage& image = il->images[(size_t)b.iBitmap];
-                QPoint at(r.left() + (r.width() - image.width()) / 2 + (down ? 1 : 0),
-                          r.top() + (r.height() - image.height()) / 2 + (down ? 1 : 0));
+                const QSize size = image.deviceIndependentSize().toSize();
+                QPoint at(r.left() + (r.width() - size.width()) / 2 + (down ? 1 : 0),
+                          r.top() + (r.height() - size.height()) / 2 + (down ? 1 : 0));
                 if (enabled) {
                     p.drawImage(at, image);
                 } else {
@@ -570,8 +575,18 @@ VP_API HIMAGELIST ImageList_LoadImageA(HINSTANCE hi, LPCSTR name, int cx, int, C
         return nullptr;
     auto b = handles().get<Bitmap>(bmp, Kind::Bitmap);
     HIMAGELIST h = ImageList_Create(cx, b->image.height(), ILC_MASK, 0, 0);
-    if (h)
-        addStrip(*imageList(h), b->image, mask);
+    if (h) {
+        // On a screen scaled by 2 or more, the bitmap's double-resolution variant, when there
+        // is one of exactly twice the size, is what the list shows.
+        QImage sharp;
+        if (deviceScale() >= 2 && IS_INTRESOURCE(name))
+            if (const VP_RAWRESOURCE* r = findRawResource(VP_RT_BITMAP_2X, (UINT)(ULONG_PTR)name))
+                sharp = QImage::fromData(r->data, (int)r->size, "BMP");
+        if (!sharp.isNull() && sharp.size() == b->image.size() * 2)
+            addStrip(*imageList(h), sharp, mask, 2);
+        else
+            addStrip(*imageList(h), b->image, mask);
+    }
     DeleteObject(bmp);
     return h;
 }

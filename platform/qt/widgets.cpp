@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cmath>
+
 namespace vp {
 
 namespace {
@@ -133,17 +135,62 @@ void VpWidget::moveEvent(QMoveEvent*) {
         notifyTopLevelGeometry(*w);
 }
 
+namespace {
+QPointF g_exactPointer{-1e9, -1e9}; // UI thread: the last position a window was given
+
+class PointerTap : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (o->isWindowType())
+                g_exactPointer = static_cast<QMouseEvent*>(e)->globalPosition();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+} // namespace
+
+void installPointerTap() {
+    qApp->installEventFilter(new PointerTap(qApp));
+}
+
+QPoint pointerPosition(const QMouseEvent& e) {
+    QPointF g = e.globalPosition();
+    // The widget's event is the window's, rounded: the window's says where in the pixel.
+    if (g_exactPointer.toPoint() == g.toPoint())
+        g = g_exactPointer;
+    return QPoint((int)std::floor(g.x()), (int)std::floor(g.y()));
+}
+
 void VpWidget::deliverMouse(QMouseEvent* e) {
     e->accept();
     g_modifiers = e->modifiers();
     if (!IsWindow(m_hwnd))
         return;
-    QPoint g = e->globalPosition().toPoint();
+    QPoint g = pointerPosition(*e);
     POINT screen{g.x(), g.y()};
     if (confinePointer(e->type() == QEvent::MouseMove, screen))
         return;
+    // Qt chose the widget by the rounded position; the pixel the pointer is on may be another's.
+    HWND from = m_hwnd;
+    if (g != e->globalPosition().toPoint())
+        if (QWidget* top = window()) {
+            QWidget* under = top->childAt(top->mapFromGlobal(QPoint(screen.x, screen.y)));
+            while (under && !dynamic_cast<VpWidget*>(under))
+                under = under->parentWidget();
+            if (auto* vw = dynamic_cast<VpWidget*>(under); vw && IsWindow(vw->hwnd()))
+                from = vw->hwnd();
+        }
     LRESULT hit = HTNOWHERE;
-    HWND target = mouseTarget(m_hwnd, screen, hit);
+    HWND target = mouseTarget(from, screen, hit);
     if (!target)
         return;
     auto w = wnd(target);

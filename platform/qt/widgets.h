@@ -93,6 +93,12 @@ private:
 // so that every message keeps one dispatch point. owner (a top-level window or null) is
 // disabled meanwhile. A WM_QUIT met in the loop is posted again and rejects the dialog.
 void runQtDialogModal(QDialog& dlg, HWND owner);
+// Qt hands widgets the pointer's position rounded to the nearest logical pixel; on a scaled
+// screen the window's own event still says where between them it stands. The tap keeps
+// that (started with the application), and pointerPosition gives the logical pixel whose block
+// of device pixels holds the pointer.
+void installPointerTap();
+QPoint pointerPosition(const QMouseEvent& e);
 
 // What CommDlgExtendedError reports for the calling thread's last common dialog.
 void setCommDlgError(DWORD error);

@@ -2,6 +2,9 @@
 
 #include "DecoderBlocks.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace vimbra::engine {
 
 namespace {
@@ -10,13 +13,17 @@ class WindowSink final : public FrameSink {
 public:
     WindowSink(HWND video, HWND main) : m_video(video), m_main(main) {}
 
+    // The window's client area in device pixels: on a high-DPI screen the picture is scaled
+    // once, to the pixels the screen shows, and copied 1:1 by the layer.
     bool targetSize(int& width, int& height) override {
         RECT rc{};
         // The window's size is read for every picture, so resizing takes effect at once.
         if (!GetClientRect(m_video, &rc))
             return false;
-        width = rc.right - rc.left;
-        height = rc.bottom - rc.top;
+        const int scale = std::max(1, (int)GetDpiForWindow(m_video) / 96);
+        m_scale.store(scale, std::memory_order_relaxed);
+        width = (rc.right - rc.left) * scale;
+        height = (rc.bottom - rc.top) * scale;
         return width > 0 && height > 0;
     }
 
@@ -31,8 +38,10 @@ public:
         bmi.bmiHeader.biPlanes = 1;
         bmi.bmiHeader.biBitCount = 32;
         bmi.bmiHeader.biCompression = BI_RGB;
-        StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, pixels, &bmi, DIB_RGB_COLORS,
-                      SRCCOPY);
+        // The destination in logical pixels, the source at the device size: a plain copy.
+        const int scale = m_scale.load(std::memory_order_relaxed);
+        StretchDIBits(dc, 0, 0, (width + scale - 1) / scale, (height + scale - 1) / scale, 0, 0,
+                      width, height, pixels, &bmi, DIB_RGB_COLORS, SRCCOPY);
         ReleaseDC(m_video, dc);
     }
 
@@ -45,6 +54,7 @@ public:
 private:
     HWND m_video;
     HWND m_main;
+    std::atomic<int> m_scale{1}; // device pixels per logical one, as targetSize last read it
 };
 
 } // namespace
