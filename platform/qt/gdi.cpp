@@ -431,6 +431,34 @@ VP_API int GetDeviceCaps(HDC hdc, int index) {
 }
 
 // ---- painting ----
+namespace {
+// A parent without WS_CLIPCHILDREN paints over its children, so invalidating it takes in the
+// children under the area, frames and all: a pane moved without redrawing (a splitter drag)
+// gets its edges drawn again at its new size.
+void invalidateChildrenUnder(Window& parent, const RECT* rc, bool erase) {
+    if (parent.style & WS_CLIPCHILDREN)
+        return;
+    RECT area = rc ? *rc
+                   : RECT{0, 0, parent.rcClient.right - parent.rcClient.left,
+                          parent.rcClient.bottom - parent.rcClient.top};
+    for (HWND ch : parent.children) {
+        auto c = wnd(ch);
+        if (!c || !(c->style & WS_VISIBLE))
+            continue;
+        RECT hit{std::max(area.left, c->rcWindow.left), std::max(area.top, c->rcWindow.top),
+                 std::min(area.right, c->rcWindow.right), std::min(area.bottom, c->rcWindow.bottom)};
+        if (hit.right <= hit.left || hit.bottom <= hit.top)
+            continue;
+        // From the parent's client coordinates to the child's.
+        LONG dx = c->rcWindow.left + c->rcClient.left, dy = c->rcWindow.top + c->rcClient.top;
+        RECT own{hit.left - dx, hit.top - dy, hit.right - dx, hit.bottom - dy};
+        c->ncPaintPending = true;
+        invalidateWindow(*c, &own, erase);
+        invalidateChildrenUnder(*c, &own, erase);
+    }
+}
+} // namespace
+
 VP_API BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
     if (!isUiThread())
         return callOnUiThread([&] { return InvalidateRect(h, rc, erase); });
@@ -445,6 +473,7 @@ VP_API BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
     if (!w)
         return FALSE;
     invalidateWindow(*w, rc, erase);
+    invalidateChildrenUnder(*w, rc, erase);
     wake();
     return TRUE;
 }

@@ -112,6 +112,43 @@ TEST(Painting, BeginPaintClipsToTheUpdateArea) {
     DestroyWindow(top);
 }
 
+// A pane moved without redrawing, as a splitter drag moves it, is drawn again, edges and all,
+// when its parent is invalidated; a parent that clips its children leaves them alone, and so
+// does an area that misses them.
+TEST(Painting, InvalidatingAParentRepaintsTheChildrenUnderIt) {
+    const COLORREF red = RGB(255, 0, 0);
+    const COLORREF edge = GetSysColor(COLOR_BTNHIGHLIGHT); // a sunken edge's right column
+    struct Case {
+        DWORD parentStyle;
+        bool hitsChild;
+        bool repainted;
+    } cases[] = {
+        {WS_OVERLAPPEDWINDOW | WS_VISIBLE, true, true},
+        {WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, true, false},
+        {WS_OVERLAPPEDWINDOW | WS_VISIBLE, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "clips " << bool(k.parentStyle & WS_CLIPCHILDREN)
+                                        << ", hits " << k.hitsChild);
+        HWND top = create(k.parentStyle, 0, 0, 300, 200);
+        Painted p;
+        HWND c = paintingChild(top, p, red, 10, 10, 120, 80, WS_EX_STATICEDGE);
+        pump();
+        ASSERT_EQ(VpGetClientPixel(top, 129, 40), edge) << "the edge before the move";
+        MoveWindow(c, 10, 10, 80, 80, FALSE);
+        p = Painted{};
+        RECT area = k.hitsChild ? RECT{0, 0, 300, 200} : RECT{200, 0, 300, 200};
+        InvalidateRect(top, &area, TRUE);
+        pump();
+        EXPECT_EQ(p.paint > 0, k.repainted);
+        if (k.repainted) {
+            EXPECT_EQ(VpGetClientPixel(top, 89, 40), edge) << "the edge at the new size";
+            EXPECT_EQ(VpGetClientPixel(top, 50, 40), red);
+        }
+        DestroyWindow(top);
+    }
+}
+
 // The plug-ins' path: GetDC, StretchDIBits and ReleaseDC on a presentation thread, while the
 // UI thread runs its loop; GetClientRect there reads the cached rectangle.
 TEST(Painting, StretchDIBitsFromAnotherThreadInEveryRowLayout) {
