@@ -69,6 +69,15 @@ _xlib.XGetSubImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ct
                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
                                ctypes.POINTER(XImage), ctypes.c_int, ctypes.c_int]
 _xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_xlib.XFlush.argtypes = [ctypes.c_void_p]
+_xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+# The XTEST extension, which xdotool's clicks go through too: called in-process, a click
+# costs microseconds instead of the start of a process, which would count in the times.
+_xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+_xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_int, ctypes.c_ulong]
+_xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
 ZPIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
 
@@ -94,6 +103,21 @@ class Screen:
         im = image.contents
         assert im.bits_per_pixel == 32
         return ctypes.string_at(im.data, im.bytes_per_line * h), im.bytes_per_line
+
+    def move(self, x, y):
+        _xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        _xlib.XSync(self.dpy, 0)
+
+    def click(self, x, y):
+        """A left click at (x, y) with the real pointer, once the server has it; returns
+        the time of the press."""
+        self.move(x, y)
+        time.sleep(0.05)  # as a hand would: the button under the pointer first
+        t0 = time.monotonic()
+        _xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        _xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        _xlib.XSync(self.dpy, 0)
+        return t0
 
     def pixel(self, x, y):
         data, _ = self.grab((x, y, 1, 1))
@@ -169,7 +193,7 @@ class XServer:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def click(self, x, y):
-        self.xdotool("mousemove", str(x), str(y), "click", "1")
+        return self.screen.click(x, y)
 
     def close(self):
         self.screen.close()
@@ -230,7 +254,7 @@ class Ours(Player):
         for _ in range(4):
             xs.click(bx, by)
             time.sleep(0.15)
-        xs.xdotool("mousemove", "0", "0")
+        xs.screen.move(0, 0)
         deadline = time.monotonic() + 2
         while xs.screen.grab(self.speed_label)[0] == before:
             if time.monotonic() > deadline:
@@ -413,6 +437,24 @@ def ffmpeg_decode_cpu(f, seconds):
 
 
 # ---------------------------------------------------------------- stepping and seeking
+def save_shot(name, data, rect):
+    """With VIMBRA_BENCH_SHOTS=DIR, keeps the rectangle's pixels as DIR/NAME.ppm, to check
+    by eye which picture a step or seek showed."""
+    folder = os.environ.get("VIMBRA_BENCH_SHOTS")
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    w, h = rect[2], rect[3]
+    bpl = len(data) // h
+    rgb = bytearray()
+    for y in range(h):
+        row = data[y * bpl:y * bpl + w * 4]
+        for x in range(w):
+            rgb += bytes((row[x * 4 + 2], row[x * 4 + 1], row[x * 4]))
+    with open(os.path.join(folder, name + ".ppm"), "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (w, h) + bytes(rgb))
+
+
 def changed_after(xs, rect, before, t0, timeout=10.0):
     while time.monotonic() - t0 < timeout:
         data, _ = xs.screen.grab(rect)
@@ -448,24 +490,24 @@ def ours_steps(work, ours, f, presses, report):
                 raise RuntimeError("no first picture")
             time.sleep(f["pause_at"])
             xs.click(*ours.buttons[1])  # "Пауза"
-            xs.xdotool("mousemove", "0", "0")
+            xs.screen.move(0, 0)
             rect = ours.picture
             back = []
-            for _ in range(presses):
-                before = settle(xs, rect)
-                t0 = time.monotonic()
-                xs.click(*ours.buttons[5])  # "Кадр назад": one second back
+            for i in range(presses):
+                before = settle(xs, rect, quiet=1.0)
+                save_shot(f"vimbra-back-{i}", before, rect)
+                t0 = xs.click(*ours.buttons[5])  # "Кадр назад": one second back
                 back.append(changed_after(xs, rect, before, t0))
-                xs.xdotool("mousemove", "0", "0")
+                xs.screen.move(0, 0)
             seeks = []
             x0, x1, y = ours.slider
             # A click right of the thumb pages 20 s on, left of it 20 s back.
-            for x in (x1, x1, x0, x1, x1):
+            for i, x in enumerate((x1, x1, x0, x1, x1)):
                 before = settle(xs, rect)
-                t0 = time.monotonic()
-                xs.click(x, y)
+                save_shot(f"vimbra-seek-{i}", before, rect)
+                t0 = xs.click(x, y)
                 seeks.append(changed_after(xs, rect, before, t0))
-                xs.xdotool("mousemove", "0", "0")
+                xs.screen.move(0, 0)
             return back, seeks
         finally:
             stop(proc)
@@ -507,14 +549,16 @@ def mpv_steps(work, f, presses):
             time.sleep(f["pause_at"])
             ipc.send("set_property", "pause", True)
             back = []
-            for _ in range(presses):
-                before = settle(xs, rect)
+            for i in range(presses):
+                before = settle(xs, rect, quiet=1.0)
+                save_shot(f"mpv-back-{i}", before, rect)
                 t0 = time.monotonic()
                 ipc.send("seek", -1, "relative+exact")
                 back.append(changed_after(xs, rect, before, t0))
             seeks = []
-            for step in (20, 20, -20, 20, 20):
+            for i, step in enumerate((20, 20, -20, 20, 20)):
                 before = settle(xs, rect)
+                save_shot(f"mpv-seek-{i}", before, rect)
                 t0 = time.monotonic()
                 ipc.send("seek", step, "relative+exact")
                 seeks.append(changed_after(xs, rect, before, t0))
@@ -547,6 +591,54 @@ def paired(a, b):
     return f"{min(r):.2f}-{max(r):.2f}" if r else "n/a"
 
 
+def print_table(results, files, runs):
+    say = lambda s: print(s, flush=True)
+    loads = results["load"]
+    say("")
+    say(f"== whole program, {runs} interleaved runs each; median (min-max); ratio = ours / "
+        f"peer of the medians, then the range of the per-round ratios")
+    say(f"   machine: {results['cores']} cores, load average {min(loads):.1f}-{max(loads):.1f} "
+        f"during the runs; picture {results['picture'][0]}x{results['picture'][1]} for every player")
+    hdr = f"{'figure':44} {'ours':>26} {'peer':>8} {'peer figure':>26} {'ratio':>6} {'per round':>10}"
+    say(hdr)
+
+    def line(label, ours_v, peer, peer_v):
+        say(f"{label:44} {spread(ours_v):>26} {peer:>8} {spread(peer_v):>26} "
+            f"{ratio(med(ours_v), med(peer_v)):>6} {paired(ours_v, peer_v):>10}")
+
+    for f in files:
+        n = f["name"]
+        g = lambda k: results.get(f"{n}/{k}", [])
+        if g("cpu1/vimbra"):
+            for p in ("mpv", "ffplay"):
+                line(f"{n} CPU 1x (cores)", g("cpu1/vimbra"), p, g(f"cpu1/{p}"))
+            for p in ("mpv", "ffplay"):
+                line(f"{n} X server CPU 1x (cores)", g("xcpu1/vimbra"), p, g(f"xcpu1/{p}"))
+        if g("decode") and g("cpu1/vimbra"):
+            line(f"{n} CPU 1x / decode -threads 1", g("cpu1/vimbra"), "ffmpeg", g("decode"))
+            line(f"{n} (mpv's CPU 1x / decode)", g("cpu1/mpv"), "ffmpeg", g("decode"))
+        if g("cpu16/vimbra"):
+            line(f"{n} CPU x16 (cores)", g("cpu16/vimbra"), "mpv", g("cpu16/mpv"))
+            line(f"{n} X server CPU x16 (cores)", g("xcpu16/vimbra"), "mpv", g("xcpu16/mpv"))
+        if g("rss/vimbra"):
+            for p in ("mpv", "ffplay"):
+                line(f"{n} peak RSS (MB)", g("rss/vimbra"), p, g(f"rss/{p}"))
+        if g("first/vimbra"):
+            for p in ("mpv", "ffplay"):
+                line(f"{n} exec to first picture (ms)", g("first/vimbra"), p, g(f"first/{p}"))
+        if g("back/vimbra"):
+            ob, mb = g("back/vimbra"), g("back/mpv")
+            line(f"{n} 1 s back, first press (ms)", [b[0] for b in ob], "mpv", [b[0] for b in mb])
+            line(f"{n} 1 s back, later presses (ms)", [x for b in ob for x in b[1:]], "mpv",
+                 [x for b in mb for x in b[1:]])
+            for who, runs_ in (("vimbra", ob), ("mpv", mb)):
+                per = [med([b[i] for b in runs_ if i < len(b)]) for i in range(len(runs_[0]))]
+                say(f"{'':44} {who} press by press (median ms): " +
+                    " ".join("n/a" if p is None else f"{p:.0f}" for p in per))
+            line(f"{n} exact seek (ms)", [x for s in g("seek/vimbra") for x in s], "mpv",
+                 [x for s in g("seek/mpv") for x in s])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
@@ -556,9 +648,14 @@ def main():
     ap.add_argument("--window", type=float, default=20.0)
     ap.add_argument("--window16", type=float, default=10.0)
     ap.add_argument("--only", default="first,1x,x16,decode,steps")
+    ap.add_argument("--table", action="store_true", help="only print DIR/results.json again")
     args = ap.parse_args()
     only = set(args.only.split(","))
     files = json.load(open(args.files))
+    if args.table:
+        results = json.load(open(os.path.join(args.work, "results.json")))
+        print_table(results, files, args.runs)
+        return
     folder = os.path.join(args.work, "program")
     shutil.rmtree(folder, ignore_errors=True)
     shutil.copytree(os.path.join(args.build, "bin"), folder, symlinks=True)
@@ -626,46 +723,9 @@ def main():
     results["load"].append(loadavg())
     json.dump(results, open(os.path.join(args.work, "results.json"), "w"), indent=1)
 
-    loads = results["load"]
-    say("")
-    say(f"== whole program, {args.runs} interleaved runs each; median (min-max); ratio = ours / "
-        f"peer of the medians, then the range of the per-round ratios")
-    say(f"   machine: {os.cpu_count()} cores, load average {min(loads):.1f}-{max(loads):.1f} "
-        f"during the runs; picture {ours.picture[2]}x{ours.picture[3]} for every player")
-    hdr = f"{'figure':34} {'ours':>26} {'peer':>8} {'peer figure':>26} {'ratio':>6} {'per round':>10}"
-    say(hdr)
-
-    def line(label, ours_v, peer, peer_v):
-        say(f"{label:34} {spread(ours_v):>26} {peer:>8} {spread(peer_v):>26} "
-            f"{ratio(med(ours_v), med(peer_v)):>6} {paired(ours_v, peer_v):>10}")
-
-    for f in files:
-        n = f["name"]
-        g = lambda k: results.get(f"{n}/{k}", [])
-        if g("cpu1/vimbra"):
-            for p in ("mpv", "ffplay"):
-                line(f"{n} CPU 1x (cores)", g("cpu1/vimbra"), p, g(f"cpu1/{p}"))
-            for p in ("mpv", "ffplay"):
-                line(f"{n} X server CPU 1x (cores)", g("xcpu1/vimbra"), p, g(f"xcpu1/{p}"))
-        if g("decode") and g("cpu1/vimbra"):
-            line(f"{n} CPU 1x / decode -threads 1", g("cpu1/vimbra"), "ffmpeg", g("decode"))
-            line(f"{n} (mpv's CPU 1x / decode)", g("cpu1/mpv"), "ffmpeg", g("decode"))
-        if g("cpu16/vimbra"):
-            line(f"{n} CPU x16 (cores)", g("cpu16/vimbra"), "mpv", g("cpu16/mpv"))
-            line(f"{n} X server CPU x16 (cores)", g("xcpu16/vimbra"), "mpv", g("xcpu16/mpv"))
-        if g("rss/vimbra"):
-            for p in ("mpv", "ffplay"):
-                line(f"{n} peak RSS (MB)", g("rss/vimbra"), p, g(f"rss/{p}"))
-        if g("first/vimbra"):
-            for p in ("mpv", "ffplay"):
-                line(f"{n} exec to first picture (ms)", g("first/vimbra"), p, g(f"first/{p}"))
-        if g("back/vimbra"):
-            ob, mb = g("back/vimbra"), g("back/mpv")
-            line(f"{n} 1 s back, first press (ms)", [b[0] for b in ob], "mpv", [b[0] for b in mb])
-            line(f"{n} 1 s back, later presses (ms)", [x for b in ob for x in b[1:]], "mpv",
-                 [x for b in mb for x in b[1:]])
-            line(f"{n} exact seek (ms)", [x for s in g("seek/vimbra") for x in s], "mpv",
-                 [x for s in g("seek/mpv") for x in s])
+    results["picture"] = list(PICTURE)
+    json.dump(results, open(os.path.join(args.work, "results.json"), "w"), indent=1)
+    print_table(results, files, args.runs)
 
 
 if __name__ == "__main__":
