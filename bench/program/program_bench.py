@@ -37,7 +37,6 @@ import signal
 import socket
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -478,7 +477,7 @@ def settle(xs, rect, quiet=0.6, timeout=10.0):
     return last
 
 
-def ours_steps(work, ours, f, presses, report):
+def ours_steps(work, ours, f, presses):
     """Paused 1080p: one-second step back pressed again and again (click to change), and a
     slider page step (an exact seek) each way, clicked likewise."""
     xs = XServer(work)
@@ -598,7 +597,7 @@ def print_table(results, files, runs):
     say(f"== whole program, {runs} interleaved runs each; median (min-max); ratio = ours / "
         f"peer of the medians, then the range of the per-round ratios")
     say(f"   machine: {results['cores']} cores, load average {min(loads):.1f}-{max(loads):.1f} "
-        f"during the runs; picture {results['picture'][0]}x{results['picture'][1]} for every player")
+        f"during the runs; picture {'x'.join(map(str, results.get('picture', ('?', '?'))))} for every player")
     hdr = f"{'figure':44} {'ours':>26} {'peer':>8} {'peer figure':>26} {'ratio':>6} {'per round':>10}"
     say(hdr)
 
@@ -685,7 +684,7 @@ def main():
             xs.close()
     PICTURE = ours.picture[2:]
 
-    results = {"load": [], "cores": os.cpu_count()}
+    results = {"load": [], "cores": os.cpu_count(), "picture": list(PICTURE)}
     def add(key, value):
         results.setdefault(key, []).append(value)
 
@@ -713,7 +712,7 @@ def main():
                     add(f"{n}/cpu16/{p.name}", o["cpu"])
                     add(f"{n}/xcpu16/{p.name}", o["xserver_cpu"])
             if "steps" in only and f.get("steps"):
-                b, s = ours_steps(args.work, ours, f, 8, say)
+                b, s = ours_steps(args.work, ours, f, 8)
                 add(f"{n}/back/vimbra", b)
                 add(f"{n}/seek/vimbra", s)
                 b, s = mpv_steps(args.work, f, 8)
