@@ -384,6 +384,20 @@ def wait_first(xs, proc, rect, timeout=20.0):
     return None
 
 
+def pictures_per_second(xs, rect, seconds):
+    """Pictures a second that reach the screen, after the CPU window (the polling costs CPU
+    of its own): changes of the rectangle, read as fast as the server answers (a few
+    hundred times a second at this size, more than any player shows)."""
+    t0 = time.monotonic()
+    last, changes, reads = xs.screen.grab(rect)[0], 0, 0
+    while time.monotonic() - t0 < seconds:
+        now = xs.screen.grab(rect)[0]
+        reads += 1
+        if now != last:
+            changes, last = changes + 1, now
+    return changes / (time.monotonic() - t0)
+
+
 def run_player(work, player, f, mode, window):
     """One run in a fresh X server. mode: 'first', '1x' or 'x16'."""
     xs = XServer(work)
@@ -415,6 +429,7 @@ def run_player(work, player, f, mode, window):
             out["cpu"] = (c1 - c0) / CLK_TCK / (w1 - w0)
             out["xserver_cpu"] = (x1 - x0) / CLK_TCK / (w1 - w0)
             out["rss_mb"] = peak_rss_kb(proc.pid) / 1024
+            out["shown_per_s"] = pictures_per_second(xs, player.rect(), 2.0)
             return out
         finally:
             stop(proc)
@@ -613,12 +628,18 @@ def print_table(results, files, runs):
                 line(f"{n} CPU 1x (cores)", g("cpu1/vimbra"), p, g(f"cpu1/{p}"))
             for p in ("mpv", "ffplay"):
                 line(f"{n} X server CPU 1x (cores)", g("xcpu1/vimbra"), p, g(f"xcpu1/{p}"))
+            if g("shown1/vimbra"):
+                line(f"{n} pictures on screen a second 1x", g("shown1/vimbra"), "mpv",
+                     g("shown1/mpv"))
         if g("decode") and g("cpu1/vimbra"):
             line(f"{n} CPU 1x / decode -threads 1", g("cpu1/vimbra"), "ffmpeg", g("decode"))
             line(f"{n} (mpv's CPU 1x / decode)", g("cpu1/mpv"), "ffmpeg", g("decode"))
         if g("cpu16/vimbra"):
             line(f"{n} CPU x16 (cores)", g("cpu16/vimbra"), "mpv", g("cpu16/mpv"))
             line(f"{n} X server CPU x16 (cores)", g("xcpu16/vimbra"), "mpv", g("xcpu16/mpv"))
+            if g("shown16/vimbra"):
+                line(f"{n} pictures on screen a second x16", g("shown16/vimbra"), "mpv",
+                     g("shown16/mpv"))
         if g("rss/vimbra"):
             for p in ("mpv", "ffplay"):
                 line(f"{n} peak RSS (MB)", g("rss/vimbra"), p, g(f"rss/{p}"))
@@ -704,12 +725,14 @@ def main():
                     add(f"{n}/cpu1/{p.name}", o["cpu"])
                     add(f"{n}/xcpu1/{p.name}", o["xserver_cpu"])
                     add(f"{n}/rss/{p.name}", o["rss_mb"])
+                    add(f"{n}/shown1/{p.name}", o["shown_per_s"])
             if "decode" in only:
                 add(f"{n}/decode", ffmpeg_decode_cpu(f, args.window))
             if "x16" in only and f.get("x16"):
                 for p in (ours, mpv):
                     o = run_player(args.work, p, f, "x16", args.window16)
                     add(f"{n}/cpu16/{p.name}", o["cpu"])
+                    add(f"{n}/shown16/{p.name}", o["shown_per_s"])
                     add(f"{n}/xcpu16/{p.name}", o["xserver_cpu"])
             if "steps" in only and f.get("steps"):
                 b, s = ours_steps(args.work, ours, f, 8)
