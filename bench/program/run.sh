@@ -11,7 +11,7 @@
 # VIMBRA_BENCH_WINDOW (seconds of the 1x CPU window, default 20), VIMBRA_BENCH_ONLY (a comma
 # list of first,1x,x16,decode,steps; default all).
 #
-# Builds the program when BUILD_DIR has none. Installs ffmpeg, mpv, xdotool, ImageMagick and
+# Builds the program when BUILD_DIR has none. Installs ffmpeg, mpv, xdotool and
 # Xvfb with apt-get when they are missing: they serve this benchmark only, never the build or
 # the tests.
 set -euo pipefail
@@ -27,9 +27,7 @@ need=()
 command -v ffmpeg >/dev/null || need+=(ffmpeg)
 command -v mpv >/dev/null || need+=(mpv)
 command -v xdotool >/dev/null || need+=(xdotool)
-command -v import >/dev/null || need+=(imagemagick)
 command -v Xvfb >/dev/null || need+=(xvfb)
-command -v xdpyinfo >/dev/null || need+=(x11-utils)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
