@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs the engine side by side with ffmpeg, ffplay and mpv on the same generated files
-# and prints each figure with its ratio (ours / peer: below 1 means we are faster or use
-# less). Medians of several runs. Needs a build configured with -DVIMBRA_BENCH=ON:
+# Engine-level figures: the playback engine alone (vimbra-bench-play: no program, no window,
+# pictures scaled and "drawn" into memory), side by side with ffmpeg, ffplay and mpv on the
+# same generated files, each figure with its ratio (ours / peer: below 1 means we are faster
+# or use less). Medians of several runs. These are not what a user's program costs: the whole
+# program under X is measured by bench/program/run.sh. Needs a build configured with
+# -DVIMBRA_BENCH=ON:
 #
 #   bench/engine/run.sh [BUILD_DIR] [RUNS]
 #
@@ -34,17 +37,23 @@ fi
 export SDL_AUDIODRIVER=dummy
 
 # The files: SD MPEG-2 as a DVR writes it, and 1080p H.264 with a 250-picture GOP, the
-# same bitstream in .zlk for us and in .mkv for the peers, which cannot read zlk.
+# same bitstream in .zlk for us and in .mkv for the peers, which cannot read zlk. No B
+# pictures, so that `zlk convert` copies the bitstream (it re-encodes H.264 that reorders
+# frames, at GOP 50); a file that is not a copy (one key frame every 10 s) is made again.
 sd=$work/sd.mpg
 hd_zlk=$work/hd250.zlk
 hd_mkv=$work/hd250.mkv
 [ -f "$sd" ] || "$bin/vimbra-samples" --file "$sd" --seconds 60
-if [ ! -f "$hd_zlk" ]; then
+keys() { "$bin/zlk" info "$1" 2>/dev/null | sed -n 's/^index: *present, \([0-9]*\) key frames.*/\1/p'; }
+if [ ! -f "$hd_zlk" ] || [ "$(keys "$hd_zlk")" != 3 ]; then
   ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=25" -f lavfi -i "sine=f=1000:r=8000" \
-    -t 30 -c:v libx264 -preset veryfast -g 250 -keyint_min 250 -pix_fmt yuv420p \
-    -c:a pcm_mulaw -ar 8000 -ac 1 "$hd_mkv"
+    -t 30 -c:v libx264 -preset veryfast -bf 0 -g 250 -keyint_min 250 -sc_threshold 0 \
+    -pix_fmt yuv420p -c:a pcm_mulaw -ar 8000 -ac 1 "$hd_mkv"
   "$bin/zlk" convert "$hd_mkv" "$hd_zlk" >/dev/null
+  [ "$(keys "$hd_zlk")" = 3 ] || { echo "$hd_zlk is not a copy of $hd_mkv" >&2; exit 1; }
 fi
+echo "Engine-level figures: our engine without a window (drawing into memory), against the peers."
+echo "For the whole program under X, see bench/program/run.sh."
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR%2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -73,7 +82,7 @@ interleave() {
 }
 
 threads=$(nproc)
-echo "== decode only (${runs} runs, wall seconds; ffmpeg -threads N -i F -f null -)"
+echo "== engine-level: decode only (${runs} runs, wall seconds; ffmpeg -threads N -i F -f null -)"
 for f in "$sd" "$hd_zlk"; do
   peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
   n=2; [ "$f" = "$hd_zlk" ] && n=$threads
@@ -85,7 +94,7 @@ for f in "$sd" "$hd_zlk"; do
   report "decode $(basename "$f") threads $n (peer video only)" "$ours" "ffmpeg -an" "$theirs_an"
 done
 
-echo "== CPU seconds for ${play_seconds} s of normal-speed playback (${play_runs} runs)"
+echo "== engine-level: CPU seconds for ${play_seconds} s of normal-speed playback, ours drawing into memory (${play_runs} runs)"
 for f in "$sd" "$hd_zlk"; do
   peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
   { read -r ours; read -r mpv_null; } < <(interleave "$play_runs" cpu -- \
@@ -95,24 +104,24 @@ for f in "$sd" "$hd_zlk"; do
   if command -v Xvfb >/dev/null; then
     ffplay_x=$(repeat "$play_runs" cpu xvfb-run -a ffplay -v quiet -autoexit -t "$play_seconds" "$peer")
     mpv_x=$(repeat "$play_runs" cpu xvfb-run -a mpv --really-quiet --no-config --vo=x11 --ao=null --length="$play_seconds" "$peer")
-    report "play $(basename "$f")" "$ours" "ffplay -autoexit (Xvfb)" "$ffplay_x"
-    report "play $(basename "$f")" "$ours" "mpv --vo=x11 (Xvfb)" "$mpv_x"
+    report "play $(basename "$f") (ours with no window)" "$ours" "ffplay -autoexit (Xvfb)" "$ffplay_x"
+    report "play $(basename "$f") (ours with no window)" "$ours" "mpv --vo=x11 (Xvfb)" "$mpv_x"
   fi
 done
 
-echo "== time to the first picture (${runs} runs, ms, whole process)"
+echo "== engine-level: time to the first picture (${runs} runs, ms, a process with the engine alone; mpv without sound)"
 for f in "$sd" "$hd_zlk"; do
   peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
   ours=$(hyperfine -N -r "$runs" --export-json "$work/first.json" "$play first $f" >/dev/null &&
          python3 -c "import json;print(json.load(open('$work/first.json'))['results'][0]['median']*1000)")
   theirs=$(hyperfine -N -r "$runs" --export-json "$work/first.json" \
-             "mpv --no-config --vo=null --ao=null --frames=1 $peer" >/dev/null &&
+             "mpv --no-config --vo=null --ao=null --aid=no --frames=1 $peer" >/dev/null &&
            python3 -c "import json;print(json.load(open('$work/first.json'))['results'][0]['median']*1000)")
-  report "first picture $(basename "$f")" "$ours" "mpv --frames=1" "$theirs"
+  report "first picture $(basename "$f")" "$ours" "mpv --aid=no --frames=1" "$theirs"
 done
 
 targets=$(python3 -c "print(','.join(str(1370 + i * 1433 % 27000) for i in range(20)))")
-echo "== exact seek, median over 20 targets (ms)"
+echo "== engine-level: exact seek, median over 20 targets (ms)"
 for f in "$sd" "$hd_zlk"; do
   peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv
   ours=$("$play" seek "$f" "$targets" | awk '/median_ms/ {print $2}')
@@ -121,13 +130,13 @@ for f in "$sd" "$hd_zlk"; do
   echo "    mpv landed more than a picture after the target in $late of 20 seeks (ours: 0, tested)"
 done
 
-echo "== one picture back after a seek, 1080p GOP 250 (ms, median of 10)"
+echo "== engine-level: one picture back after a seek, 1080p GOP 250 (ms, median of 10)"
 back=$(python3 -c "print(','.join(str(2000 + i * 2710) for i in range(10)))")
 ours=$("$play" backstep "$hd_zlk" "$back" | awk '/median_ms/ {print $2}')
 theirs=$(python3 "$root/bench/engine/mpv_ipc.py" backstep "$hd_mkv" "$back")
 report "frame back step hd250" "$ours" "mpv frame-back-step" "$theirs"
 
-echo "== 16 times faster to the end of the SD file"
+echo "== engine-level: 16 times faster to the end of the SD file"
 out=$("$play" fast "$sd")
 echo "ours: $out; CPU s $(cpu "$play" fast "$sd")"
 echo "mpv --speed=16 --vo=null: CPU s $(cpu mpv --really-quiet --no-config --vo=null --ao=null --speed=16 "$sd")"
