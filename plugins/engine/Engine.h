@@ -60,7 +60,7 @@ public:
 };
 
 struct EngineOptions {
-    // Decoder threads; 0 chooses by picture size (SD pictures decode best on two).
+    // Decoder threads; 0 chooses per recording (DecoderThreads.h: one where it keeps up).
     int videoThreads = 0;
     // Open an audio device for recordings with sound.
     bool audio = true;

@@ -7,6 +7,7 @@
 #include "Av.h"
 #include "BoundedQueues.h"
 #include "Clock.h"
+#include "DecoderThreads.h"
 #include "Engine.h"
 #include "Picture.h"
 #include "PictureCache.h"
@@ -63,6 +64,11 @@ struct Engine::Impl {
     std::unique_ptr<Source> source;
     std::unique_ptr<FrameSink> sink;
     CodecPtr video, audio;
+    // The decoders' threads (DecoderThreads.h). With threads.fastCount the video thread
+    // opens a second, threaded decoder while wantFast is set (seeks, fast playback) and
+    // changes between the two at a new serial or at a key frame.
+    DecoderThreads threads;
+    std::atomic<bool> wantFast{false};
     SwrPtr swr;
     Clock clock;
     std::unique_ptr<AudioOutput> audioOut;
@@ -101,6 +107,7 @@ struct Engine::Impl {
     bool playing = false;
     bool endPosted = false;
     bool audioActive = false;
+    bool seeking = false;
     Scaler scaler;
     std::vector<uint8_t> pixels;
 
@@ -165,6 +172,8 @@ struct Engine::Impl {
     // is decoded again.
     bool seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip = true);
     void updateAudio();
+    // Asks for the threaded decoder where one thread would not keep up.
+    void updateDecoder();
     void setPlaying(bool on);
     // Seeks keep playing when playing; sound restarts at the new picture.
     template <typename F> bool reposition(F&& move);

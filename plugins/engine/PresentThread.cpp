@@ -124,6 +124,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
                   : inexactSeeks ? subTime(subTime(targetUs, keySpacing), framePeriod)
                                  : targetUs;
     int attempts = 0;
+    seeking = true;
+    updateDecoder();
     int64_t spacing = keySpacing;
     bool skipping = allowSkip && !keepAhead && spacing > 0 && spacing <= kShortGopUs;
     skipBefore = skipping ? subTime(targetUs, framePeriod * 3 / 2) : INT64_MIN;
@@ -186,6 +188,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
 
     skipBefore = INT64_MIN;
     seekGoal = INT64_MAX;
+    seeking = false;
+    updateDecoder();
     if (fromTop && got.hasCurrent() && lastKey <= originUs)
         keyFreeUntil = std::max(keyFreeUntil, got.current().ptsUs);
     // A skipped picture may have been the one wanted (irregular timestamps, or the end
@@ -242,6 +246,11 @@ void Engine::Impl::updateAudio() {
     audioOut->setActive(active, cache.hasCurrent() ? cache.current().ptsUs : 0);
 }
 
+void Engine::Impl::updateDecoder() {
+    // One thread keeps up with normal and double speed at the sizes it is chosen for.
+    wantFast = threads.fastCount > 0 && (seeking || (playing && speed >= 2));
+}
+
 void Engine::Impl::setPlaying(bool on) {
     playing = on;
     if (on)
@@ -249,6 +258,7 @@ void Engine::Impl::setPlaying(bool on) {
     clock.setRunning(on);
     state = int(on ? PlayState::Playing : PlayState::Paused);
     updateAudio();
+    updateDecoder();
 }
 
 template <typename F> bool Engine::Impl::reposition(F&& move) {
@@ -271,6 +281,7 @@ bool Engine::Impl::execute(const Command& c) {
     case CommandKind::Play:
         speed = 0;
         clock.setSpeedStep(0);
+        updateDecoder();
         endPosted = false;
         setPlaying(true);
         break;
@@ -315,6 +326,7 @@ bool Engine::Impl::execute(const Command& c) {
         speed = s;
         clock.setSpeedStep(s);
         updateAudio();
+        updateDecoder();
         break;
     }
     case CommandKind::Seek:
@@ -392,6 +404,8 @@ Answer Engine::Impl::carryOut(const Command& c) {
         // A seek cut short must not leave the decoder skipping or looking for its target.
         skipBefore = INT64_MIN;
         seekGoal = INT64_MAX;
+        seeking = false;
+        updateDecoder();
     }
     return a;
 }

@@ -109,6 +109,33 @@ TEST_P(EngineTest, StepsBackAcrossKeyFramesAfterASeek) {
     }
 }
 
+// Seeks and fast playback may hand decoding to another decoder (threaded) and back at a
+// key frame: the pictures go on one by one across it, whatever decoded them.
+TEST_P(EngineTest, StepsPictureByPictureAcrossKeyFramesAfterSeeksAndSpeed) {
+    const int gop = GetParam().gop;
+    auto stepsOn = [&](int from, int count) {
+        for (int i = from + 1; i <= from + count; ++i) {
+            ASSERT_TRUE(engine->stepForward());
+            expectShown(i);
+        }
+    };
+    engine->seek((2 * gop - 3) * 40);
+    expectShown(2 * gop - 3);
+    stepsOn(2 * gop - 3, 6);
+
+    // Four times faster over a key frame, then held at normal speed.
+    engine->play();
+    engine->speedUp();
+    engine->speedUp();
+    waitPosition((3 * gop + 4) * 40);
+    engine->speedDown();
+    engine->speedDown();
+    engine->pause();
+    const int64_t held = engine->positionMs() / 40;
+    expectShown(held);
+    stepsOn(held, std::min<int>(gop + 6, GetParam().frames - 1 - int(held)));
+}
+
 TEST_P(EngineTest, PlaysThenStopReturnsToTheFirstPicture) {
     engine->play();
     EXPECT_EQ(engine->state(), PlayState::Playing);
@@ -243,7 +270,8 @@ TEST_P(EngineTest, WithSoundOnTheSoundHeardDrivesTheClock) {
     EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EngineTest, ::testing::Values(mpgSample(), zlkSample()),
+INSTANTIATE_TEST_SUITE_P(Formats, EngineTest,
+                         ::testing::Values(mpgSample(), zlkSample(), hdSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class EngineLifetimeTest : public ::testing::TestWithParam<Sample> {};
