@@ -37,6 +37,9 @@ inline constexpr int64_t kShortGopUs = 1'000'000;
 // The longest the presentation thread sleeps at once: it looks again after that, so no
 // time however far off (a crafted one) turns into a wait that does not end.
 inline constexpr int64_t kMaxSleepUs = 1'000'000;
+// Faster than normal speed the screen gets at most one picture per display interval (a
+// 60 Hz screen shows no more): the others are timed and kept, but neither scaled nor drawn.
+inline constexpr int64_t kDisplayIntervalUs = 16'667;
 // A frame period given by a container beyond this is taken as damaged.
 inline constexpr int64_t kMaxFramePeriodUs = 10'000'000;
 
@@ -108,6 +111,10 @@ struct Engine::Impl {
     bool endPosted = false;
     bool audioActive = false;
     bool seeking = false;
+    // The shown picture has not been drawn yet (passed over or held back by the display
+    // interval): it is drawn when the interval since the last draw is over, or on pause.
+    bool drawPending = false;
+    int64_t lastDrawWallUs = INT64_MIN / 2;
     Scaler scaler;
     std::vector<uint8_t> pixels;
 
@@ -161,6 +168,9 @@ struct Engine::Impl {
     // Makes f the shown picture, the previous one joining the history behind it.
     void advance(CachedPicture f, bool draw);
     void drawCurrent();
+    // Waits for a command (or a frame, with wantFrame) until deadline (wall us, 0 for
+    // none), and no later than a pending draw is due.
+    void waitUntil(bool wantFrame, int64_t deadlineWallUs);
     // Accepts a frame from the queue into ahead, dropping stale and duplicate ones.
     bool accept(DecodedFrame& f);
     // The next picture ahead, taken from the decoder's queue when none is held.

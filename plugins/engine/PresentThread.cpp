@@ -36,11 +36,23 @@ void Engine::Impl::advance(CachedPicture f, bool draw) {
     shownChanged();
     if (draw)
         drawCurrent();
+    else
+        drawPending = true;
+}
+
+void Engine::Impl::waitUntil(bool wantFrame, int64_t deadlineWallUs) {
+    if (drawPending) {
+        int64_t due = lastDrawWallUs + kDisplayIntervalUs;
+        deadlineWallUs = deadlineWallUs == 0 ? due : std::min(deadlineWallUs, due);
+    }
+    mail.wait(wantFrame, deadlineWallUs);
 }
 
 void Engine::Impl::drawCurrent() {
+    drawPending = false;
     if (!cache.hasCurrent() || !drawing || !cache.current().picture)
         return;
+    lastDrawWallUs = Clock::wallUs();
     int w = 0, h = 0;
     if (!sink->targetSize(w, h) || w <= 0 || h <= 0)
         return;
@@ -253,6 +265,9 @@ void Engine::Impl::updateDecoder() {
 
 void Engine::Impl::setPlaying(bool on) {
     playing = on;
+    // Held, the screen shows the picture the position names.
+    if (!on && drawPending)
+        drawCurrent();
     if (on)
         clock.set(cache.hasCurrent() ? cache.current().ptsUs : 0);
     clock.setRunning(on);
@@ -344,13 +359,15 @@ bool Engine::Impl::execute(const Command& c) {
 }
 
 void Engine::Impl::playStep() {
+    if (drawPending && Clock::wallUs() >= lastDrawWallUs + kDisplayIntervalUs)
+        drawCurrent();
     const CachedPicture* next = peek();
     if (!next) {
         if (eofReached) {
             // Let the last picture stand its time before reporting the end.
             int64_t wait = clock.wallUntil(addTime(cache.current().ptsUs, framePeriod));
             if (wait > 0) {
-                mail.wait(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
+                waitUntil(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
                 return;
             }
             setPlaying(false);
@@ -360,7 +377,7 @@ void Engine::Impl::playStep() {
             }
             return;
         }
-        mail.wait(true, 0);
+        waitUntil(true, 0);
         return;
     }
     int64_t due = next->ptsUs;
@@ -372,7 +389,7 @@ void Engine::Impl::playStep() {
         // The audio clock moves under us; look again soon.
         if (audioActive)
             wait = std::min<int64_t>(wait, 20'000);
-        mail.wait(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
+        waitUntil(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
         return;
     } else if (subTime(now, due) > kBehindUs && !audioActive) {
         clock.set(due);
@@ -380,7 +397,8 @@ void Engine::Impl::playStep() {
     CachedPicture f = cache.takeAhead();
     const CachedPicture* after = peek();
     bool late = after && after->ptsUs <= clock.now();
-    advance(std::move(f), !late);
+    bool tooSoon = speed > 0 && Clock::wallUs() < lastDrawWallUs + kDisplayIntervalUs;
+    advance(std::move(f), !late && !tooSoon);
 }
 
 bool Engine::Impl::takeFirst() {

@@ -201,12 +201,27 @@ TEST_P(EngineTest, SpeedStepsArePowersOfTwoClampedAtSixteen) {
     EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 }
 
-TEST_P(EngineTest, SixteenTimesFasterPlaysToTheEnd) {
+// Sixteen times faster is 400 pictures a second: the screen gets at most one per display
+// interval (60 a second), and what it shows when held is the picture the position names.
+TEST_P(EngineTest, SixteenTimesFasterDrawsNoMoreThanTheScreenShowsAndPlaysToTheEnd) {
+    using namespace std::chrono;
+    constexpr int64_t kDisplayIntervalUs = 16'667;
+    engine->play();
+    for (int i = 0; i < 4; ++i)
+        engine->speedUp();
+    waitPosition(3000);
+    engine->pause();
+    expectShown(engine->positionMs() / 40);
+
+    const int before = screen->drawCount();
+    const auto start = steady_clock::now();
     engine->play();
     for (int i = 0; i < 4; ++i)
         engine->speedUp();
     ASSERT_TRUE(screen->waitFor([](Screen& s) { return s.ends > 0; }));
+    const int64_t us = duration_cast<microseconds>(steady_clock::now() - start).count();
     expectShown(GetParam().frames - 1);
+    EXPECT_LE(screen->drawCount() - before, us / kDisplayIntervalUs + 2);
 }
 
 TEST_P(EngineTest, CapturesTheShownPictureAtItsOwnSize) {
