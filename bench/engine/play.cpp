@@ -7,7 +7,8 @@
 //   vimbra-bench-play fast FILE             16 times faster to the end; pictures drawn
 //   vimbra-bench-play seek FILE MS,MS,...   exact seeks, the time of each in ms
 //   vimbra-bench-play backstep FILE MS,...  seek to each, then one step back, timed
-// Options: --threads N (decoder threads), --size WxH (window; default the picture size).
+// Options: --threads N (decoder threads), --size WxH (window; default the picture size),
+// --cache-mb N (the step-back cache's budget).
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--threads" && i + 1 < argc)
             opt.videoThreads = std::atoi(argv[++i]);
+        else if (a == "--cache-mb" && i + 1 < argc)
+            opt.cacheBytes = size_t(std::atoll(argv[++i])) << 20;
         else if (a == "--size" && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &w, &h);
         else

@@ -69,7 +69,7 @@ struct EngineOptions {
     // ... and at most this much time of them behind it (two GOPs when those are longer):
     // stepping back past that decodes one GOP again, and every picture held is memory
     // touched the first time at the cost of page faults on the decoder's threads.
-    int64_t historyUs = 4'000'000;
+    int64_t historyUs = 2'000'000;
     // Upper bound for a call that waits for the presentation thread (open, seek, step).
     int commandTimeoutMs = 5000;
     // Called from the sound device's thread each time the sound heard has set the clock
