@@ -47,7 +47,9 @@ inline DecoderThreads chooseDecoderThreads(AVCodecID codec, int width, int heigh
     t.count = 1;
     // One thread decodes SD pictures many times faster than real time, x16 and seeks
     // included; above SD it does not keep up at x4 and beyond, nor with a seek's GOP.
-    t.fastCount = pixels > kSdPixels ? many : 0;
+    // Four threads there: each more holds its own pictures (at 1080p, 8 threads cost
+    // 35 MB more than 4 at the peak) for little more speed.
+    t.fastCount = pixels > kSdPixels ? std::min(many, 4) : 0;
     return t;
 }
 

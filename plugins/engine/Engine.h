@@ -75,6 +75,10 @@ struct EngineOptions {
     // Called from the sound device's thread each time the sound heard has set the clock
     // (media microseconds); lets a test see that the sound is what drives the pictures.
     std::function<void(int64_t heardUs)> onSoundClock;
+    // Called from the presentation thread each time pictures decoded in the background
+    // while paused have been added to the front of the step-back history (the first one's
+    // media microseconds); lets a test know the history is there before it steps back.
+    std::function<void(int64_t fromUs)> onHistoryPrepared;
 };
 
 // The engine's diagnostics: the failures it recovers from (an exception inside one of its

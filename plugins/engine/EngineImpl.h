@@ -40,6 +40,8 @@ inline constexpr int64_t kMaxSleepUs = 1'000'000;
 // Faster than normal speed the screen gets at most one picture per display interval (a
 // 60 Hz screen shows no more): the others are timed and kept, but neither scaled nor drawn.
 inline constexpr int64_t kDisplayIntervalUs = 16'667;
+// The history is prepared in the background only on GOPs up to this long.
+inline constexpr int64_t kPrepareGopUs = 12'000'000;
 // A frame period given by a container beyond this is taken as damaged.
 inline constexpr int64_t kMaxFramePeriodUs = 10'000'000;
 
@@ -115,6 +117,13 @@ struct Engine::Impl {
     // interval): it is drawn when the interval since the last draw is over, or on pause.
     bool drawPending = false;
     int64_t lastDrawWallUs = INT64_MIN / 2;
+    // The background preparation of the history (prepareStep): the pictures collected so
+    // far, up to (not including) prepareEndUs, the history's first picture when it began.
+    bool preparing = false;
+    int64_t prepareEndUs = 0, prepareFromUs = 0;
+    int prepareTries = 0;
+    int64_t preparedFrontUs = INT64_MIN; // a history starting here needs no preparation
+    Cache prepared{0, 0};
     Scaler scaler;
     std::vector<uint8_t> pixels;
 
@@ -181,6 +190,11 @@ struct Engine::Impl {
     // the history) the shown picture and those after it stay, and the history before it
     // is decoded again.
     bool seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip = true);
+    // While paused, the pictures before the history are decoded in the background and put
+    // in front of it (within the cache's budget), one frame per call between commands;
+    // false when there is nothing to do. Any command cancels it first.
+    bool prepareStep();
+    void cancelPrepare();
     void updateAudio();
     // Asks for the threaded decoder where one thread would not keep up.
     void updateDecoder();

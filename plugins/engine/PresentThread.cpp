@@ -250,6 +250,99 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     return ok;
 }
 
+void Engine::Impl::cancelPrepare() {
+    if (!preparing)
+        return;
+    // The decoder goes on from the key frame before the history: what it gives again of
+    // the stretch held is dropped (queueFloor), as after a step back past the history.
+    preparing = false;
+    prepared.clear();
+    seeking = false;
+    updateDecoder();
+}
+
+bool Engine::Impl::prepareStep() {
+    if (!preparing) {
+        if (playing || !cache.hasCurrent())
+            return false;
+        const int64_t front = cache.firstPts();
+        // Nothing before it, tried already, or a GOP known to be so long (a recording of one) that
+        // the decoder, cancelled half-way, would have far to go to come back.
+        const int64_t spacing = keySpacing;
+        if (front <= originUs || front == preparedFrontUs || front <= keyFreeUntil ||
+            spacing > kPrepareGopUs)
+            return false;
+        // Room: the history reaches at most historyLimitUs behind the shown picture, and
+        // everything held fits the budget, the pictures ahead beyond a quarter of it giving
+        // way (the decoder gives them again after the history).
+        const int64_t reach = subTime(cache.current().ptsUs, front);
+        const size_t held = cache.historyBytes() + cache.current().bytes +
+                            std::min(cache.aheadBytes(), opt.cacheBytes / 4);
+        if (reach >= historyLimitUs() || held + 2 * cache.current().bytes >= opt.cacheBytes)
+            return false;
+        // The pictures ahead beyond that go now, so the budget holds while preparing too.
+        cache.trimAhead(held);
+        queueFloor = cache.lastPts();
+        prepared = Cache(opt.cacheBytes - held, subTime(historyLimitUs(), reach));
+        preparedFrontUs = front;
+        prepareEndUs = front;
+        prepareTries = 0;
+        preparing = true;
+        seeking = true;
+        updateDecoder();
+        // From where the history may reach back to (the key frame before it, in fact).
+        const int64_t from = subTime(front, subTime(historyLimitUs(), reach));
+        prepareFromUs = inexactSeeks ? subTime(subTime(from, spacing), framePeriod) : from;
+        newSerial(prepareFromUs);
+        eofReached = false;
+        return true;
+    }
+    DecodedFrame f;
+    if (!mail.takeFrame(f))
+        return false;
+    if (f.serial != serial.load() || f.passed)
+        return true;
+    if (f.frame && f.ptsUs < prepareEndUs) {
+        if (prepared.hasCurrent() && f.ptsUs <= prepared.current().ptsUs)
+            return true;
+        // Consecutive pictures only.
+        if (prepared.hasCurrent() &&
+            subTime(f.ptsUs, prepared.current().ptsUs) > framePeriod * 3 / 2)
+            prepared.clear();
+        prepared.setHistoryUs(
+            subTime(historyLimitUs(), subTime(cache.current().ptsUs, prepareEndUs)));
+        prepared.advance(toCached(std::move(f)));
+        return true;
+    }
+    // The container put us after the history (an inexact seek): start earlier.
+    if (!prepared.hasCurrent() && f.frame && prepareTries < 3) {
+        ++prepareTries;
+        inexactSeeks = true;
+        const int64_t back =
+            std::max(keySpacing.load() + framePeriod, int64_t(500'000) << prepareTries);
+        if (prepareFromUs > subTime(originUs, kJumpUs)) {
+            prepareFromUs = subTime(prepareFromUs, back);
+            newSerial(prepareFromUs);
+            return true;
+        }
+    }
+    // Reached the history (or the end).
+    preparing = false;
+    seeking = false;
+    updateDecoder();
+    if (prepared.hasCurrent() &&
+        subTime(prepareEndUs, prepared.current().ptsUs) <= framePeriod * 3 / 2) {
+        cache.prependOlder(std::move(prepared));
+        cache.trimAhead(opt.cacheBytes);
+        if (opt.onHistoryPrepared)
+            opt.onHistoryPrepared(cache.firstPts());
+    }
+    prepared.clear();
+    queueFloor = cache.lastPts();
+    accept(f);
+    return true;
+}
+
 void Engine::Impl::updateAudio() {
     bool active = playing && speed == 0 && audioOn && audioOut;
     if (active == audioActive)
@@ -441,11 +534,16 @@ void Engine::Impl::presentLoop() {
         while (!halted()) {
             Command c;
             if (mail.takeCommand(c)) {
+                cancelPrepare();
                 mail.done(c.id, carryOut(c));
                 continue;
             }
             if (!playing) {
-                mail.wait(false, 0);
+                bool busy = false;
+                if (!guarded("preparing the history", [&] { busy = prepareStep(); }))
+                    cancelPrepare();
+                if (!busy)
+                    mail.wait(preparing, 0);
                 continue;
             }
             // A failure while playing (drawing, say) holds the picture; the commands

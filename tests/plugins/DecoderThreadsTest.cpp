@@ -20,11 +20,11 @@ TEST(DecoderThreadsTest, OneThreadWhereItKeepsUpAThreadedDecoderForSeeksAndSpeed
     const Case cases[] = {
         {"SD MPEG-2", AV_CODEC_ID_MPEG2VIDEO, 720, 576, 40'000, 0, 16, 1, kSlice, 0},
         {"SD H.264", AV_CODEC_ID_H264, 704, 576, 40'000, 0, 16, 1, kBoth, 0},
-        {"720p H.264", AV_CODEC_ID_H264, 1280, 720, 40'000, 0, 16, 1, kBoth, 8},
+        {"720p H.264", AV_CODEC_ID_H264, 1280, 720, 40'000, 0, 16, 1, kBoth, 4},
         {"1080p H.264 at 30", AV_CODEC_ID_H264, 1920, 1080, 33'367, 0, 4, 1, kBoth, 4},
         {"1080p MPEG-2 frame threads", AV_CODEC_ID_MPEG2VIDEO, 1920, 1080, 40'000, 0, 2, 1, kBoth,
          2},
-        {"unknown rate taken as 25", AV_CODEC_ID_H264, 1920, 1080, 0, 0, 6, 1, kBoth, 6},
+        {"unknown rate taken as 25", AV_CODEC_ID_H264, 1920, 1080, 0, 0, 6, 1, kBoth, 4},
         {"1080p at 50", AV_CODEC_ID_H264, 1920, 1080, 20'000, 0, 16, 8, kBoth, 0},
         {"4K", AV_CODEC_ID_HEVC, 3840, 2160, 40'000, 0, 1, 2, kBoth, 0},
         {"a count asked for", AV_CODEC_ID_H264, 704, 576, 40'000, 4, 16, 4, kBoth, 0},
