@@ -70,8 +70,8 @@ struct Engine::Impl {
     std::unique_ptr<FrameSink> sink;
     CodecPtr video, audio;
     // The decoders' threads (DecoderThreads.h). With threads.fastCount the video thread
-    // opens a second, threaded decoder while wantFast is set (seeks, fast playback) and
-    // changes between the two at a new serial or at a key frame.
+    // changes to a threaded decoder while wantFast is set (seeks, fast playback) and back,
+    // at a new serial or at a key frame; video is the one-threaded decoder, null meanwhile.
     DecoderThreads threads;
     std::atomic<bool> wantFast{false};
     SwrPtr swr;

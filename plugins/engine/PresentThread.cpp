@@ -273,14 +273,20 @@ bool Engine::Impl::prepareStep() {
             spacing > kPrepareGopUs)
             return false;
         // Room: the history reaches at most historyLimitUs behind the shown picture, and
-        // everything held fits the budget, the pictures ahead beyond a quarter of it giving
-        // way (the decoder gives them again after the history).
+        // everything held fits the budget.
         const int64_t reach = subTime(cache.current().ptsUs, front);
+        if (reach >= historyLimitUs())
+            return false;
+        // What the decoder has queued ahead is kept (stepping on after a cancelled
+        // preparation takes those first, while the decoder comes back); the pictures ahead
+        // beyond a quarter of the budget go, so that it holds while preparing too.
+        DecodedFrame queued;
+        while (mail.takeFrame(queued))
+            accept(queued);
         const size_t held = cache.historyBytes() + cache.current().bytes +
                             std::min(cache.aheadBytes(), opt.cacheBytes / 4);
-        if (reach >= historyLimitUs() || held + 2 * cache.current().bytes >= opt.cacheBytes)
+        if (held + 2 * cache.current().bytes >= opt.cacheBytes)
             return false;
-        // The pictures ahead beyond that go now, so the budget holds while preparing too.
         cache.trimAhead(held);
         queueFloor = cache.lastPts();
         prepared = Cache(opt.cacheBytes - held, subTime(historyLimitUs(), reach));
@@ -534,7 +540,9 @@ void Engine::Impl::presentLoop() {
         while (!halted()) {
             Command c;
             if (mail.takeCommand(c)) {
-                cancelPrepare();
+                // Redraws (paint) and sound on or off leave the cache as it is.
+                if (c.kind != CommandKind::Redraw && c.kind != CommandKind::Audio)
+                    cancelPrepare();
                 mail.done(c.id, carryOut(c));
                 continue;
             }

@@ -6,27 +6,28 @@ namespace vimbra::engine {
 
 void Engine::Impl::videoLoop() {
     FramePtr frame(av_frame_alloc());
-    // The decoder in use: the one opened with the file, or the threaded one (opened when
-    // first wanted, freed when left, so that its threads and pictures cost nothing while
-    // playing at normal speed).
+    // The decoder in use: the one-threaded one opened with the file, or the threaded one
+    // (threads.fastCount). Only one exists at a time: the one left is freed, with the pool
+    // its pictures come from, which would otherwise keep as many pictures again.
+    const AVCodec* codec = video->codec;
     CodecPtr fast;
     AVCodecContext* dec = video.get();
+    bool onFast = false;
     auto useFast = [&](bool on) {
-        if (on && !fast) {
-            const AVCodecParameters* vp = source->videoParameters();
-            CodecPtr ctx(avcodec_alloc_context3(video->codec));
-            if (!ctx || avcodec_parameters_to_context(ctx.get(), vp) < 0)
-                return;
-            ctx->pkt_timebase = video->pkt_timebase;
-            ctx->thread_count = threads.fastCount;
-            ctx->thread_type = threads.type;
-            if (avcodec_open2(ctx.get(), video->codec, nullptr) < 0)
-                return; // one thread it stays
-            fast = std::move(ctx);
-        }
-        dec = on && fast ? fast.get() : video.get();
-        if (!on)
-            fast.reset();
+        if (on == onFast)
+            return;
+        CodecPtr next(avcodec_alloc_context3(codec));
+        if (!next || avcodec_parameters_to_context(next.get(), source->videoParameters()) < 0)
+            return; // it stays with the one it has
+        next->pkt_timebase = AVRational{1, 1'000'000};
+        next->thread_count = on ? threads.fastCount : threads.count;
+        next->thread_type = threads.type;
+        if (avcodec_open2(next.get(), codec, nullptr) < 0)
+            return;
+        (on ? fast : video) = std::move(next);
+        (on ? video : fast).reset();
+        dec = on ? fast.get() : video.get();
+        onFast = on;
     };
     int cur = -1;
     bool needKey = true;
@@ -95,7 +96,7 @@ void Engine::Impl::videoLoop() {
         if (item.serial != cur) {
             avcodec_flush_buffers(dec);
             // Decoding starts afresh at a key frame: either decoder can take it.
-            if (bool want = wantFast; threads.fastCount > 0 && want != (dec != video.get()))
+            if (bool want = wantFast; threads.fastCount > 0 && want != onFast)
                 useFast(want);
             cur = item.serial;
             needKey = true;
@@ -117,8 +118,7 @@ void Engine::Impl::videoLoop() {
         // given out all it holds. Only where no picture is reordered (no B pictures):
         // there nothing after the key frame refers to a picture before it.
         if (bool want = wantFast; threads.fastCount > 0 && (item.packet->flags & AV_PKT_FLAG_KEY) &&
-                                  !needKey && want != (dec != video.get()) &&
-                                  dec->has_b_frames == 0) {
+                                  !needKey && want != onFast && dec->has_b_frames == 0) {
             avcodec_send_packet(dec, nullptr);
             if (!receive())
                 return;

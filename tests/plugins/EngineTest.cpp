@@ -330,6 +330,9 @@ TEST_P(HistoryPreparedTest, WhileHeldThePicturesBeforeAreDecodedForTheStepsBack)
     const int keyFrame = key - key % GetParam().gop;
     ASSERT_EQ(engine->seek(keyFrame * 40), DECODER_OK);
     EXPECT_EQ(screen->frame(), keyFrame);
+    // Painting (a redraw) and switching the sound leave it working.
+    engine->redraw();
+    engine->enableAudio(false);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (*prepared == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
