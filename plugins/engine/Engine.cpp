@@ -78,6 +78,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         impl->threads =
             chooseDecoderThreads(vp->codec_id, vp->width, vp->height, impl->framePeriod,
                                  options.videoThreads, int(std::thread::hardware_concurrency()));
+        impl->bPictures = vp->video_delay > 0;
         impl->video->thread_count = impl->threads.count;
         impl->video->thread_type = impl->threads.type;
         if (avcodec_open2(impl->video.get(), vc, nullptr) < 0) {

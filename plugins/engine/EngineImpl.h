@@ -74,6 +74,8 @@ struct Engine::Impl {
     // at a new serial or at a key frame; video is the one-threaded decoder, null meanwhile.
     DecoderThreads threads;
     std::atomic<bool> wantFast{false};
+    // The recording has B pictures (reordered): at x16 those are not decoded.
+    bool bPictures = false;
     SwrPtr swr;
     Clock clock;
     std::unique_ptr<AudioOutput> audioOut;
@@ -113,6 +115,10 @@ struct Engine::Impl {
     bool endPosted = false;
     bool audioActive = false;
     bool seeking = false;
+    // x16 skips B pictures: the pictures held are not consecutive until a seek rebuilds
+    // them (on pause, or at any seek).
+    bool skippingB = false;
+    bool gapped = false;
     // The shown picture has not been drawn yet (passed over or held back by the display
     // interval): it is drawn when the interval since the last draw is over, or on pause.
     bool drawPending = false;

@@ -122,6 +122,13 @@ int Engine::Impl::newSerial(int64_t seekUs) {
 }
 
 bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip) {
+    // After x16 skipped B pictures, the stretch held has holes: decode afresh.
+    if (gapped) {
+        gapped = false;
+        cache.dropAllButCurrent();
+        keepAhead = false;
+        allowSkip = false;
+    }
     if (!keepAhead && cache.seekWithin(targetUs)) {
         shownChanged();
         drawCurrent();
@@ -360,10 +367,30 @@ void Engine::Impl::updateAudio() {
 void Engine::Impl::updateDecoder() {
     // One thread keeps up with normal and double speed at the sizes it is chosen for.
     wantFast = threads.fastCount > 0 && (seeking || (playing && speed >= 2));
+    // At x16 the screen shows one picture in six or more: B pictures (nothing refers to
+    // them) are not decoded. The clock and the position go by the pictures decoded.
+    // Only on GOPs up to a second: held again, the pictures around the shown one are
+    // decoded afresh from the key frame before it.
+    const int64_t spacing = keySpacing;
+    bool skip = bPictures && playing && speed >= kMaxSpeedStep && !seeking && spacing > 0 &&
+                spacing <= kShortGopUs;
+    if (skip) {
+        skipBefore = INT64_MAX;
+        gapped = true;
+    } else if (skippingB) {
+        skipBefore = INT64_MIN;
+    }
+    skippingB = skip;
 }
 
 void Engine::Impl::setPlaying(bool on) {
     playing = on;
+    // Held after x16, the pictures around the shown one are decoded again without holes,
+    // so that steps go picture by picture (the seek draws the shown picture).
+    if (!on && gapped && cache.hasCurrent()) {
+        updateDecoder();
+        seekCollect(cache.current().ptsUs, false, false);
+    }
     // Held, the screen shows the picture the position names.
     if (!on && drawPending)
         drawCurrent();
@@ -458,6 +485,9 @@ bool Engine::Impl::execute(const Command& c) {
 }
 
 void Engine::Impl::playStep() {
+    // The GOP length becomes known while playing (two key frames seen).
+    if (bPictures && speed >= kMaxSpeedStep && !skippingB)
+        updateDecoder();
     if (drawPending && Clock::wallUs() >= lastDrawWallUs + kDisplayIntervalUs)
         drawCurrent();
     const CachedPicture* next = peek();

@@ -202,7 +202,8 @@ TEST_P(EngineTest, SpeedStepsArePowersOfTwoClampedAtSixteen) {
 }
 
 // Sixteen times faster is 400 pictures a second: the screen gets at most one per display
-// interval (60 a second), and what it shows when held is the picture the position names.
+// interval (60 a second), and what it shows when held is the picture the position names,
+// with the pictures around it there to step through.
 TEST_P(EngineTest, SixteenTimesFasterDrawsNoMoreThanTheScreenShowsAndPlaysToTheEnd) {
     using namespace std::chrono;
     constexpr int64_t kDisplayIntervalUs = 16'667;
@@ -211,7 +212,17 @@ TEST_P(EngineTest, SixteenTimesFasterDrawsNoMoreThanTheScreenShowsAndPlaysToTheE
         engine->speedUp();
     waitPosition(3000);
     engine->pause();
-    expectShown(engine->positionMs() / 40);
+    const int64_t held = engine->positionMs() / 40;
+    expectShown(held);
+    // Held, the steps go picture by picture (x16 skips B pictures: not what is held now).
+    for (int64_t i = held - 1; i >= held - 3; --i) {
+        ASSERT_TRUE(engine->stepBack());
+        expectShown(i);
+    }
+    for (int64_t i = held - 2; i <= held + 3; ++i) {
+        ASSERT_TRUE(engine->stepForward());
+        expectShown(i);
+    }
 
     const int before = screen->drawCount();
     const auto start = steady_clock::now();
