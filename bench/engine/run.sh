@@ -139,12 +139,12 @@ ours=$("$play" backstep "$hd_zlk" "$back" | awk '/median_ms/ {print $2}')
 theirs=$(python3 "$root/bench/engine/mpv_ipc.py" backstep "$hd_mkv" "$back")
 report "frame back step hd250" "$ours" "mpv frame-back-step" "$theirs"
 
-echo "== one-second step back, pressed ten times 500 ms apart, 1080p GOP 250 (ms)"
-# The first press finds nothing cached (it comes right after a seek onto a key frame); the
-# others find what was prepared in the background while paused.
-"$play" backsecond "$hd_zlk" 20000 | tail -1
-
 echo "== 16 times faster to the end of the SD file"
 out=$("$play" fast "$sd")
 echo "ours: $out; CPU s $(cpu "$play" fast "$sd")"
 echo "mpv --speed=16 --vo=null: CPU s $(cpu mpv --really-quiet --no-config --vo=null --ao=null --speed=16 "$sd")"
+
+echo "== engine-level: one-second step back, pressed ten times 500 ms apart, 1080p GOP 250 (ms)"
+# The first press finds nothing cached (it comes right after a seek onto a key frame); the
+# others find what was prepared in the background while paused.
+"$play" backsecond "$hd_zlk" 20000 | tail -1
