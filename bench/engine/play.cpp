@@ -7,7 +7,12 @@
 //   vimbra-bench-play fast FILE             16 times faster to the end; pictures drawn
 //   vimbra-bench-play seek FILE MS,MS,...   exact seeks, the time of each in ms
 //   vimbra-bench-play backstep FILE MS,...  seek to each, then one step back, timed
-// Options: --threads N (decoder threads), --size WxH (window; default the picture size).
+//   vimbra-bench-play backsecond FILE MS    paused at MS, ten one-second steps back (seeks
+//                                           to the whole second before, as the program's
+//                                           button does), the first at once, then IDLE ms
+//                                           apart (--idle, 500), timed
+// Options: --threads N (decoder threads), --size WxH (window; default the picture size),
+// --cache-mb N (the step-back cache's budget).
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -51,11 +56,15 @@ int main(int argc, char** argv) {
     }
     std::string mode = argv[1], file = argv[2], arg;
     vimbra::engine::EngineOptions opt;
-    int w = -1, h = -1;
+    int w = -1, h = -1, idleMs = 500;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--threads" && i + 1 < argc)
             opt.videoThreads = std::atoi(argv[++i]);
+        else if (a == "--idle" && i + 1 < argc)
+            idleMs = std::atoi(argv[++i]);
+        else if (a == "--cache-mb" && i + 1 < argc)
+            opt.cacheBytes = size_t(std::atoll(argv[++i])) << 20;
         else if (a == "--size" && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &w, &h);
         else
@@ -108,6 +117,27 @@ int main(int argc, char** argv) {
         std::lock_guard lock(counters->mutex);
         std::printf("pictures_drawn %d seconds %.3f position_ms %lld\n", counters->draws, s,
                     (long long)engine->positionMs());
+    } else if (mode == "backsecond") {
+        int64_t t = std::atoll(arg.c_str()) / 1000 * 1000;
+        engine->seek(t);
+        std::vector<double> times;
+        for (int i = 0; i < 10 && t >= 1000; ++i) {
+            // The first press comes at once: it finds nothing before the picture cached.
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+            t -= 1000;
+            auto t1 = Clock::now();
+            engine->seek(t);
+            times.push_back(msSince(t1));
+            std::printf("back to %lld ms %.2f shown %lld\n", (long long)t, times.back(),
+                        (long long)engine->positionMs());
+        }
+        double first = times.empty() ? 0 : times.front();
+        if (!times.empty())
+            times.erase(times.begin());
+        std::printf("first_ms %.2f median_after_first_ms %.2f max_after_first_ms %.2f\n", first,
+                    median(times),
+                    times.empty() ? 0 : *std::max_element(times.begin(), times.end()));
     } else if (mode == "seek" || mode == "backstep") {
         std::vector<double> times;
         for (int64_t t : parseList(arg)) {

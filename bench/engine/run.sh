@@ -60,6 +60,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 report() { printf '%-46s ours %10s   %-22s %10s   ratio %s\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")"; }
 # CPU seconds (user+system) of a command.
 cpu() { /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'; }
+# Peak resident memory of a command, MB.
+peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.0f", $1 / 1024}'; }
 # Wall seconds of a command.
 wall() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
 repeat() { local n=$1; shift; for _ in $(seq "$n"); do "$@"; done | median; }
@@ -101,6 +103,16 @@ for f in "$sd" "$hd_zlk"; do
     "$play" play "$f" "$play_seconds" -- \
     mpv --really-quiet --no-config --vo=null --ao=null --length="$play_seconds" "$peer")
   report "play $(basename "$f")" "$ours" "mpv --vo=null" "$mpv_null"
+  # The floor: the same seconds decoded alone on one thread, sound included.
+  { read -r ours1; read -r dec1; } < <(interleave "$play_runs" cpu -- \
+    "$play" play "$f" "$play_seconds" --size 511x245 -- \
+    ffmpeg -v error -threads 1 -i "$peer" -t "$play_seconds" -f null -)
+  report "play $(basename "$f") at 511x245" "$ours1" "ffmpeg -threads 1 decode" "$dec1"
+  # Peak memory (VmHWM) over the same playback.
+  { read -r rss; read -r mpv_rss; } < <(interleave "$play_runs" peak -- \
+    "$play" play "$f" "$play_seconds" --size 511x245 -- \
+    mpv --really-quiet --no-config --vo=null --ao=null --length="$play_seconds" "$peer")
+  report "peak RSS MB play $(basename "$f")" "$rss" "mpv --vo=null" "$mpv_rss"
   if command -v Xvfb >/dev/null; then
     ffplay_x=$(repeat "$play_runs" cpu xvfb-run -a ffplay -v quiet -autoexit -t "$play_seconds" "$peer")
     mpv_x=$(repeat "$play_runs" cpu xvfb-run -a mpv --really-quiet --no-config --vo=x11 --ao=null --length="$play_seconds" "$peer")
@@ -140,3 +152,8 @@ echo "== engine-level: 16 times faster to the end of the SD file"
 out=$("$play" fast "$sd")
 echo "ours: $out; CPU s $(cpu "$play" fast "$sd")"
 echo "mpv --speed=16 --vo=null: CPU s $(cpu mpv --really-quiet --no-config --vo=null --ao=null --speed=16 "$sd")"
+
+echo "== engine-level: one-second step back, pressed ten times 500 ms apart, 1080p GOP 250 (ms)"
+# The first press finds nothing cached (it comes right after a seek onto a key frame); the
+# others find what was prepared in the background while paused.
+"$play" backsecond "$hd_zlk" 20000 | tail -1

@@ -13,21 +13,6 @@ extern "C" {
 
 namespace vimbra::engine {
 
-namespace {
-
-int chooseThreads(const AVCodecParameters* p, int requested) {
-    if (requested > 0)
-        return requested;
-    int64_t pixels = int64_t(p->width) * p->height;
-    // SD pictures are small enough that more threads cost more in hand-over than they give.
-    if (pixels <= 720 * 576)
-        return 2;
-    int hw = int(std::thread::hardware_concurrency());
-    return std::clamp(hw, 2, 8);
-}
-
-} // namespace
-
 Engine::Impl::~Impl() {
     shutdown();
 }
@@ -90,14 +75,12 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
             return nullptr;
         }
         impl->video->pkt_timebase = AVRational{1, 1'000'000};
-        impl->video->thread_count = chooseThreads(vp, options.videoThreads);
-        // SD MPEG video: slice threads, which add no picture of delay to a seek or a step.
-        // Other codecs (H.264 from cameras is one slice a picture) need frame threads.
-        bool mpegVideo =
-            vp->codec_id == AV_CODEC_ID_MPEG2VIDEO || vp->codec_id == AV_CODEC_ID_MPEG1VIDEO;
-        impl->video->thread_type = mpegVideo && int64_t(vp->width) * vp->height <= 720 * 576
-                                       ? FF_THREAD_SLICE
-                                       : FF_THREAD_FRAME | FF_THREAD_SLICE;
+        impl->threads =
+            chooseDecoderThreads(vp->codec_id, vp->width, vp->height, impl->framePeriod,
+                                 options.videoThreads, int(std::thread::hardware_concurrency()));
+        impl->bPictures = vp->video_delay > 0;
+        impl->video->thread_count = impl->threads.count;
+        impl->video->thread_type = impl->threads.type;
         if (avcodec_open2(impl->video.get(), vc, nullptr) < 0) {
             error = DECODER_ERR_NO_DECODER;
             return nullptr;

@@ -60,7 +60,7 @@ public:
 };
 
 struct EngineOptions {
-    // Decoder threads; 0 chooses by picture size (SD pictures decode best on two).
+    // Decoder threads; 0 chooses per recording (DecoderThreads.h: one where it keeps up).
     int videoThreads = 0;
     // Open an audio device for recordings with sound.
     bool audio = true;
@@ -69,12 +69,16 @@ struct EngineOptions {
     // ... and at most this much time of them behind it (two GOPs when those are longer):
     // stepping back past that decodes one GOP again, and every picture held is memory
     // touched the first time at the cost of page faults on the decoder's threads.
-    int64_t historyUs = 4'000'000;
+    int64_t historyUs = 2'000'000;
     // Upper bound for a call that waits for the presentation thread (open, seek, step).
     int commandTimeoutMs = 5000;
     // Called from the sound device's thread each time the sound heard has set the clock
     // (media microseconds); lets a test see that the sound is what drives the pictures.
     std::function<void(int64_t heardUs)> onSoundClock;
+    // Called from the presentation thread each time pictures decoded in the background
+    // while paused have been added to the front of the step-back history (the first one's
+    // media microseconds); lets a test know the history is there before it steps back.
+    std::function<void(int64_t fromUs)> onHistoryPrepared;
 };
 
 // The engine's diagnostics: the failures it recovers from (an exception inside one of its

@@ -7,6 +7,7 @@
 #include "Av.h"
 #include "BoundedQueues.h"
 #include "Clock.h"
+#include "DecoderThreads.h"
 #include "Engine.h"
 #include "Picture.h"
 #include "PictureCache.h"
@@ -36,6 +37,11 @@ inline constexpr int64_t kShortGopUs = 1'000'000;
 // The longest the presentation thread sleeps at once: it looks again after that, so no
 // time however far off (a crafted one) turns into a wait that does not end.
 inline constexpr int64_t kMaxSleepUs = 1'000'000;
+// Faster than normal speed the screen gets at most one picture per display interval (a
+// 60 Hz screen shows no more): the others are timed and kept, but neither scaled nor drawn.
+inline constexpr int64_t kDisplayIntervalUs = 16'667;
+// The history is prepared in the background only on GOPs up to this long.
+inline constexpr int64_t kPrepareGopUs = 12'000'000;
 // A frame period given by a container beyond this is taken as damaged.
 inline constexpr int64_t kMaxFramePeriodUs = 10'000'000;
 
@@ -63,6 +69,13 @@ struct Engine::Impl {
     std::unique_ptr<Source> source;
     std::unique_ptr<FrameSink> sink;
     CodecPtr video, audio;
+    // The decoders' threads (DecoderThreads.h). With threads.fastCount the video thread
+    // changes to a threaded decoder while wantFast is set (seeks, fast playback) and back,
+    // at a new serial or at a key frame; video is the one-threaded decoder, null meanwhile.
+    DecoderThreads threads;
+    std::atomic<bool> wantFast{false};
+    // The recording has B pictures (reordered): at x16 those are not decoded.
+    bool bPictures = false;
     SwrPtr swr;
     Clock clock;
     std::unique_ptr<AudioOutput> audioOut;
@@ -101,6 +114,22 @@ struct Engine::Impl {
     bool playing = false;
     bool endPosted = false;
     bool audioActive = false;
+    bool seeking = false;
+    // x16 skips B pictures: the pictures held are not consecutive until a seek rebuilds
+    // them (on pause, or at any seek).
+    bool skippingB = false;
+    bool gapped = false;
+    // The shown picture has not been drawn yet (passed over or held back by the display
+    // interval): it is drawn when the interval since the last draw is over, or on pause.
+    bool drawPending = false;
+    int64_t lastDrawWallUs = INT64_MIN / 2;
+    // The background preparation of the history (prepareStep): the pictures collected so
+    // far, up to (not including) prepareEndUs, the history's first picture when it began.
+    bool preparing = false;
+    int64_t prepareEndUs = 0, prepareFromUs = 0;
+    int prepareTries = 0;
+    int64_t preparedFrontUs = INT64_MIN; // a history starting here needs no preparation
+    Cache prepared{0, 0};
     Scaler scaler;
     std::vector<uint8_t> pixels;
 
@@ -154,6 +183,9 @@ struct Engine::Impl {
     // Makes f the shown picture, the previous one joining the history behind it.
     void advance(CachedPicture f, bool draw);
     void drawCurrent();
+    // Waits for a command (or a frame, with wantFrame) until deadline (wall us, 0 for
+    // none), and no later than a pending draw is due.
+    void waitUntil(bool wantFrame, int64_t deadlineWallUs);
     // Accepts a frame from the queue into ahead, dropping stale and duplicate ones.
     bool accept(DecodedFrame& f);
     // The next picture ahead, taken from the decoder's queue when none is held.
@@ -164,7 +196,14 @@ struct Engine::Impl {
     // the history) the shown picture and those after it stay, and the history before it
     // is decoded again.
     bool seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip = true);
+    // While paused, the pictures before the history are decoded in the background and put
+    // in front of it (within the cache's budget), one frame per call between commands;
+    // false when there is nothing to do. Any command cancels it first.
+    bool prepareStep();
+    void cancelPrepare();
     void updateAudio();
+    // Asks for the threaded decoder where one thread would not keep up.
+    void updateDecoder();
     void setPlaying(bool on);
     // Seeks keep playing when playing; sound restarts at the new picture.
     template <typename F> bool reposition(F&& move);

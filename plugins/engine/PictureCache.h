@@ -32,6 +32,9 @@ public:
     const Entry& current() const { return m_current; }
     size_t historySize() const { return m_back.size(); }
     size_t historyBytes() const { return m_backBytes; }
+    size_t aheadBytes() const { return m_aheadBytes; }
+    // Everything held: the history, the shown picture and those ahead.
+    size_t bytes() const { return m_backBytes + m_current.bytes + m_aheadBytes; }
     size_t aheadSize() const { return m_ahead.size(); }
     // The time of the first picture held (history first), or of the shown one.
     int64_t firstPts() const { return m_back.empty() ? m_current.ptsUs : m_back.front().ptsUs; }
@@ -53,6 +56,7 @@ public:
     bool stepBack() {
         if (m_back.empty())
             return false;
+        m_aheadBytes += m_current.bytes;
         m_ahead.push_front(std::move(m_current));
         m_backBytes -= m_back.back().bytes;
         m_current = std::move(m_back.back());
@@ -62,11 +66,23 @@ public:
 
     // The pictures decoded ahead of the shown one, in order.
     const Entry* nextAhead() const { return m_ahead.empty() ? nullptr : &m_ahead.front(); }
-    void pushAhead(Entry e) { m_ahead.push_back(std::move(e)); }
+    void pushAhead(Entry e) {
+        m_aheadBytes += e.bytes;
+        m_ahead.push_back(std::move(e));
+    }
     Entry takeAhead() {
         Entry e = std::move(m_ahead.front());
         m_ahead.pop_front();
+        m_aheadBytes -= e.bytes;
         return e;
+    }
+    // Drops the last pictures ahead (the latest decoded) until everything held fits in
+    // maxBytes or none is left ahead.
+    void trimAhead(size_t maxBytes) {
+        while (!m_ahead.empty() && bytes() > maxBytes) {
+            m_aheadBytes -= m_ahead.back().bytes;
+            m_ahead.pop_back();
+        }
     }
 
     // Shows the picture at or just before targetUs when the stretch held covers it: from
@@ -92,6 +108,7 @@ public:
     // own shown picture being the one just before ours) become the history, its last
     // picture the shown one, and the picture shown until now the first one ahead.
     void prependHistory(PictureCache&& older) {
+        m_aheadBytes += m_current.bytes;
         m_ahead.push_front(std::move(m_current));
         m_current = std::move(older.m_current);
         m_back = std::move(older.m_back);
@@ -99,11 +116,28 @@ public:
         older.clear();
     }
 
+    // Older, consecutive pictures decoded again (older's shown picture being the one just
+    // before the history's first) go in front of the history; the shown picture stays.
+    // The bounds hold: what reaches too far back is dropped again.
+    void prependOlder(PictureCache&& older) {
+        if (!older.m_haveCurrent)
+            return;
+        older.m_back.push_back(std::move(older.m_current));
+        older.m_backBytes += older.m_back.back().bytes;
+        for (auto& e : m_back)
+            older.m_back.push_back(std::move(e));
+        m_back = std::move(older.m_back);
+        m_backBytes += older.m_backBytes;
+        older.clear();
+        trim();
+    }
+
     // Keeps only the shown picture.
     void dropAllButCurrent() {
         m_back.clear();
         m_ahead.clear();
         m_backBytes = 0;
+        m_aheadBytes = 0;
     }
     void clear() {
         dropAllButCurrent();
@@ -126,7 +160,7 @@ private:
     }
 
     std::deque<Entry> m_back, m_ahead;
-    size_t m_backBytes = 0;
+    size_t m_backBytes = 0, m_aheadBytes = 0;
     Entry m_current;
     bool m_haveCurrent = false;
     size_t m_maxBytes;

@@ -36,11 +36,23 @@ void Engine::Impl::advance(CachedPicture f, bool draw) {
     shownChanged();
     if (draw)
         drawCurrent();
+    else
+        drawPending = true;
+}
+
+void Engine::Impl::waitUntil(bool wantFrame, int64_t deadlineWallUs) {
+    if (drawPending) {
+        int64_t due = lastDrawWallUs + kDisplayIntervalUs;
+        deadlineWallUs = deadlineWallUs == 0 ? due : std::min(deadlineWallUs, due);
+    }
+    mail.wait(wantFrame, deadlineWallUs);
 }
 
 void Engine::Impl::drawCurrent() {
+    drawPending = false;
     if (!cache.hasCurrent() || !drawing || !cache.current().picture)
         return;
+    lastDrawWallUs = Clock::wallUs();
     int w = 0, h = 0;
     if (!sink->targetSize(w, h) || w <= 0 || h <= 0)
         return;
@@ -110,6 +122,13 @@ int Engine::Impl::newSerial(int64_t seekUs) {
 }
 
 bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip) {
+    // After x16 skipped B pictures, the stretch held has holes: decode afresh.
+    if (gapped) {
+        gapped = false;
+        cache.dropAllButCurrent();
+        keepAhead = false;
+        allowSkip = false;
+    }
     if (!keepAhead && cache.seekWithin(targetUs)) {
         shownChanged();
         drawCurrent();
@@ -124,6 +143,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
                   : inexactSeeks ? subTime(subTime(targetUs, keySpacing), framePeriod)
                                  : targetUs;
     int attempts = 0;
+    seeking = true;
+    updateDecoder();
     int64_t spacing = keySpacing;
     bool skipping = allowSkip && !keepAhead && spacing > 0 && spacing <= kShortGopUs;
     skipBefore = skipping ? subTime(targetUs, framePeriod * 3 / 2) : INT64_MIN;
@@ -186,6 +207,8 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
 
     skipBefore = INT64_MIN;
     seekGoal = INT64_MAX;
+    seeking = false;
+    updateDecoder();
     if (fromTop && got.hasCurrent() && lastKey <= originUs)
         keyFreeUntil = std::max(keyFreeUntil, got.current().ptsUs);
     // A skipped picture may have been the one wanted (irregular timestamps, or the end
@@ -234,6 +257,105 @@ bool Engine::Impl::seekCollect(int64_t targetUs, bool keepAhead, bool allowSkip)
     return ok;
 }
 
+void Engine::Impl::cancelPrepare() {
+    if (!preparing)
+        return;
+    // The decoder goes on from the key frame before the history: what it gives again of
+    // the stretch held is dropped (queueFloor), as after a step back past the history.
+    preparing = false;
+    prepared.clear();
+    seeking = false;
+    updateDecoder();
+}
+
+bool Engine::Impl::prepareStep() {
+    if (!preparing) {
+        if (playing || !cache.hasCurrent())
+            return false;
+        const int64_t front = cache.firstPts();
+        // Nothing before it, tried already, or a GOP known to be so long (a recording of one) that
+        // the decoder, cancelled half-way, would have far to go to come back.
+        const int64_t spacing = keySpacing;
+        if (front <= originUs || front == preparedFrontUs || front <= keyFreeUntil ||
+            spacing > kPrepareGopUs)
+            return false;
+        // Room: the history reaches at most historyLimitUs behind the shown picture, and
+        // everything held fits the budget.
+        const int64_t reach = subTime(cache.current().ptsUs, front);
+        if (reach >= historyLimitUs())
+            return false;
+        // What the decoder has queued ahead is kept (stepping on after a cancelled
+        // preparation takes those first, while the decoder comes back); the pictures ahead
+        // beyond a quarter of the budget go, so that it holds while preparing too.
+        DecodedFrame queued;
+        while (mail.takeFrame(queued))
+            accept(queued);
+        const size_t held = cache.historyBytes() + cache.current().bytes +
+                            std::min(cache.aheadBytes(), opt.cacheBytes / 4);
+        if (held + 2 * cache.current().bytes >= opt.cacheBytes)
+            return false;
+        cache.trimAhead(held);
+        queueFloor = cache.lastPts();
+        prepared = Cache(opt.cacheBytes - held, subTime(historyLimitUs(), reach));
+        preparedFrontUs = front;
+        prepareEndUs = front;
+        prepareTries = 0;
+        preparing = true;
+        seeking = true;
+        updateDecoder();
+        // From where the history may reach back to (the key frame before it, in fact).
+        const int64_t from = subTime(front, subTime(historyLimitUs(), reach));
+        prepareFromUs = inexactSeeks ? subTime(subTime(from, spacing), framePeriod) : from;
+        newSerial(prepareFromUs);
+        eofReached = false;
+        return true;
+    }
+    DecodedFrame f;
+    if (!mail.takeFrame(f))
+        return false;
+    if (f.serial != serial.load() || f.passed)
+        return true;
+    if (f.frame && f.ptsUs < prepareEndUs) {
+        if (prepared.hasCurrent() && f.ptsUs <= prepared.current().ptsUs)
+            return true;
+        // Consecutive pictures only.
+        if (prepared.hasCurrent() &&
+            subTime(f.ptsUs, prepared.current().ptsUs) > framePeriod * 3 / 2)
+            prepared.clear();
+        prepared.setHistoryUs(
+            subTime(historyLimitUs(), subTime(cache.current().ptsUs, prepareEndUs)));
+        prepared.advance(toCached(std::move(f)));
+        return true;
+    }
+    // The container put us after the history (an inexact seek): start earlier.
+    if (!prepared.hasCurrent() && f.frame && prepareTries < 3) {
+        ++prepareTries;
+        inexactSeeks = true;
+        const int64_t back =
+            std::max(keySpacing.load() + framePeriod, int64_t(500'000) << prepareTries);
+        if (prepareFromUs > subTime(originUs, kJumpUs)) {
+            prepareFromUs = subTime(prepareFromUs, back);
+            newSerial(prepareFromUs);
+            return true;
+        }
+    }
+    // Reached the history (or the end).
+    preparing = false;
+    seeking = false;
+    updateDecoder();
+    if (prepared.hasCurrent() &&
+        subTime(prepareEndUs, prepared.current().ptsUs) <= framePeriod * 3 / 2) {
+        cache.prependOlder(std::move(prepared));
+        cache.trimAhead(opt.cacheBytes);
+        if (opt.onHistoryPrepared)
+            opt.onHistoryPrepared(cache.firstPts());
+    }
+    prepared.clear();
+    queueFloor = cache.lastPts();
+    accept(f);
+    return true;
+}
+
 void Engine::Impl::updateAudio() {
     bool active = playing && speed == 0 && audioOn && audioOut;
     if (active == audioActive)
@@ -242,13 +364,42 @@ void Engine::Impl::updateAudio() {
     audioOut->setActive(active, cache.hasCurrent() ? cache.current().ptsUs : 0);
 }
 
+void Engine::Impl::updateDecoder() {
+    // One thread keeps up with normal and double speed at the sizes it is chosen for.
+    wantFast = threads.fastCount > 0 && (seeking || (playing && speed >= 2));
+    // At x16 the screen shows one picture in six or more: B pictures (nothing refers to
+    // them) are not decoded. The clock and the position go by the pictures decoded.
+    // Only on GOPs up to a second: held again, the pictures around the shown one are
+    // decoded afresh from the key frame before it.
+    const int64_t spacing = keySpacing;
+    bool skip = bPictures && playing && speed >= kMaxSpeedStep && !seeking && spacing > 0 &&
+                spacing <= kShortGopUs;
+    if (skip) {
+        skipBefore = INT64_MAX;
+        gapped = true;
+    } else if (skippingB) {
+        skipBefore = INT64_MIN;
+    }
+    skippingB = skip;
+}
+
 void Engine::Impl::setPlaying(bool on) {
     playing = on;
+    // Held after x16, the pictures around the shown one are decoded again without holes,
+    // so that steps go picture by picture (the seek draws the shown picture).
+    if (!on && gapped && cache.hasCurrent()) {
+        updateDecoder();
+        seekCollect(cache.current().ptsUs, false, false);
+    }
+    // Held, the screen shows the picture the position names.
+    if (!on && drawPending)
+        drawCurrent();
     if (on)
         clock.set(cache.hasCurrent() ? cache.current().ptsUs : 0);
     clock.setRunning(on);
     state = int(on ? PlayState::Playing : PlayState::Paused);
     updateAudio();
+    updateDecoder();
 }
 
 template <typename F> bool Engine::Impl::reposition(F&& move) {
@@ -271,6 +422,7 @@ bool Engine::Impl::execute(const Command& c) {
     case CommandKind::Play:
         speed = 0;
         clock.setSpeedStep(0);
+        updateDecoder();
         endPosted = false;
         setPlaying(true);
         break;
@@ -315,6 +467,7 @@ bool Engine::Impl::execute(const Command& c) {
         speed = s;
         clock.setSpeedStep(s);
         updateAudio();
+        updateDecoder();
         break;
     }
     case CommandKind::Seek:
@@ -332,13 +485,18 @@ bool Engine::Impl::execute(const Command& c) {
 }
 
 void Engine::Impl::playStep() {
+    // The GOP length becomes known while playing (two key frames seen).
+    if (bPictures && speed >= kMaxSpeedStep && !skippingB)
+        updateDecoder();
+    if (drawPending && Clock::wallUs() >= lastDrawWallUs + kDisplayIntervalUs)
+        drawCurrent();
     const CachedPicture* next = peek();
     if (!next) {
         if (eofReached) {
             // Let the last picture stand its time before reporting the end.
             int64_t wait = clock.wallUntil(addTime(cache.current().ptsUs, framePeriod));
             if (wait > 0) {
-                mail.wait(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
+                waitUntil(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
                 return;
             }
             setPlaying(false);
@@ -348,7 +506,7 @@ void Engine::Impl::playStep() {
             }
             return;
         }
-        mail.wait(true, 0);
+        waitUntil(true, 0);
         return;
     }
     int64_t due = next->ptsUs;
@@ -360,7 +518,7 @@ void Engine::Impl::playStep() {
         // The audio clock moves under us; look again soon.
         if (audioActive)
             wait = std::min<int64_t>(wait, 20'000);
-        mail.wait(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
+        waitUntil(false, Clock::wallUs() + std::min(wait, kMaxSleepUs));
         return;
     } else if (subTime(now, due) > kBehindUs && !audioActive) {
         clock.set(due);
@@ -368,7 +526,8 @@ void Engine::Impl::playStep() {
     CachedPicture f = cache.takeAhead();
     const CachedPicture* after = peek();
     bool late = after && after->ptsUs <= clock.now();
-    advance(std::move(f), !late);
+    bool tooSoon = speed > 0 && Clock::wallUs() < lastDrawWallUs + kDisplayIntervalUs;
+    advance(std::move(f), !late && !tooSoon);
 }
 
 bool Engine::Impl::takeFirst() {
@@ -392,6 +551,8 @@ Answer Engine::Impl::carryOut(const Command& c) {
         // A seek cut short must not leave the decoder skipping or looking for its target.
         skipBefore = INT64_MIN;
         seekGoal = INT64_MAX;
+        seeking = false;
+        updateDecoder();
     }
     return a;
 }
@@ -409,11 +570,18 @@ void Engine::Impl::presentLoop() {
         while (!halted()) {
             Command c;
             if (mail.takeCommand(c)) {
+                // Redraws (paint) and sound on or off leave the cache as it is.
+                if (c.kind != CommandKind::Redraw && c.kind != CommandKind::Audio)
+                    cancelPrepare();
                 mail.done(c.id, carryOut(c));
                 continue;
             }
             if (!playing) {
-                mail.wait(false, 0);
+                bool busy = false;
+                if (!guarded("preparing the history", [&] { busy = prepareStep(); }))
+                    cancelPrepare();
+                if (!busy)
+                    mail.wait(preparing, 0);
                 continue;
             }
             // A failure while playing (drawing, say) holds the picture; the commands

@@ -6,6 +6,29 @@ namespace vimbra::engine {
 
 void Engine::Impl::videoLoop() {
     FramePtr frame(av_frame_alloc());
+    // The decoder in use: the one-threaded one opened with the file, or the threaded one
+    // (threads.fastCount). Only one exists at a time: the one left is freed, with the pool
+    // its pictures come from, which would otherwise keep as many pictures again.
+    const AVCodec* codec = video->codec;
+    CodecPtr fast;
+    AVCodecContext* dec = video.get();
+    bool onFast = false;
+    auto useFast = [&](bool on) {
+        if (on == onFast)
+            return;
+        CodecPtr next(avcodec_alloc_context3(codec));
+        if (!next || avcodec_parameters_to_context(next.get(), source->videoParameters()) < 0)
+            return; // it stays with the one it has
+        next->pkt_timebase = AVRational{1, 1'000'000};
+        next->thread_count = on ? threads.fastCount : threads.count;
+        next->thread_type = threads.type;
+        if (avcodec_open2(next.get(), codec, nullptr) < 0)
+            return;
+        (on ? fast : video) = std::move(next);
+        (on ? video : fast).reset();
+        dec = on ? fast.get() : video.get();
+        onFast = on;
+    };
     int cur = -1;
     bool needKey = true;
     bool keyPacketsSeen = false, needKeyPacket = false;
@@ -17,7 +40,7 @@ void Engine::Impl::videoLoop() {
     int64_t spanFirst = kNoPts, spanLast = INT64_MAX;
 
     auto receive = [&]() -> bool {
-        while (avcodec_receive_frame(video.get(), frame.get()) == 0) {
+        while (avcodec_receive_frame(dec, frame.get()) == 0) {
             int64_t pts = frame->best_effort_timestamp;
             // A time far outside the recording (a damaged timestamp) would put that
             // picture in front of all those after it, which would then be dropped as
@@ -71,7 +94,10 @@ void Engine::Impl::videoLoop() {
         if (item.serial != serial.load())
             continue;
         if (item.serial != cur) {
-            avcodec_flush_buffers(video.get());
+            avcodec_flush_buffers(dec);
+            // Decoding starts afresh at a key frame: either decoder can take it.
+            if (bool want = wantFast; threads.fastCount > 0 && want != onFast)
+                useFast(want);
             cur = item.serial;
             needKey = true;
             needKeyPacket = keyPacketsSeen;
@@ -80,13 +106,24 @@ void Engine::Impl::videoLoop() {
             keyPts = lastPts = kNoPts;
         }
         if (!item.packet) {
-            avcodec_send_packet(video.get(), nullptr);
+            avcodec_send_packet(dec, nullptr);
             if (!receive())
                 return;
             if (!mail.pushFrame(DecodedFrame{nullptr, 0, cur}, serial))
                 return;
-            avcodec_flush_buffers(video.get());
+            avcodec_flush_buffers(dec);
             continue;
+        }
+        // Changing decoders within a serial: at a key frame, after the one in use has
+        // given out all it holds. Only where no picture is reordered (no B pictures):
+        // there nothing after the key frame refers to a picture before it.
+        if (bool want = wantFast; threads.fastCount > 0 && (item.packet->flags & AV_PKT_FLAG_KEY) &&
+                                  !needKey && want != onFast && dec->has_b_frames == 0) {
+            avcodec_send_packet(dec, nullptr);
+            if (!receive())
+                return;
+            avcodec_flush_buffers(dec);
+            useFast(want);
         }
         // After a seek, pictures before the first key frame are thrown away anyway;
         // when the container marks key frames, they are not even decoded.
@@ -109,14 +146,14 @@ void Engine::Impl::videoLoop() {
         // Pictures nothing refers to and that lie before a seek's target are not
         // decoded (short GOPs only: there a step back decodes its GOP again quickly).
         int64_t skipTo = skipBefore.load();
-        video->skip_frame = item.packet->pts != kNoPts && item.packet->pts < skipTo
-                                ? AVDISCARD_NONREF
-                                : AVDISCARD_DEFAULT;
+        dec->skip_frame = item.packet->pts != kNoPts && item.packet->pts < skipTo
+                              ? AVDISCARD_NONREF
+                              : AVDISCARD_DEFAULT;
         // Damaged packets are refused or decode with errors; either way go on.
-        if (avcodec_send_packet(video.get(), item.packet.get()) == AVERROR(EAGAIN)) {
+        if (avcodec_send_packet(dec, item.packet.get()) == AVERROR(EAGAIN)) {
             if (!receive())
                 return;
-            avcodec_send_packet(video.get(), item.packet.get());
+            avcodec_send_packet(dec, item.packet.get());
         }
         if (!receive())
             return;

@@ -109,6 +109,33 @@ TEST_P(EngineTest, StepsBackAcrossKeyFramesAfterASeek) {
     }
 }
 
+// Seeks and fast playback may hand decoding to another decoder (threaded) and back at a
+// key frame: the pictures go on one by one across it, whatever decoded them.
+TEST_P(EngineTest, StepsPictureByPictureAcrossKeyFramesAfterSeeksAndSpeed) {
+    const int gop = GetParam().gop;
+    auto stepsOn = [&](int from, int count) {
+        for (int i = from + 1; i <= from + count; ++i) {
+            ASSERT_TRUE(engine->stepForward());
+            expectShown(i);
+        }
+    };
+    engine->seek((2 * gop - 3) * 40);
+    expectShown(2 * gop - 3);
+    stepsOn(2 * gop - 3, 6);
+
+    // Four times faster over a key frame, then held at normal speed.
+    engine->play();
+    engine->speedUp();
+    engine->speedUp();
+    waitPosition((3 * gop + 4) * 40);
+    engine->speedDown();
+    engine->speedDown();
+    engine->pause();
+    const int64_t held = engine->positionMs() / 40;
+    expectShown(held);
+    stepsOn(held, std::min<int>(gop + 6, GetParam().frames - 1 - int(held)));
+}
+
 TEST_P(EngineTest, PlaysThenStopReturnsToTheFirstPicture) {
     engine->play();
     EXPECT_EQ(engine->state(), PlayState::Playing);
@@ -174,12 +201,38 @@ TEST_P(EngineTest, SpeedStepsArePowersOfTwoClampedAtSixteen) {
     EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 }
 
-TEST_P(EngineTest, SixteenTimesFasterPlaysToTheEnd) {
+// Sixteen times faster is 400 pictures a second: the screen gets at most one per display
+// interval (60 a second), and what it shows when held is the picture the position names,
+// with the pictures around it there to step through.
+TEST_P(EngineTest, SixteenTimesFasterDrawsNoMoreThanTheScreenShowsAndPlaysToTheEnd) {
+    using namespace std::chrono;
+    constexpr int64_t kDisplayIntervalUs = 16'667;
+    engine->play();
+    for (int i = 0; i < 4; ++i)
+        engine->speedUp();
+    waitPosition(3000);
+    engine->pause();
+    const int64_t held = engine->positionMs() / 40;
+    expectShown(held);
+    // Held, the steps go picture by picture (x16 skips B pictures: not what is held now).
+    for (int64_t i = held - 1; i >= held - 3; --i) {
+        ASSERT_TRUE(engine->stepBack());
+        expectShown(i);
+    }
+    for (int64_t i = held - 2; i <= held + 3; ++i) {
+        ASSERT_TRUE(engine->stepForward());
+        expectShown(i);
+    }
+
+    const int before = screen->drawCount();
+    const auto start = steady_clock::now();
     engine->play();
     for (int i = 0; i < 4; ++i)
         engine->speedUp();
     ASSERT_TRUE(screen->waitFor([](Screen& s) { return s.ends > 0; }));
+    const int64_t us = duration_cast<microseconds>(steady_clock::now() - start).count();
     expectShown(GetParam().frames - 1);
+    EXPECT_LE(screen->drawCount() - before, us / kDisplayIntervalUs + 2);
 }
 
 TEST_P(EngineTest, CapturesTheShownPictureAtItsOwnSize) {
@@ -243,7 +296,76 @@ TEST_P(EngineTest, WithSoundOnTheSoundHeardDrivesTheClock) {
     EXPECT_EQ(screen->frame(), engine->positionMs() / 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EngineTest, ::testing::Values(mpgSample(), zlkSample()),
+INSTANTIATE_TEST_SUITE_P(Formats, EngineTest,
+                         ::testing::Values(mpgSample(), zlkSample(), hdSample()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A container that can be cut off: then it has nothing more to read, so only what the
+// engine has cached can be shown.
+class CutSource final : public vimbra::engine::Source {
+public:
+    CutSource(std::unique_ptr<Source> inner, std::shared_ptr<std::atomic<bool>> cut)
+        : m_inner(std::move(inner)), m_cut(std::move(cut)) {}
+    const AVCodecParameters* videoParameters() const override { return m_inner->videoParameters(); }
+    const AVCodecParameters* audioParameters() const override { return m_inner->audioParameters(); }
+    int64_t durationUs() const override { return m_inner->durationUs(); }
+    int64_t framePeriodUs() const override { return m_inner->framePeriodUs(); }
+    bool read(AVPacket& pkt, vimbra::engine::StreamKind& kind) override {
+        return !*m_cut && m_inner->read(pkt, kind);
+    }
+    bool seek(int64_t tUs) override { return m_inner->seek(tUs); }
+    void interrupt() override { m_inner->interrupt(); }
+
+private:
+    std::unique_ptr<Source> m_inner;
+    std::shared_ptr<std::atomic<bool>> m_cut;
+};
+
+class HistoryPreparedTest : public ::testing::TestWithParam<Sample> {};
+
+// Held on a key frame, nothing before it is cached; the engine decodes the pictures before
+// it in the background, so the one-second step back (a seek to the second before) and the
+// steps back from there are answered from the cache, exactly, with the container cut off.
+TEST_P(HistoryPreparedTest, WhileHeldThePicturesBeforeAreDecodedForTheStepsBack) {
+    auto screen = std::make_shared<Screen>();
+    auto cut = std::make_shared<std::atomic<bool>>(false);
+    auto prepared = std::make_shared<std::atomic<int>>(0);
+    EngineOptions options = testOptions();
+    options.onHistoryPrepared = [prepared](int64_t) { ++*prepared; };
+    int error = -1;
+    auto engine = Engine::open(
+        std::make_unique<CutSource>(openSource(GetParam(), GetParam().path, error), cut),
+        std::make_unique<CaptureSink>(screen), options, error);
+    ASSERT_TRUE(engine) << error;
+    const int key = GetParam().gop * 3 + 25;
+    const int keyFrame = key - key % GetParam().gop;
+    ASSERT_EQ(engine->seek(keyFrame * 40), DECODER_OK);
+    EXPECT_EQ(screen->frame(), keyFrame);
+    // Painting (a redraw) and switching the sound leave it working.
+    engine->redraw();
+    engine->enableAudio(false);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (*prepared == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(prepared->load(), 0) << "nothing was prepared";
+
+    *cut = true;
+    ASSERT_EQ(engine->seek(keyFrame * 40 - 1000), DECODER_OK);
+    EXPECT_EQ(screen->frame(), keyFrame - 25);
+    EXPECT_EQ(engine->positionMs(), (keyFrame - 25) * 40);
+    for (int i = keyFrame - 26; i >= keyFrame - 30; --i) {
+        ASSERT_TRUE(engine->stepBack());
+        EXPECT_EQ(screen->frame(), i);
+    }
+    // Forward again through what is cached.
+    for (int i = keyFrame - 29; i < keyFrame; ++i) {
+        ASSERT_TRUE(engine->stepForward());
+        EXPECT_EQ(screen->frame(), i);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HistoryPreparedTest,
+                         ::testing::Values(mpgSample(), zlkSample(), hdSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class EngineLifetimeTest : public ::testing::TestWithParam<Sample> {};

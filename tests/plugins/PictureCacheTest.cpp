@@ -141,6 +141,36 @@ TEST(PictureCache, SteppingBackAcrossTheStartOfTheHistory) {
     EXPECT_EQ(held(c), (std::vector<int>{17, 18, 19, 20}));
 }
 
+// Pictures decoded in the background go in front of the history, the shown picture staying;
+// everything held stays within the budget, the latest pictures ahead giving way.
+TEST(PictureCache, PreparedPicturesGoInFrontOfTheHistoryWithinTheBudget) {
+    Cache c(1000, 10 * kPeriod);
+    play(c, 17, 20);
+    for (int i = 0; i < 3; ++i)
+        c.stepBack(); // 17 shown, 18..20 ahead, nothing behind
+    EXPECT_EQ(c.bytes(), 400u);
+    EXPECT_EQ(c.aheadBytes(), 300u);
+
+    Cache older(1000, 10 * kPeriod);
+    play(older, 5, 16);
+    c.prependOlder(std::move(older));
+    EXPECT_EQ(c.current().picture, 17);
+    // The history's own bounds: 1000 bytes (ten pictures) behind the shown one.
+    EXPECT_EQ(held(c), (std::vector<int>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(c.historyBytes(), 1000u);
+    c.trimAhead(1200);
+    EXPECT_EQ(held(c), (std::vector<int>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+    EXPECT_EQ(c.bytes(), 1200u);
+    EXPECT_EQ(c.lastPts(), 18 * kPeriod);
+    c.trimAhead(0);
+    EXPECT_EQ(c.nextAhead(), nullptr) << "only pictures ahead give way";
+    EXPECT_EQ(c.bytes(), 1100u);
+
+    Cache none(1000, kPeriod);
+    c.prependOlder(std::move(none));
+    EXPECT_EQ(c.firstPts(), 7 * kPeriod);
+}
+
 TEST(PictureCache, KeepingOnlyTheShownPicture) {
     Cache c(1 << 20, 10'000'000);
     EXPECT_FALSE(c.hasCurrent());

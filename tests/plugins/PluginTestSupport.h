@@ -37,6 +37,10 @@ inline Sample mpgSample() {
 inline Sample zlkSample() {
     return {"zlk", VIMBRA_TEST_ZLK, 704, 576, 250, 50, true};
 }
+// Above SD, where seeks and fast playback change to a threaded decoder and back.
+inline Sample hdSample() {
+    return {"hd", VIMBRA_TEST_HD, 1280, 720, 250, 25, true};
+}
 
 // What the engine drew, shared between a test and the sink the engine owns.
 struct Screen {
