@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -51,6 +52,35 @@ inline DecoderThreads chooseDecoderThreads(AVCodecID codec, int width, int heigh
     // 35 MB more than 4 at the peak) for little more speed.
     t.fastCount = pixels > kSdPixels ? std::min(many, 4) : 0;
     return t;
+}
+
+// Whether a key packet lets a fresh decoder take over with nothing before it. In H.264 only an
+// IDR picture does: the P pictures after a plain I picture may still refer to pictures before
+// it. The packet is Annex B, or length-prefixed when the extradata is an avcC record.
+inline bool startsAfresh(AVCodecID codec, const uint8_t* data, size_t size,
+                         const uint8_t* extradata, size_t extradataSize) {
+    if (codec != AV_CODEC_ID_H264)
+        return true;
+    constexpr int kIdr = 5;
+    if (extradata && extradataSize >= 5 && extradata[0] == 1) {
+        const size_t lengthSize = (extradata[4] & 3) + 1;
+        for (size_t at = 0; at + lengthSize < size;) {
+            size_t n = 0;
+            for (size_t i = 0; i < lengthSize; ++i)
+                n = (n << 8) | data[at + i];
+            at += lengthSize;
+            if (n == 0 || n > size - at)
+                return false;
+            if ((data[at] & 0x1f) == kIdr)
+                return true;
+            at += n;
+        }
+        return false;
+    }
+    for (size_t i = 0; i + 3 < size; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1f) == kIdr)
+            return true;
+    return false;
 }
 
 } // namespace vimbra::engine

@@ -115,15 +115,19 @@ void Engine::Impl::videoLoop() {
             continue;
         }
         // Changing decoders within a serial: at a key frame, after the one in use has
-        // given out all it holds. Only where no picture is reordered (no B pictures):
-        // there nothing after the key frame refers to a picture before it.
-        if (bool want = wantFast; threads.fastCount > 0 && (item.packet->flags & AV_PKT_FLAG_KEY) &&
-                                  !needKey && want != onFast && dec->has_b_frames == 0) {
+        // given out all it holds. Only where no picture is reordered (no B pictures) and the
+        // key frame starts afresh: there nothing after it refers to a picture before it.
+        if (bool want = wantFast;
+            threads.fastCount > 0 && (item.packet->flags & AV_PKT_FLAG_KEY) && !needKey &&
+            want != onFast && dec->has_b_frames == 0 &&
+            startsAfresh(dec->codec_id, item.packet->data, size_t(item.packet->size),
+                         dec->extradata, size_t(std::max(dec->extradata_size, 0)))) {
             avcodec_send_packet(dec, nullptr);
             if (!receive())
                 return;
             avcodec_flush_buffers(dec);
             useFast(want);
+            trace("video: the %s decoder takes over at a key frame", onFast ? "threaded" : "single");
         }
         // After a seek, pictures before the first key frame are thrown away anyway;
         // when the container marks key frames, they are not even decoded.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 using vimbra::engine::chooseDecoderThreads;
+using vimbra::engine::startsAfresh;
+
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,40 @@ TEST(DecoderThreadsTest, OneThreadWhereItKeepsUpAThreadedDecoderForSeeksAndSpeed
         EXPECT_EQ(t.count, c.count);
         EXPECT_EQ(t.type, c.type);
         EXPECT_EQ(t.fastCount, c.fast);
+    }
+}
+
+// A fresh decoder takes over mid-play only where nothing later refers to what came before:
+// in H.264 an IDR picture, not a plain I picture, in either packet layout.
+TEST(DecoderThreadsTest, OnlyAnIdrPictureLetsAFreshDecoderTakeOver) {
+    using Bytes = std::vector<uint8_t>;
+    const Bytes avcc{1, 0x64, 0, 0x28, 0xff}; // 4-byte NAL lengths
+    // A parameter set, then the picture's first slice (type 5 IDR, type 1 a plain slice).
+    const Bytes annexBIdr{0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x65, 0x88};
+    const Bytes annexBPlain{0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x41, 0x9a};
+    const Bytes lengthIdr{0, 0, 0, 2, 0x67, 0x42, 0, 0, 0, 2, 0x65, 0x88};
+    const Bytes lengthPlain{0, 0, 0, 2, 0x67, 0x42, 0, 0, 0, 2, 0x41, 0x9a};
+    const Bytes lengthCut{0, 0, 0, 2, 0x67, 0x42, 0, 0, 0, 9, 0x65}; // a length past the end
+    struct Case {
+        const char* what;
+        AVCodecID codec;
+        const Bytes& packet;
+        const Bytes* extradata;
+        bool fresh;
+    } cases[] = {
+        {"Annex B IDR", AV_CODEC_ID_H264, annexBIdr, nullptr, true},
+        {"Annex B plain I", AV_CODEC_ID_H264, annexBPlain, nullptr, false},
+        {"length-prefixed IDR", AV_CODEC_ID_H264, lengthIdr, &avcc, true},
+        {"length-prefixed plain I", AV_CODEC_ID_H264, lengthPlain, &avcc, false},
+        {"length past the packet", AV_CODEC_ID_H264, lengthCut, &avcc, false},
+        {"MPEG-2 key frame", AV_CODEC_ID_MPEG2VIDEO, annexBPlain, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(startsAfresh(c.codec, c.packet.data(), c.packet.size(),
+                               c.extradata ? c.extradata->data() : nullptr,
+                               c.extradata ? c.extradata->size() : 0),
+                  c.fresh);
     }
 }
 
