@@ -446,7 +446,8 @@ void invalidateChildrenUnder(Window& parent, const RECT* rc, bool erase) {
         if (!c || !(c->style & WS_VISIBLE))
             continue;
         RECT hit{std::max(area.left, c->rcWindow.left), std::max(area.top, c->rcWindow.top),
-                 std::min(area.right, c->rcWindow.right), std::min(area.bottom, c->rcWindow.bottom)};
+                 std::min(area.right, c->rcWindow.right),
+                 std::min(area.bottom, c->rcWindow.bottom)};
         if (hit.right <= hit.left || hit.bottom <= hit.top)
             continue;
         // From the parent's client coordinates to the child's.

@@ -127,7 +127,8 @@ void Engine::Impl::videoLoop() {
                 return;
             avcodec_flush_buffers(dec);
             useFast(want);
-            trace("video: the %s decoder takes over at a key frame", onFast ? "threaded" : "single");
+            trace("video: the %s decoder takes over at a key frame",
+                  onFast ? "threaded" : "single");
         }
         // After a seek, pictures before the first key frame are thrown away anyway;
         // when the container marks key frames, they are not even decoded.
