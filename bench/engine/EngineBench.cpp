@@ -122,6 +122,8 @@ BENCHMARK(BM_ScaleToWindow)
     ->ArgNames({"sw", "sh", "w", "h", "swscale"})
     ->ArgsProduct({{720}, {576}, {720}, {576}, {0, 1}})
     ->ArgsProduct({{720}, {576}, {360}, {288}, {0, 1}})
+    ->ArgsProduct({{720}, {576}, {324}, {245}, {0, 1}}) // the default window's picture
+    ->ArgsProduct({{1920}, {1080}, {324}, {245}, {0, 1}})
     ->ArgsProduct({{720}, {576}, {1024}, {768}, {0, 1}})
     ->ArgsProduct({{720}, {576}, {1920}, {1080}, {0, 1}})
     ->ArgsProduct({{1920}, {1080}, {640}, {360}, {0, 1}})

@@ -25,7 +25,7 @@ private:
     bool scaleYuv(const AVFrame* in, int width, int height, std::vector<uint8_t>& out);
 
     bool m_swscaleOnly;
-    std::vector<uint8_t> m_scaled; // the picture at the window's size, still YUV
+    std::vector<uint8_t> m_stage[2]; // the picture on its way to the window's size, still YUV
     SwsPtr m_ctx;
     SwsContext* m_configured = nullptr;
     VideoAdjust m_adjust;
