@@ -22,17 +22,8 @@ play=$build/benchbin/vimbra-bench-play
 work=${VIMBRA_BENCH_WORK:-/tmp/vimbra-bench}
 mkdir -p "$work"
 
-need=()
-command -v ffplay >/dev/null || need+=(ffmpeg)
-command -v mpv >/dev/null || need+=(mpv)
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v Xvfb >/dev/null || need+=(xvfb)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+. "$root/bench/need.sh"
+bench_need ffplay:ffmpeg mpv:mpv hyperfine:hyperfine Xvfb:xvfb
 [ -x "$play" ] || { echo "build $build with -DVIMBRA_BENCH=ON first" >&2; exit 1; }
 export SDL_AUDIODRIVER=dummy
 

@@ -23,17 +23,8 @@ window=${VIMBRA_BENCH_WINDOW:-20}
 only=${VIMBRA_BENCH_ONLY:-first,1x,x16,decode,steps}
 mkdir -p "$work"
 
-need=()
-command -v ffmpeg >/dev/null || need+=(ffmpeg)
-command -v mpv >/dev/null || need+=(mpv)
-command -v xdotool >/dev/null || need+=(xdotool)
-command -v Xvfb >/dev/null || need+=(xvfb)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+. "$root/bench/need.sh"
+bench_need ffmpeg:ffmpeg mpv:mpv xdotool:xdotool Xvfb:xvfb
 if [ ! -x "$build/bin/vimbra" ] || [ ! -x "$build/bin/zlk" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$build" -j "$(nproc)"
