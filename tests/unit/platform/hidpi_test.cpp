@@ -51,6 +51,23 @@ protected:
         DeleteObject(bg);
         ReleaseDC(child, dc);
     }
+    // A 32-bit top-down picture drawn into the child as a plug-in draws, from its own thread:
+    // the source rectangle of the picture into the logical destination rectangle.
+    int drawFromAnotherThread(const RECT& dest, const RECT& src, const std::vector<uint8_t>& bits,
+                              int picW, int picH) {
+        int result = 0;
+        std::thread([&] {
+            HDC dc = GetDC(child);
+            BITMAPINFO bmi{};
+            bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), picW, -picH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            result =
+                StretchDIBits(dc, dest.left, dest.top, dest.right - dest.left,
+                              dest.bottom - dest.top, src.left, src.top, src.right - src.left,
+                              src.bottom - src.top, bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+            ReleaseDC(child, dc);
+        }).join();
+        return result;
+    }
     void TearDown() override {
         if (IsWindow(top))
             DestroyWindow(top);
@@ -146,16 +163,12 @@ TEST_F(HighDpiSurface, StretchDIBitsCopiesADeviceSizedPicturePixelForPixel) {
         }
     for (const DeviceCase& c : kDeviceCases) {
         clear();
-        std::thread([&] {
-            HDC dc = GetDC(child);
-            BITMAPINFO bmi{};
-            bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), kPicW, -kPicH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-            EXPECT_NE(StretchDIBits(dc, c.xd, c.yd, c.wd, c.hd, c.xs, c.ys, c.wd * kScale,
-                                    c.hd * kScale, bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY),
-                      0)
-                << c.name;
-            ReleaseDC(child, dc);
-        }).join();
+        EXPECT_NE(
+            drawFromAnotherThread(RECT{c.xd, c.yd, c.xd + c.wd, c.yd + c.hd},
+                                  RECT{c.xs, c.ys, c.xs + c.wd * kScale, c.ys + c.hd * kScale},
+                                  bits, kPicW, kPicH),
+            0)
+            << c.name;
         const Pixels px = shown(child);
         ASSERT_EQ(px.cx, kW * kScale);
         int wrong = 0;
@@ -183,14 +196,7 @@ TEST_F(HighDpiSurface, StretchDIBitsEnlargesALogicalSizedPictureToItsBlocks) {
         bits[i + 2] = GetRValue(kUniform);
     }
     const RECT dest{7, 5, 7 + kPicW, 5 + kPicH};
-    std::thread([&] {
-        HDC dc = GetDC(child);
-        BITMAPINFO bmi{};
-        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), kPicW, -kPicH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        StretchDIBits(dc, dest.left, dest.top, kPicW, kPicH, 0, 0, kPicW, kPicH, bits.data(), &bmi,
-                      DIB_RGB_COLORS, SRCCOPY);
-        ReleaseDC(child, dc);
-    }).join();
+    drawFromAnotherThread(dest, RECT{0, 0, kPicW, kPicH}, bits, kPicW, kPicH);
     const Pixels px = shown(child);
     ASSERT_EQ(px.cx, kW * kScale);
     int wrong = 0;
