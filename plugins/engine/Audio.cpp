@@ -143,6 +143,11 @@ bool AudioOutput::push(AudioChunk chunk) {
     return true;
 }
 
+void AudioOutput::setTap(Tap tap) {
+    std::lock_guard lock(m_mutex);
+    m_tap = std::move(tap);
+}
+
 void AudioOutput::abort() {
     std::lock_guard lock(m_mutex);
     m_abort = true;
@@ -154,6 +159,7 @@ void AudioOutput::callback(void* self, uint8_t* stream, int len) {
 }
 
 void AudioOutput::fill(uint8_t* stream, int len) {
+    const int64_t asked = Clock::wallUs();
     std::memset(stream, 0, size_t(len));
     std::unique_lock lock(m_mutex);
     if (!m_active || m_abort)
@@ -162,6 +168,7 @@ void AudioOutput::fill(uint8_t* stream, int len) {
     size_t want = size_t(len);
     size_t written = 0;
     int64_t endPts = INT64_MIN;
+    int64_t firstPts = INT64_MIN;
     while (written < want && !m_chunks.empty()) {
         auto& c = m_chunks.front();
         if (c.serial != m_serial) {
@@ -180,6 +187,8 @@ void AudioOutput::fill(uint8_t* stream, int len) {
         } else {
             size_t n = std::min(want - written, c.data.size() - m_offset);
             std::memcpy(stream + written, c.data.data() + m_offset, n);
+            if (firstPts == INT64_MIN)
+                firstPts = pos;
             written += n;
             m_offset += n;
             endPts = addTime(c.ptsUs, bytesToUs(m_offset));
@@ -190,8 +199,21 @@ void AudioOutput::fill(uint8_t* stream, int len) {
             m_offset = 0;
         }
     }
+    const bool tapped = bool(m_tap);
     m_cv.notify_all();
     lock.unlock();
+    if (tapped) {
+        // m_tap is set once before any sound exists, so it is read here without the lock.
+        SoundBuffer b;
+        b.wallUs = asked;
+        b.latencyUs = bytesToUs(m_deviceBytes);
+        b.rate = m_rate;
+        b.channels = m_channels;
+        b.samples = reinterpret_cast<const int16_t*>(stream);
+        b.frames = int(want / frameBytes);
+        b.ptsUs = firstPts;
+        m_tap(b);
+    }
     if (endPts != INT64_MIN) {
         // What is heard now lies this callback's buffer and the device's own buffer
         // behind the last sample handed over.

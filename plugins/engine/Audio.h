@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Engine.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -43,6 +44,10 @@ public:
     void setActive(bool on, int64_t floorUs);
     // Only chunks of this serial are played.
     void setSerial(int serial);
+    // Sees every buffer the device takes while the sound is on (tests, benchmarks). Set
+    // once, before the first chunk is pushed.
+    using Tap = std::function<void(const SoundBuffer&)>;
+    void setTap(Tap tap);
     // Blocks while the queue holds enough sound; while silent, sound the pictures have
     // passed is dropped meanwhile. False on abort.
     bool push(AudioChunk chunk);
@@ -73,6 +78,7 @@ private:
     int64_t m_floorUs = 0;
     bool m_active = false;
     bool m_abort = false;
+    Tap m_tap;
 };
 
 } // namespace vimbra::engine
