@@ -21,6 +21,13 @@ bool initAudioSubsystem() {
 }
 
 constexpr int64_t kQueueUs = 300'000;
+// Sound kept after it has been played or passed over: a resume, or a seek served from the
+// pictures kept behind the shown one, starts the sound again from there.
+constexpr int64_t kPlayedUs = 10'000'000;
+// A chunk this much later than the sound before it leaves a gap to be filled with silence;
+// less is the jitter of chunk times. A gap over kGapUs is a discontinuity (as for pictures).
+constexpr int64_t kGapSlackUs = 10'000;
+constexpr int64_t kGapUs = 2'000'000;
 
 } // namespace
 
@@ -94,8 +101,11 @@ void AudioOutput::setActive(bool on, int64_t floorUs) {
         if (on == m_active)
             return;
         m_active = on;
-        if (on)
+        if (on) {
             m_floorUs = floorUs;
+            m_nextUs = floorUs;
+            rewindLocked(floorUs);
+        }
         m_cv.notify_all();
     }
     // Pausing waits for a running callback, which takes m_mutex: never hold it here.
@@ -105,6 +115,9 @@ void AudioOutput::setActive(bool on, int64_t floorUs) {
 void AudioOutput::setSerial(int serial) {
     std::lock_guard lock(m_mutex);
     m_serial = serial;
+    m_serialAnchors = m_clock.anchors();
+    m_played.clear();
+    m_playedUs = 0;
     std::erase_if(m_chunks, [&](const AudioChunk& c) { return c.serial != serial; });
     m_offset = 0;
     m_queuedUs = 0;
@@ -118,8 +131,39 @@ void AudioOutput::pruneLocked(int64_t beforeUs) {
         auto& c = m_chunks.front();
         if (c.serial == m_serial && addTime(c.ptsUs, bytesToUs(c.data.size())) > beforeUs)
             break;
-        m_queuedUs -= bytesToUs(c.data.size());
-        m_chunks.pop_front();
+        retireFrontLocked();
+    }
+}
+
+void AudioOutput::retireFrontLocked() {
+    AudioChunk& c = m_chunks.front();
+    int64_t us = bytesToUs(c.data.size());
+    m_queuedUs -= us;
+    if (c.serial == m_serial) {
+        m_playedUs += us;
+        m_played.push_back(std::move(c));
+        while (m_playedUs > kPlayedUs && !m_played.empty()) {
+            m_playedUs -= bytesToUs(m_played.front().data.size());
+            m_played.pop_front();
+        }
+    }
+    m_chunks.pop_front();
+    m_offset = 0;
+}
+
+void AudioOutput::rewindLocked(int64_t floorUs) {
+    // The front chunk from its start: the skip in fill() finds the floor inside it.
+    if (!m_chunks.empty() && m_chunks.front().serial == m_serial)
+        m_offset = 0;
+    while (!m_played.empty()) {
+        AudioChunk& c = m_played.back();
+        if (addTime(c.ptsUs, bytesToUs(c.data.size())) <= floorUs)
+            break;
+        int64_t us = bytesToUs(c.data.size());
+        m_playedUs -= us;
+        m_queuedUs += us;
+        m_chunks.push_front(std::move(c));
+        m_played.pop_back();
         m_offset = 0;
     }
 }
@@ -131,7 +175,9 @@ bool AudioOutput::push(AudioChunk chunk) {
             return false;
         if (chunk.serial != m_serial)
             return true;
-        if (!m_active)
+        // Silent sound the pictures have passed goes; while a seek is under way the clock
+        // still stands at the old position, and the new sound waits for the new one.
+        if (!m_active && m_clock.anchors() != m_serialAnchors)
             pruneLocked(m_clock.now());
         if (m_queuedUs < kQueueUs)
             break;
@@ -184,6 +230,18 @@ void AudioOutput::fill(uint8_t* stream, int len) {
             int64_t aheadUs = std::min<int64_t>(subTime(m_floorUs, pos), 3'600'000'000);
             size_t skip = size_t(aheadUs * m_rate / 1'000'000) * frameBytes;
             m_offset = std::min(c.data.size(), m_offset + std::max(skip, frameBytes));
+        } else if (pos > addTime(m_nextUs, kGapSlackUs) && subTime(pos, m_nextUs) <= kGapUs) {
+            // A gap in the sound (after a seek, the container's sound may start after the
+            // picture): silence for it, so that the sound comes at its own time. Longer gaps are
+            // discontinuities, played at once.
+            size_t gap = size_t(subTime(pos, m_nextUs) * m_rate / 1'000'000) * frameBytes;
+            size_t n = std::min(want - written, std::max(gap, frameBytes));
+            if (firstPts == INT64_MIN)
+                firstPts = m_nextUs;
+            written += n;
+            m_nextUs = addTime(m_nextUs, bytesToUs(n));
+            endPts = m_nextUs; // the clock follows the silence as it would the sound
+            continue;
         } else {
             size_t n = std::min(want - written, c.data.size() - m_offset);
             std::memcpy(stream + written, c.data.data() + m_offset, n);
@@ -192,12 +250,10 @@ void AudioOutput::fill(uint8_t* stream, int len) {
             written += n;
             m_offset += n;
             endPts = addTime(c.ptsUs, bytesToUs(m_offset));
+            m_nextUs = endPts;
         }
-        if (m_offset >= c.data.size()) {
-            m_queuedUs -= bytesToUs(c.data.size());
-            m_chunks.pop_front();
-            m_offset = 0;
-        }
+        if (m_offset >= c.data.size())
+            retireFrontLocked();
     }
     const bool tapped = bool(m_tap);
     m_cv.notify_all();
