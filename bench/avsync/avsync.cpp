@@ -10,7 +10,8 @@
 // makes DIR/avsync-<N>s.mpg and .zlk (N = 600 by default: a 10-minute play) when missing,
 // plays each through the engine (at 1x after open, after seeks, after pause and resume,
 // after x16 back to x1, then on to the end) and prints, per point, the offset (sound minus
-// picture, ms; positive: the sound comes later) median / min / max. Run with
+// picture, ms; positive: the sound comes later) median / min / max, and how many seconds
+// lay beyond +-20 ms. Run with
 // SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null (or dummy): both take sound at the
 // device's pace.
 #include "BenchSupport.h"
@@ -242,7 +243,8 @@ int main(int argc, char** argv) {
         }
     }
     std::filesystem::create_directories(dir);
-    std::printf("%-4s %-24s %6s %9s %9s %9s\n", "file", "point", "n", "median", "min", "max");
+    std::printf("%-4s %-24s %6s %9s %9s %9s %9s\n", "file", "point", "n", "median", "min", "max",
+                "out");
     bool allWithin = true;
     for (const char* ext : {"mpg", "zlk"}) {
         std::string path = dir + "/avsync-" + std::to_string(seconds) + "s." + ext;
@@ -257,19 +259,22 @@ int main(int argc, char** argv) {
         for (int p = 0; p < int(std::size(kPoints)); ++p) {
             auto it = rows.find(p);
             if (it == rows.end() || it->second.offsets.empty()) {
-                std::printf("%-4s %-24s %6d %9s %9s %9s\n", ext, kPoints[p], 0, "-", "-", "-");
+                std::printf("%-4s %-24s %6d %9s %9s %9s %9s\n", ext, kPoints[p], 0, "-", "-", "-",
+                            "-");
                 allWithin = false;
                 continue;
             }
             auto& v = it->second.offsets;
             auto [lo, hi] = std::minmax_element(v.begin(), v.end());
             allWithin = allWithin && *lo >= -20 && *hi <= 20;
-            std::printf("%-4s %-24s %6zu %+9.1f %+9.1f %+9.1f\n", ext, kPoints[p], v.size(),
-                        median(v), *lo, *hi);
+            auto out = std::count_if(v.begin(), v.end(), [](double d) { return std::abs(d) > 20; });
+            std::printf("%-4s %-24s %6zu %+9.1f %+9.1f %+9.1f %9zu\n", ext, kPoints[p], v.size(),
+                        median(v), *lo, *hi, size_t(out));
         }
     }
     std::printf(
-        "offset = sound heard minus picture drawn, ms; aim within +-20 at every point: %s\n",
+        "offset = sound heard minus picture drawn, ms (out: beyond +-20); aim within +-20 at "
+        "every point: %s\n",
         allWithin ? "met" : "NOT met");
     return 0;
 }
