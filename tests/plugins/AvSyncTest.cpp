@@ -54,7 +54,7 @@ struct Log {
 class LoggingSink final : public vimbra::engine::FrameSink {
 public:
     LoggingSink(std::shared_ptr<Screen> screen, std::shared_ptr<Log> log)
-        : m_capture(screen), m_screen(std::move(screen)), m_log(std::move(log)) {}
+        : m_capture(std::move(screen)), m_log(std::move(log)) {}
     bool targetSize(int& w, int& h) override { return m_capture.targetSize(w, h); }
     void draw(const uint8_t* pixels, int w, int h) override {
         m_capture.draw(pixels, w, h);
@@ -66,7 +66,6 @@ public:
 
 private:
     CaptureSink m_capture;
-    std::shared_ptr<Screen> m_screen;
     std::shared_ptr<Log> m_log;
 };
 
