@@ -40,9 +40,9 @@ public:
     int channels() const { return m_channels; }
 
     // Sound on or off; when switched on it starts with the picture shown at floorUs: sound
-    // before it is skipped, and sound after it that was played or passed over already (the
-    // device's buffers before a pause, a seek back served from the kept pictures) is played
-    // again.
+    // before it is skipped, and sound after it that was played or passed over already
+    // (handed over but not yet heard at a pause, or a seek back served from the kept
+    // pictures) is played again.
     void setActive(bool on, int64_t floorUs);
     // Only chunks of this serial are played.
     void setSerial(int serial);
