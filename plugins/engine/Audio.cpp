@@ -28,6 +28,8 @@ constexpr int64_t kPlayedUs = 10'000'000;
 // less is the jitter of chunk times. A gap over kGapUs is a discontinuity (as for pictures).
 constexpr int64_t kGapSlackUs = 10'000;
 constexpr int64_t kGapUs = 2'000'000;
+// A clock this far ahead of the picture the sound starts at is put back on it.
+constexpr int64_t kClockAheadUs = 20'000;
 
 } // namespace
 
@@ -108,6 +110,11 @@ void AudioOutput::setActive(bool on, int64_t floorUs) {
         }
         m_cv.notify_all();
     }
+    // The sound starts at the picture shown, and the clock with it: at another speed it may
+    // have run ahead of the pictures (decoding behind), which would then be drawn before
+    // their sound.
+    if (on && subTime(m_clock.now(), floorUs) > kClockAheadUs)
+        m_clock.set(floorUs);
     // Pausing waits for a running callback, which takes m_mutex: never hold it here.
     SDL_PauseAudioDevice(m_device, on ? 0 : 1);
 }
