@@ -21,6 +21,15 @@ bool initAudioSubsystem() {
 }
 
 constexpr int64_t kQueueUs = 300'000;
+// Sound kept after it has been played or passed over: a resume, or a seek served from the
+// pictures kept behind the shown one, starts the sound again from there.
+constexpr int64_t kPlayedUs = 10'000'000;
+// A chunk this much later than the sound before it leaves a gap to be filled with silence;
+// less is the jitter of chunk times. A gap over kGapUs is a discontinuity (as for pictures).
+constexpr int64_t kGapSlackUs = 10'000;
+constexpr int64_t kGapUs = 2'000'000;
+// A clock this far ahead of the picture the sound starts at is put back on it.
+constexpr int64_t kClockAheadUs = 20'000;
 
 } // namespace
 
@@ -94,10 +103,18 @@ void AudioOutput::setActive(bool on, int64_t floorUs) {
         if (on == m_active)
             return;
         m_active = on;
-        if (on)
+        if (on) {
             m_floorUs = floorUs;
+            m_nextUs = floorUs;
+            rewindLocked(floorUs);
+        }
         m_cv.notify_all();
     }
+    // The sound starts at the picture shown, and the clock with it: at another speed it may
+    // have run ahead of the pictures (decoding behind), which would then be drawn before
+    // their sound.
+    if (on && subTime(m_clock.now(), floorUs) > kClockAheadUs)
+        m_clock.set(floorUs);
     // Pausing waits for a running callback, which takes m_mutex: never hold it here.
     SDL_PauseAudioDevice(m_device, on ? 0 : 1);
 }
@@ -105,6 +122,9 @@ void AudioOutput::setActive(bool on, int64_t floorUs) {
 void AudioOutput::setSerial(int serial) {
     std::lock_guard lock(m_mutex);
     m_serial = serial;
+    m_serialAnchors = m_clock.anchors();
+    m_played.clear();
+    m_playedUs = 0;
     std::erase_if(m_chunks, [&](const AudioChunk& c) { return c.serial != serial; });
     m_offset = 0;
     m_queuedUs = 0;
@@ -118,8 +138,39 @@ void AudioOutput::pruneLocked(int64_t beforeUs) {
         auto& c = m_chunks.front();
         if (c.serial == m_serial && addTime(c.ptsUs, bytesToUs(c.data.size())) > beforeUs)
             break;
-        m_queuedUs -= bytesToUs(c.data.size());
-        m_chunks.pop_front();
+        retireFrontLocked();
+    }
+}
+
+void AudioOutput::retireFrontLocked() {
+    AudioChunk& c = m_chunks.front();
+    int64_t us = bytesToUs(c.data.size());
+    m_queuedUs -= us;
+    if (c.serial == m_serial) {
+        m_playedUs += us;
+        m_played.push_back(std::move(c));
+        while (m_playedUs > kPlayedUs && !m_played.empty()) {
+            m_playedUs -= bytesToUs(m_played.front().data.size());
+            m_played.pop_front();
+        }
+    }
+    m_chunks.pop_front();
+    m_offset = 0;
+}
+
+void AudioOutput::rewindLocked(int64_t floorUs) {
+    // The front chunk from its start: the skip in fill() finds the floor inside it.
+    if (!m_chunks.empty() && m_chunks.front().serial == m_serial)
+        m_offset = 0;
+    while (!m_played.empty()) {
+        AudioChunk& c = m_played.back();
+        if (addTime(c.ptsUs, bytesToUs(c.data.size())) <= floorUs)
+            break;
+        int64_t us = bytesToUs(c.data.size());
+        m_playedUs -= us;
+        m_queuedUs += us;
+        m_chunks.push_front(std::move(c));
+        m_played.pop_back();
         m_offset = 0;
     }
 }
@@ -131,7 +182,9 @@ bool AudioOutput::push(AudioChunk chunk) {
             return false;
         if (chunk.serial != m_serial)
             return true;
-        if (!m_active)
+        // Silent sound the pictures have passed goes; while a seek is under way the clock
+        // still stands at the old position, and the new sound waits for the new one.
+        if (!m_active && m_clock.anchors() != m_serialAnchors)
             pruneLocked(m_clock.now());
         if (m_queuedUs < kQueueUs)
             break;
@@ -141,6 +194,11 @@ bool AudioOutput::push(AudioChunk chunk) {
     m_queuedUs += bytesToUs(chunk.data.size());
     m_chunks.push_back(std::move(chunk));
     return true;
+}
+
+void AudioOutput::setTap(Tap tap) {
+    std::lock_guard lock(m_mutex);
+    m_tap = std::move(tap);
 }
 
 void AudioOutput::abort() {
@@ -154,6 +212,7 @@ void AudioOutput::callback(void* self, uint8_t* stream, int len) {
 }
 
 void AudioOutput::fill(uint8_t* stream, int len) {
+    const int64_t asked = Clock::wallUs();
     std::memset(stream, 0, size_t(len));
     std::unique_lock lock(m_mutex);
     if (!m_active || m_abort)
@@ -162,6 +221,7 @@ void AudioOutput::fill(uint8_t* stream, int len) {
     size_t want = size_t(len);
     size_t written = 0;
     int64_t endPts = INT64_MIN;
+    int64_t firstPts = INT64_MIN;
     while (written < want && !m_chunks.empty()) {
         auto& c = m_chunks.front();
         if (c.serial != m_serial) {
@@ -177,21 +237,46 @@ void AudioOutput::fill(uint8_t* stream, int len) {
             int64_t aheadUs = std::min<int64_t>(subTime(m_floorUs, pos), 3'600'000'000);
             size_t skip = size_t(aheadUs * m_rate / 1'000'000) * frameBytes;
             m_offset = std::min(c.data.size(), m_offset + std::max(skip, frameBytes));
+        } else if (pos > addTime(m_nextUs, kGapSlackUs) && subTime(pos, m_nextUs) <= kGapUs) {
+            // A gap in the sound (after a seek, the container's sound may start after the
+            // picture): silence for it, so that the sound comes at its own time. Longer gaps are
+            // discontinuities, played at once.
+            size_t gap = size_t(subTime(pos, m_nextUs) * m_rate / 1'000'000) * frameBytes;
+            size_t n = std::min(want - written, std::max(gap, frameBytes));
+            if (firstPts == INT64_MIN)
+                firstPts = m_nextUs;
+            written += n;
+            m_nextUs = addTime(m_nextUs, bytesToUs(n));
+            endPts = m_nextUs; // the clock follows the silence as it would the sound
+            continue;
         } else {
             size_t n = std::min(want - written, c.data.size() - m_offset);
             std::memcpy(stream + written, c.data.data() + m_offset, n);
+            if (firstPts == INT64_MIN)
+                firstPts = pos;
             written += n;
             m_offset += n;
             endPts = addTime(c.ptsUs, bytesToUs(m_offset));
+            m_nextUs = endPts;
         }
-        if (m_offset >= c.data.size()) {
-            m_queuedUs -= bytesToUs(c.data.size());
-            m_chunks.pop_front();
-            m_offset = 0;
-        }
+        if (m_offset >= c.data.size())
+            retireFrontLocked();
     }
+    const bool tapped = bool(m_tap);
     m_cv.notify_all();
     lock.unlock();
+    if (tapped) {
+        // m_tap is set once before any sound exists, so it is read here without the lock.
+        SoundBuffer b;
+        b.wallUs = asked;
+        b.latencyUs = bytesToUs(m_deviceBytes);
+        b.rate = m_rate;
+        b.channels = m_channels;
+        b.samples = reinterpret_cast<const int16_t*>(stream);
+        b.frames = int(want / frameBytes);
+        b.ptsUs = firstPts;
+        m_tap(b);
+    }
     if (endPts != INT64_MIN) {
         // What is heard now lies this callback's buffer and the device's own buffer
         // behind the last sample handed over.

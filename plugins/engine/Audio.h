@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Engine.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -38,11 +39,17 @@ public:
     int sampleRate() const { return m_rate; }
     int channels() const { return m_channels; }
 
-    // Sound on or off; when switched on, sound from before floorUs is skipped so that it
-    // starts with the picture shown.
+    // Sound on or off; when switched on it starts with the picture shown at floorUs: sound
+    // before it is skipped, and sound after it that was played or passed over already
+    // (handed over but not yet heard at a pause, or a seek back served from the kept
+    // pictures) is played again.
     void setActive(bool on, int64_t floorUs);
     // Only chunks of this serial are played.
     void setSerial(int serial);
+    // Sees every buffer the device takes while the sound is on (tests, benchmarks). Set
+    // once, before the first chunk is pushed.
+    using Tap = std::function<void(const SoundBuffer&)>;
+    void setTap(Tap tap);
     // Blocks while the queue holds enough sound; while silent, sound the pictures have
     // passed is dropped meanwhile. False on abort.
     bool push(AudioChunk chunk);
@@ -56,6 +63,10 @@ private:
         return int64_t(n) * 1'000'000 / (int64_t(m_rate) * m_channels * 2);
     }
     void pruneLocked(int64_t beforeUs);
+    // The front chunk leaves the queue, into the sound played.
+    void retireFrontLocked();
+    // Puts back at the front the sound played since floorUs.
+    void rewindLocked(int64_t floorUs);
 
     Clock& m_clock;
     ClockHook m_onClock;
@@ -68,11 +79,21 @@ private:
     std::condition_variable m_cv;
     std::deque<AudioChunk> m_chunks;
     size_t m_offset = 0; // bytes of the front chunk already played
+    // The sound of this serial played or passed over, latest last (bounded).
+    std::deque<AudioChunk> m_played;
+    int64_t m_playedUs = 0;
     int64_t m_queuedUs = 0;
     int m_serial = 0;
     int64_t m_floorUs = 0;
+    // The media time of the next sample the device is to get: a chunk that starts later
+    // (a gap in the recording's sound) is preceded by silence for the gap.
+    int64_t m_nextUs = 0;
+    // The clock's anchor count when the serial changed: until the clock is anchored again
+    // it still reads the time before the seek, which says nothing about the new sound.
+    uint64_t m_serialAnchors = 0;
     bool m_active = false;
     bool m_abort = false;
+    Tap m_tap;
 };
 
 } // namespace vimbra::engine

@@ -8,6 +8,9 @@ void Engine::Impl::audioLoop() {
     int64_t nextPts = kNoPts;
     const int outCh = audioOut->channels();
     const int outRate = audioOut->sampleRate();
+    // Before any sound is pushed, so the device never sees it change.
+    if (opt.onSound)
+        audioOut->setTap(opt.onSound);
 
     auto receive = [&]() -> bool {
         while (avcodec_receive_frame(audio.get(), frame.get()) == 0) {

@@ -26,6 +26,13 @@ public:
         std::lock_guard lock(m_mutex);
         m_baseMedia = mediaUs;
         m_baseWall = wallUs();
+        ++m_anchors;
+    }
+    // Counts set(): the sound output sees by it when the clock has been put on a new
+    // position (after a seek, the clock reads the old one until then).
+    uint64_t anchors() const {
+        std::lock_guard lock(m_mutex);
+        return m_anchors;
     }
     void setRunning(bool running) {
         std::lock_guard lock(m_mutex);
@@ -81,6 +88,7 @@ private:
     int64_t m_baseWall = 0;
     int m_step = 0;
     bool m_running = false;
+    uint64_t m_anchors = 0;
 };
 
 } // namespace vimbra::engine

@@ -59,6 +59,24 @@ public:
     virtual void playEnded() = 0;
 };
 
+// One buffer the sound device has taken from the engine, as seen by EngineOptions::onSound.
+struct SoundBuffer {
+    // When the device asked for it (steady clock, microseconds, as std::chrono::steady_clock),
+    // and how long the device's own buffer is (SDL's buffer size): the first sample is heard
+    // that much later.
+    int64_t wallUs = 0;
+    int64_t latencyUs = 0;
+    int rate = 0;
+    int channels = 0;
+    // The whole buffer, silence included: frames * channels signed 16-bit samples.
+    const int16_t* samples = nullptr;
+    int frames = 0;
+    // The media time of its first sample (the recording's own timestamps; silence standing
+    // for a gap in the recording's sound counts as sound of that time), or INT64_MIN when
+    // the buffer holds nothing of the recording (the sound has not come yet).
+    int64_t ptsUs = INT64_MIN;
+};
+
 struct EngineOptions {
     // Decoder threads; 0 chooses per recording (DecoderThreads.h: one where it keeps up).
     int videoThreads = 0;
@@ -79,6 +97,9 @@ struct EngineOptions {
     // while paused have been added to the front of the step-back history (the first one's
     // media microseconds); lets a test know the history is there before it steps back.
     std::function<void(int64_t fromUs)> onHistoryPrepared;
+    // Called from the sound device's thread with every buffer it takes while the sound is
+    // on: what tests and benchmarks see of the sound handed to the device, and when.
+    std::function<void(const SoundBuffer&)> onSound;
 };
 
 // The engine's diagnostics: the failures it recovers from (an exception inside one of its
