@@ -385,6 +385,10 @@ void Engine::Impl::updateDecoder() {
 
 void Engine::Impl::setPlaying(bool on) {
     playing = on;
+    // The sound stops first: the decoding below starts a new serial, whose sound must not
+    // reach the device meanwhile.
+    if (!on)
+        updateAudio();
     // Held after x16, the pictures around the shown one are decoded again without holes,
     // so that steps go picture by picture (the seek draws the shown picture).
     if (!on && gapped && cache.hasCurrent()) {
@@ -468,6 +472,12 @@ bool Engine::Impl::execute(const Command& c) {
         clock.setSpeedStep(s);
         updateAudio();
         updateDecoder();
+        // Slower than x16 again, the pictures ahead (queued as x16 decoded them) have holes:
+        // playback goes on from the shown picture decoded afresh, every picture shown.
+        if (playing && gapped && !skippingB && cache.hasCurrent()) {
+            const int64_t at = cache.current().ptsUs;
+            ok = reposition([&] { return seekCollect(at, false, false); });
+        }
         break;
     }
     case CommandKind::Seek:

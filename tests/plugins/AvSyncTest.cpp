@@ -231,6 +231,15 @@ TEST_P(AvSyncTest, SoundHandedAroundEachPictureIsOfItsTime) {
         ++checked;
     }
     EXPECT_GE(checked, 20) << "too few pictures drawn with sound";
+    // At normal speed again the pictures go one by one: none left out as x16 leaves them.
+    int64_t firstFrame = -1, lastFrame = -1;
+    for (auto it = firstSound; it != ev.end(); ++it)
+        if (it->kind == Event::Picture && it->frame >= 0) {
+            firstFrame = firstFrame < 0 ? it->frame : firstFrame;
+            lastFrame = it->frame;
+        }
+    EXPECT_GE(checked, (lastFrame - firstFrame) * 4 / 5)
+        << "pictures " << firstFrame << " to " << lastFrame << " shown by only " << checked;
     EXPECT_EQ(off, 0) << off << " of " << checked
                       << " pictures drawn away from their sound, the worst by " << worstUs / 1000
                       << " ms (sound ahead when positive)";
