@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct Pixels {
         return RGB(p[2], p[1], p[0]);
     }
 };
+
+bool inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 Pixels shown(HWND h) {
     Pixels px;
@@ -68,6 +73,18 @@ protected:
         }).join();
         return result;
     }
+    // The child's device pixels that differ from want(logical x, logical y); -1 when the
+    // surface is not the child's size times the scale.
+    int wrongDevicePixels(const std::function<COLORREF(int, int)>& want) {
+        const Pixels px = shown(child);
+        if (px.cx != kW * kScale || px.cy != kH * kScale)
+            return -1;
+        int wrong = 0;
+        for (int y = 0; y < px.cy; ++y)
+            for (int x = 0; x < px.cx; ++x)
+                wrong += px.at(x, y) != want(x / kScale, y / kScale);
+        return wrong;
+    }
     void TearDown() override {
         if (IsWindow(top))
             DestroyWindow(top);
@@ -109,20 +126,12 @@ TEST_F(HighDpiSurface, PixelCallsWorkOnWholeBlocks) {
     FillRect(dc, &r, green);
     DeleteObject(green);
     ReleaseDC(child, dc);
-    const Pixels px = shown(child);
-    ASSERT_EQ(px.cx, kW * kScale);
-    int wrong = 0;
-    for (int y = 0; y < px.cy; ++y)
-        for (int x = 0; x < px.cx; ++x) {
-            const int lx = x / kScale, ly = y / kScale;
-            COLORREF want = kBackground;
-            if (lx == 5 && ly == 7)
-                want = RGB(200, 0, 0);
-            else if (lx >= r.left && lx < r.right && ly >= r.top && ly < r.bottom)
-                want = RGB(0, 200, 0);
-            wrong += px.at(x, y) != want;
-        }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongDevicePixels([&](int lx, int ly) {
+                  if (lx == 5 && ly == 7)
+                      return RGB(200, 0, 0);
+                  return inside(r, lx, ly) ? RGB(0, 200, 0) : kBackground;
+              }),
+              0);
 }
 
 namespace {
@@ -197,17 +206,9 @@ TEST_F(HighDpiSurface, StretchDIBitsEnlargesALogicalSizedPictureToItsBlocks) {
     }
     const RECT dest{7, 5, 7 + kPicW, 5 + kPicH};
     drawFromAnotherThread(dest, RECT{0, 0, kPicW, kPicH}, bits, kPicW, kPicH);
-    const Pixels px = shown(child);
-    ASSERT_EQ(px.cx, kW * kScale);
-    int wrong = 0;
-    for (int y = 0; y < px.cy; ++y)
-        for (int x = 0; x < px.cx; ++x) {
-            const int lx = x / kScale, ly = y / kScale;
-            const bool inside =
-                lx >= dest.left && lx < dest.right && ly >= dest.top && ly < dest.bottom;
-            wrong += px.at(x, y) != (inside ? kUniform : kBackground);
-        }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongDevicePixels(
+                  [&](int lx, int ly) { return inside(dest, lx, ly) ? kUniform : kBackground; }),
+              0);
 }
 
 // A copy from a window into a memory bitmap (which has one pixel per logical pixel) takes the
