@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace vp {
@@ -69,15 +70,24 @@ void watchCapture(bool held) {
 }
 
 bool confinePointer(bool move, POINT& screen) {
-    static std::optional<POINT> warpedTo;
-    if (move && warpedTo && warpedTo->x == screen.x && warpedTo->y == screen.y) {
-        // The window system's echo of putting the pointer back: the move was reported already.
-        warpedTo.reset();
-        return true;
+    // Where the pointer was put back and the window system has not yet echoed it. Echoes may
+    // come late, after the next move has put the pointer back elsewhere, so a few are kept.
+    static std::deque<POINT> warps;
+    if (move) {
+        auto echo = std::find_if(warps.begin(), warps.end(), [&](const POINT& p) {
+            return p.x == screen.x && p.y == screen.y;
+        });
+        if (echo != warps.end()) {
+            // The move was reported already, when the pointer was put back.
+            warps.erase(echo);
+            return true;
+        }
     }
     if (clampToClipCursor(screen) && move && realPointer()) {
         QCursor::setPos(screen.x, screen.y);
-        warpedTo = screen;
+        warps.push_back(screen);
+        if (warps.size() > 4)
+            warps.pop_front(); // an echo that never came (the pointer was there already)
     }
     return false;
 }

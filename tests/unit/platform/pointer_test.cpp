@@ -129,7 +129,9 @@ TEST(ClipCursor, MousePositionsStayInsideTheRectangle) {
     for (const Case& c : cases) {
         f.log.clear();
         VpMouseMove(f.a, c.x, c.y, VP_BUTTON_LEFT);
-        pump(5);
+        // No wait for the window system: its echo of one put-back comes during the next
+        // case, after that case's move has put the pointer back elsewhere.
+        pump(0);
         auto moves = f.of(WM_MOUSEMOVE);
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_EQ(GET_X_LPARAM(moves[0].l), c.ex) << c.x << "," << c.y;
