@@ -38,16 +38,6 @@ for _ in $(seq 1 30); do
 done
 [ -n "$changed" ] || fail "the picture did not change within 6 s"
 
-timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-sleep 0.2
-xdotool key Escape
-for _ in $(seq 1 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "vimbra still running 5 s after Escape"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "vimbra ended with status $status"
+xsession_escape "$wid"
+[ "$app_status" -eq 0 ] || fail "vimbra ended with status $app_status"
 echo "PASS: '$title' opened from an unquoted command line, played, and Escape ended it"

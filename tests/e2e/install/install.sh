@@ -59,16 +59,7 @@ expect_playing() {
 
 # Escape ends the program (the process app_pid, a child of this shell or not).
 quit() {
-  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-  sleep 0.2
-  xdotool key Escape
-  for _ in $(seq 1 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "vimbra still running 5 s after Escape"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  xsession_escape "$wid"
 }
 
 # Starts the program with the given command and arguments, waits for TITLE, checks that it

@@ -2,6 +2,8 @@
 # cleanup on exit and a failure that shows the program's output.
 #   xsession_start          starts Xvfb on a free display and exports DISPLAY
 #   xsession_run EXE ARGS   starts the program there in the background; its pid is $app_pid
+#   xsession_escape WINDOW  presses Escape in the window as a keyboard would and waits for
+#                           $app_pid to end; its exit status is in $app_status
 #   fail MESSAGE            prints the message and the program's output, exits 1
 work=$(mktemp -d)
 xvfb_pid=""
@@ -44,4 +46,19 @@ xsession_run() {
   env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
     SDL_AUDIODRIVER=dummy "$@" >"$work/app.log" 2>&1 &
   app_pid=$!
+}
+
+xsession_escape() {
+  # No window manager runs here: the window is given the focus first.
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.2
+  xdotool key Escape
+  for _ in $(seq 1 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "vimbra still running 5 s after Escape"
+  app_status=0
+  wait "$app_pid" 2>/dev/null || app_status=$?
+  app_pid=""
 }

@@ -65,15 +65,8 @@ start() {
 }
 
 stop() {
-  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-  xdotool key Escape
-  for _ in $(seq 1 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "vimbra still running 5 s after Escape"
-  wait "$app_pid" || fail "vimbra ended with an error"
-  app_pid=""
+  xsession_escape "$wid"
+  [ "$app_status" -eq 0 ] || fail "vimbra ended with an error"
   [ "$(stat -c %s "$prog/Settings.dat")" -eq 24 ] || fail "Settings.dat is not 24 bytes"
 }
 

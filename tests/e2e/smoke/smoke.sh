@@ -21,21 +21,6 @@ done
 [ -n "$wid" ] || fail "no window titled Vimbra within 10 s"
 xwininfo -id "$wid" | grep -q "Map State: IsViewable" || fail "the Vimbra window is not shown"
 
-# No window manager runs here: give the window the focus ourselves, then press the key
-# through the X server as a keyboard would.
-timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-sleep 0.2
-xdotool key Escape
-
-for _ in $(seq 1 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-  fail "vimbra still running 5 s after Escape"
-fi
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "vimbra ended with status $status"
+xsession_escape "$wid"
+[ "$app_status" -eq 0 ] || fail "vimbra ended with status $app_status"
 echo "PASS: window 'Vimbra' appeared and Escape ended the program with status 0"
