@@ -23,6 +23,10 @@ typedef int32_t (*DecoderEntryPoint)(void* pBlock);
 // Posted by a library to the video window (or the main window) after the last frame.
 #define WM_PLAY_END (WM_USER + 21)
 
+// Posted once per open file, to the same window as WM_PLAY_END, when the library can no longer
+// play it (its threads failed); both parameters 0. The program closes the file and says so.
+#define WM_PLAY_ERROR (WM_USER + 22)
+
 // The two words that open most blocks; the program always passes 0 and 1.
 typedef struct DecoderTag {
     int32_t nPort;    // 0
