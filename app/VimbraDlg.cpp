@@ -32,6 +32,7 @@ ON_COMMAND(ID_VIEW_PLAYLIST, &CVimbraDlg::OnViewPlayList)
 ON_COMMAND(ID_VIEW_3X4, &CVimbraDlg::OnView3x4)
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_PLAY_END, &CVimbraDlg::OnPlayEnd)
+ON_MESSAGE(WM_PLAY_ERROR, &CVimbraDlg::OnPlayError)
 ON_COMMAND(ID_BTN_PLAY, &CVimbraDlg::OnPlay)
 ON_COMMAND(ID_BTN_PAUSE, &CVimbraDlg::OnPause)
 ON_COMMAND(ID_BTN_STOP, &CVimbraDlg::OnStop)
@@ -115,10 +116,8 @@ void CVimbraDlg::OpenCommandLineFile() {
     // A file the playlist refuses is passed over without a word.
     if (!m_PlayList.AddFile(stPath, TRUE))
         return;
-    if (OpenMediaFile(stPath))
-        DoPlay();
-    else
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
+    // Nothing is open yet: there is nothing to close first.
+    PlayMediaFile(stPath, *this, FALSE);
 }
 
 void CVimbraDlg::OnPaint() {

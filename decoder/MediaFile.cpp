@@ -1,5 +1,5 @@
-// Opening and closing one recording, the File menu's Open and Close, and the end of a
-// recording.
+// Opening and closing one recording, the one way every caller opens and plays a path, the
+// File menu's Open and Close, and the library's end and failure reports.
 #include "app/VimbraDlg.h"
 
 #include "app/VimbraApp.h"
@@ -8,7 +8,7 @@
 #include <vector>
 
 BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
-    m_pDecoder = FindDecoderFor(m_Decoders, FileExtensionOf(stPath));
+    m_pDecoder = ClaimingDecoder(m_Decoders, stPath, ClaimRule::Open);
     if (m_pDecoder == nullptr || m_pDecoder->FileOpen == nullptr)
         return FALSE;
 
@@ -22,14 +22,11 @@ BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
     open.nOne = 1;
     open.nZero = 0;
     open.tag = {0, 1};
-    if (m_pDecoder->FileOpen(&open) != 0)
+    if (CallEntry(*m_pDecoder, &DecoderLibrary::FileOpen, open) != 0)
         return FALSE;
 
-    m_iFileLength = 0;
-    if (m_pDecoder->DLL_GetFileLengthSec != nullptr) {
-        DecoderTagBlock block{0, 1};
-        m_iFileLength = m_pDecoder->DLL_GetFileLengthSec(&block);
-    }
+    DecoderTagBlock block{0, 1};
+    m_iFileLength = CallEntry(*m_pDecoder, &DecoderLibrary::DLL_GetFileLengthSec, block);
     m_Slider.SetRange(0, m_iFileLength, FALSE);
     m_Slider.SetPos(0);
     m_nState = STATE_STOPPED;
@@ -60,16 +57,34 @@ BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
     return TRUE;
 }
 
+BOOL CVimbraDlg::PlayMediaFile(const CString& stPath, CWnd& wndBoxOwner, BOOL bCloseFirst,
+                               const std::function<void()>& fnBeforePlay,
+                               const std::function<void()>& fnAfterPlay) {
+    if (bCloseFirst)
+        CloseMediaFile();
+    if (!OpenMediaFile(stPath)) {
+        wndBoxOwner.MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
+        return FALSE;
+    }
+    if (fnBeforePlay)
+        fnBeforePlay();
+    DoPlay();
+    if (fnAfterPlay)
+        fnAfterPlay();
+    return TRUE;
+}
+
 void CVimbraDlg::CloseMediaFile() {
     if (m_nState == STATE_CLOSED)
         return;
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->FileClose, block);
-    // The library may have posted its end report just before it closed: left in the queue, it
-    // would stop (and skip) the file opened next.
+    CallEntry(*m_pDecoder, &DecoderLibrary::FileClose, block);
+    // The library may have posted its end or failure report just before it closed: left in
+    // the queue, it would stop (and skip) or close the file opened next.
+    static_assert(WM_PLAY_ERROR == WM_PLAY_END + 1);
     MSG msg;
     for (HWND hWnd : {GetSafeHwnd(), m_Video.GetSafeHwnd()})
-        while (::PeekMessageA(&msg, hWnd, WM_PLAY_END, WM_PLAY_END, PM_REMOVE))
+        while (::PeekMessageA(&msg, hWnd, WM_PLAY_END, WM_PLAY_ERROR, PM_REMOVE))
             ;
 
     for (UINT nID : {ID_BTN_PLAY, ID_BTN_PAUSE, ID_BTN_STOP, ID_BTN_SPEED_DOWN, ID_BTN_SPEED_UP,
@@ -104,15 +119,11 @@ void CVimbraDlg::OnFileOpen() {
     SetCurrentDirectoryA(stDir);
 
     const CString stPath = dlg.GetPathName();
-    CloseMediaFile();
-    if (OpenMediaFile(stPath)) {
-        // The opened file becomes the playlist's only entry, and its current one.
+    // The opened file becomes the playlist's only entry, and its current one.
+    PlayMediaFile(stPath, *this, TRUE, [&] {
         m_PlayList.ClearList();
         m_PlayList.AddFile(stPath, TRUE);
-        DoPlay();
-    } else {
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
-    }
+    });
 }
 
 void CVimbraDlg::OnFileClose() {
@@ -126,6 +137,18 @@ LRESULT CVimbraDlg::OnPlayEnd(WPARAM, LPARAM) {
     if (m_nState != STATE_CLOSED) {
         DoStop();
         m_PlayList.PlayNext();
+    }
+    return 0;
+}
+
+// The library has given up on the file: left open, the window would go on showing
+// "Воспроизведение" over a picture that no longer moves. Closed first, so that nothing
+// polls a dead file while the box is up; like the end report, it may come after a close.
+LRESULT CVimbraDlg::OnPlayError(WPARAM, LPARAM) {
+    if (m_nState != STATE_CLOSED) {
+        CloseMediaFile();
+        Invalidate(TRUE);
+        MessageBox("Воспроизведение прервано: ошибка декодера", "Ошибка", MB_ICONWARNING);
     }
     return 0;
 }

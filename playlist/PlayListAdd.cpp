@@ -41,17 +41,7 @@ std::string Folded(const CString& stPath) {
 } // namespace
 
 BOOL CPlayListDlg::AddFile(const CString& stPath, BOOL bSetCurrent) {
-    if (stPath.GetLength() < 3)
-        return FALSE;
-    // Only the last three characters count: no dot is needed before them.
-    const CString stTail = stPath.Right(3);
-    const CPtrArray& decoders = MainWindow()->m_Decoders;
-    bool bClaimed = false;
-    for (INT_PTR i = 0; i < decoders.GetSize() && !bClaimed; ++i) {
-        const auto* pDecoder = static_cast<const DecoderLibrary*>(decoders[i]);
-        bClaimed = stTail.CompareNoCase(pDecoder->stExtension) == 0;
-    }
-    if (!bClaimed)
+    if (ClaimingDecoder(MainWindow()->m_Decoders, stPath, ClaimRule::PlayList) == nullptr)
         return FALSE;
 
     int iIndex = -1;

@@ -119,15 +119,11 @@ void CPlayListDlg::OnDblClickList(NMHDR*, LRESULT* pResult) {
     const int iItem = m_List.GetNextItem(-1, LVNI_SELECTED);
     if (iItem < 0)
         return;
-    CVimbraDlg* pMain = MainWindow();
-    pMain->CloseMediaFile();
-    if (!pMain->OpenMediaFile(m_Files[iItem])) {
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
-        return;
-    }
-    pMain->DoPlay();
-    m_iCurrent = iItem;
-    RedrawList();
+    // The red mark moves only to a file that plays.
+    MainWindow()->PlayMediaFile(m_Files[iItem], *this, TRUE, {}, [&] {
+        m_iCurrent = iItem;
+        RedrawList();
+    });
 }
 
 CString DroppedName(HDROP hDrop, UINT i) {
@@ -193,12 +189,6 @@ void CPlayListDlg::PlayNext() {
     ++m_iCurrent;
     if (m_iCurrent >= nFiles)
         m_iCurrent = 0;
-    CVimbraDlg* pMain = MainWindow();
-    pMain->CloseMediaFile();
-    if (!pMain->OpenMediaFile(m_Files[m_iCurrent])) {
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
-        return;
-    }
-    pMain->DoPlay();
-    RedrawList();
+    // The next file is the current one even when it fails to open.
+    MainWindow()->PlayMediaFile(m_Files[m_iCurrent], *this, TRUE, {}, [this] { RedrawList(); });
 }

@@ -129,6 +129,6 @@ void CVimbraDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
         CRect rcMain;
         GetClientRect(&rcMain);
         RefreshRecBlock refresh{m_Video.GetSafeHwnd(), &rcMain, {0, 1}};
-        m_pDecoder->DLL_Refresh_Rec(&refresh);
+        CallEntry(*m_pDecoder, &DecoderLibrary::DLL_Refresh_Rec, refresh);
     }
 }

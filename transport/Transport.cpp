@@ -13,7 +13,7 @@ constexpr int kImageSoundOff = 10;
 
 void CVimbraDlg::DoPlay() {
     PlayBlock play{1.0f, m_Video.GetSafeHwnd(), {0, 1}};
-    CallEntry(m_pDecoder->Play, play);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Play, play);
     m_nState = STATE_PLAYING;
     CheckButton(ID_BTN_PLAY, TRUE);
     CheckButton(ID_BTN_PAUSE, FALSE);
@@ -29,17 +29,17 @@ void CVimbraDlg::ApplySpeed() {
         DecoderTagBlock block{0, 1};
         if (n > 0) {
             --n;
-            CallEntry(m_pDecoder->Speedup, block);
+            CallEntry(*m_pDecoder, &DecoderLibrary::Speedup, block);
         } else {
             ++n;
-            CallEntry(m_pDecoder->Speeddown, block);
+            CallEntry(*m_pDecoder, &DecoderLibrary::Speeddown, block);
         }
     }
 }
 
 void CVimbraDlg::DoPause() {
     PauseBlock pause{{0, 1}, {1, {}}};
-    CallEntry(m_pDecoder->Pause, pause);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Pause, pause);
     m_nState = STATE_PAUSED;
     CheckButton(ID_BTN_PAUSE, TRUE);
     CheckButton(ID_BTN_PLAY, FALSE);
@@ -50,7 +50,7 @@ void CVimbraDlg::DoPause() {
 
 void CVimbraDlg::DoStop() {
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->Stop, block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Stop, block);
     m_nState = STATE_STOPPED;
     CheckButton(ID_BTN_STOP, TRUE);
     CheckButton(ID_BTN_PLAY, FALSE);
@@ -69,14 +69,14 @@ void CVimbraDlg::DoStepBack() {
     --iPos;
     m_Slider.SetPos(iPos);
     SetPlayedTimeBlock seek{{0, 1}, iPos * 1000};
-    CallEntry(m_pDecoder->DLL_SetPlayedFileTime, seek);
+    CallEntry(*m_pDecoder, &DecoderLibrary::DLL_SetPlayedFileTime, seek);
     ShowTime(iPos);
 }
 
 void CVimbraDlg::DoStepForward() {
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->StepForward, block);
-    const int32_t iMs = CallEntry(m_pDecoder->DLL_GetPlayedFileTime, block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::StepForward, block);
+    const int32_t iMs = CallEntry(*m_pDecoder, &DecoderLibrary::DLL_GetPlayedFileTime, block);
     m_Slider.SetPos(iMs / 1000);
     ShowTime(iMs / 1000);
 }
@@ -86,7 +86,7 @@ void CVimbraDlg::DoSpeedDown() {
         return;
     --m_iSpeed;
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->Speeddown, block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Speeddown, block);
     ShowSpeed();
 }
 
@@ -95,7 +95,7 @@ void CVimbraDlg::DoSpeedUp() {
         return;
     ++m_iSpeed;
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->Speedup, block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Speedup, block);
     ShowSpeed();
 }
 
@@ -103,7 +103,7 @@ void CVimbraDlg::EnableSound(BOOL bOn) {
     if (m_pDecoder == nullptr)
         return;
     EnableAudioBlock audio{{static_cast<uint8_t>(bOn ? 1 : 0), {}}, {0, 1}, {1, {}}};
-    CallEntry(m_pDecoder->EnableAudio, audio);
+    CallEntry(*m_pDecoder, &DecoderLibrary::EnableAudio, audio);
 }
 
 void CVimbraDlg::ShowSpeed() {

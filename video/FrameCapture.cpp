@@ -62,7 +62,7 @@ BOOL CVimbraDlg::CaptureFrame(CString& stTemp) {
     std::strncpy(block.szPath, szTemp, sizeof block.szPath - 1);
     block.nZero = 0;
     // The result says no more than the file does.
-    m_pDecoder->CaptureBitmap(&block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::CaptureBitmap, block);
 
     if (FileSize(stTemp) > 0)
         return TRUE;
