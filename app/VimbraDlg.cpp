@@ -1,6 +1,7 @@
 #include "app/VimbraDlg.h"
 
 #include "app/VimbraApp.h"
+#include "res/Texts.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ BOOL CVimbraDlg::OnInitDialog() {
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    SetWindowText("Vimbra");
+    SetWindowText(ResText(IDS_APP_TITLE));
 
     // The picture is drawn by the decoder library: its repaints are asked of this window
     // (WM_DRAWITEM), which hands them on.

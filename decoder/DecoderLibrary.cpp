@@ -1,4 +1,6 @@
 #include "decoder/DecoderLibrary.h"
+#include "res/Texts.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ void BindEntryPoints(DecoderLibrary& lib) {
 }
 
 CString BuildDecoderFilter(const CPtrArray& decoders) {
-    CString stFilter = "Media files (";
+    CString stFilter = CString(ResText(IDS_MEDIA_FILES)) + " (";
     CString stPatterns = " ";
     for (INT_PTR i = 0; i < decoders.GetSize(); ++i) {
         const auto* pLib = static_cast<const DecoderLibrary*>(decoders[i]);

@@ -4,6 +4,7 @@
 
 #include "app/VimbraApp.h"
 #include "transport/StatusText.h"
+#include "res/Texts.h"
 
 #include <vector>
 
@@ -31,7 +32,7 @@ BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
     m_Slider.SetPos(0);
     m_nState = STATE_STOPPED;
 
-    SetWindowText("Vimbra - [" + FileNameOf(stPath) + "]");
+    SetWindowText(CString(ResText(IDS_APP_TITLE)) + " - [" + FileNameOf(stPath) + "]");
 
     m_stFileLength = FormatClock(m_iFileLength);
     m_TimeLabel.SetText("00:00:00/" + m_stFileLength, TRUE);
@@ -63,7 +64,8 @@ BOOL CVimbraDlg::PlayMediaFile(const CString& stPath, CWnd& wndBoxOwner, BOOL bC
     if (bCloseFirst)
         CloseMediaFile();
     if (!OpenMediaFile(stPath)) {
-        wndBoxOwner.MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
+        wndBoxOwner.MessageBox(ResText(IDS_OPEN_FAILED), ResText(IDS_ERROR_CAPTION),
+                               MB_ICONWARNING);
         return FALSE;
     }
     if (fnBeforePlay)
@@ -96,7 +98,7 @@ void CVimbraDlg::CloseMediaFile() {
     m_Video.Invalidate(TRUE);
     KillTimer(kPositionTimer);
     m_nState = STATE_CLOSED;
-    SetWindowText("Vimbra");
+    SetWindowText(ResText(IDS_APP_TITLE));
 
     m_TimeLabel.SetText("", TRUE);
     m_StateLabel.SetText("", TRUE);
@@ -113,7 +115,7 @@ void CVimbraDlg::OnFileOpen() {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, this);
     // The filter holds its own NULs, which the constructor's "|" form cannot carry.
     dlg.m_ofn.lpstrFilter = m_stFilter.GetString();
-    dlg.m_ofn.lpstrTitle = "Open Media File...";
+    dlg.m_ofn.lpstrTitle = ResText(IDS_OPEN_TITLE);
     if (dlg.DoModal() != IDOK)
         return;
     SetCurrentDirectoryA(stDir);
@@ -148,7 +150,7 @@ LRESULT CVimbraDlg::OnPlayError(WPARAM, LPARAM) {
     if (m_nState != STATE_CLOSED) {
         CloseMediaFile();
         Invalidate(TRUE);
-        MessageBox("Воспроизведение прервано: ошибка декодера", "Ошибка", MB_ICONWARNING);
+        MessageBox(ResText(IDS_PLAY_FAILED), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/VimbraApp.h"
 #include "app/VimbraDlg.h"
 #include "playlist/PlayListDlg.h"
+#include "res/Texts.h"
 
 #include <string>
 #include <unordered_set>
@@ -76,15 +77,14 @@ void CPlayListDlg::AddFiles() {
     dlg.m_ofn.nMaxFile = kSelectionBufferBytes;
     // The filter holds its own NULs, which the constructor's "|" form cannot carry.
     dlg.m_ofn.lpstrFilter = pMain->m_stFilter.GetString();
-    dlg.m_ofn.lpstrTitle = "Open Media File...";
+    dlg.m_ofn.lpstrTitle = ResText(IDS_OPEN_TITLE);
     if (dlg.DoModal() == IDOK) {
         POSITION pos = dlg.GetStartPosition();
         while (pos != nullptr)
             AddFile(dlg.GetNextPathName(pos), FALSE);
     } else if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
         // Never silence: the user picked files and would otherwise see nothing happen.
-        MessageBox("Выбрано слишком много файлов сразу. Добавьте их в несколько приёмов.", "Ошибка",
-                   MB_ICONWARNING);
+        MessageBox(ResText(IDS_TOO_MANY_FILES), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
     }
     SetCurrentDirectoryA(stDir);
 }
@@ -96,7 +96,7 @@ void CPlayListDlg::AddFolder() {
     bi.hwndOwner = MainWindow()->GetSafeHwnd();
     bi.pidlRoot = nullptr;
     bi.pszDisplayName = szDisplayName;
-    bi.lpszTitle = "Выбор папки:";
+    bi.lpszTitle = ResText(IDS_FOLDER_TITLE);
     bi.ulFlags = BIF_RETURNONLYFSDIRS;
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&bi);
     if (pidl != nullptr) {

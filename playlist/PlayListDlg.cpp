@@ -3,6 +3,7 @@
 #include "playlist/PlayListDlg.h"
 
 #include "app/VimbraDlg.h"
+#include "res/Texts.h"
 
 #include <vector>
 
@@ -37,7 +38,7 @@ void CPlayListDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CPlayListDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // The heading is never seen: the list has no header.
-    m_List.InsertColumn(0, "файл", LVCFMT_LEFT);
+    m_List.InsertColumn(0, ResText(IDS_PLAYLIST_COLUMN), LVCFMT_LEFT);
     m_List.SetColumnWidth(0, 1000);
     m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     ResizeList();

@@ -2,6 +2,7 @@
 // handlers, each acting only in the states where its command makes sense.
 #include "app/VimbraDlg.h"
 #include "transport/StatusText.h"
+#include "res/Texts.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void CVimbraDlg::DoPlay() {
     CheckButton(ID_BTN_STOP, FALSE);
     SetTimer(kPositionTimer, kPositionPeriodMs);
     ApplySpeed();
-    m_StateLabel.SetText("Воспроизведение", TRUE);
+    m_StateLabel.SetText(ResText(IDS_STATE_PLAYING), TRUE);
 }
 
 // Every Play starts at normal speed, so the stored step is replayed one step at a time.
@@ -45,7 +46,7 @@ void CVimbraDlg::DoPause() {
     CheckButton(ID_BTN_PLAY, FALSE);
     CheckButton(ID_BTN_STOP, FALSE);
     KillTimer(kPositionTimer);
-    m_StateLabel.SetText("Пауза", TRUE);
+    m_StateLabel.SetText(ResText(IDS_STATE_PAUSED), TRUE);
 }
 
 void CVimbraDlg::DoStop() {
@@ -58,7 +59,7 @@ void CVimbraDlg::DoStop() {
     m_Slider.SetPos(0);
     KillTimer(kPositionTimer);
     ShowTime(0);
-    m_StateLabel.SetText("Стоп", TRUE);
+    m_StateLabel.SetText(ResText(IDS_STATE_STOPPED), TRUE);
 }
 
 // One second of the slider back; the library's own StepBack is never called.

@@ -2,6 +2,7 @@
 
 #include "app/VimbraApp.h"
 #include "app/VimbraDlg.h"
+#include "res/Texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@
 
 namespace {
 
-constexpr char kSaveFailed[] = "Не удалось сохранить кадр";
-constexpr char kErrorCaption[] = "Ошибка";
-constexpr char kSaveTitle[] = "Save Bitmap File...";
-constexpr char kSaveFilter[] = "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*;||";
-constexpr char kDocName[] = "Bitmap Printing Cadr";
 // The size the captured picture is loaded at, whatever the recording's own.
 constexpr int kPrintCx = 352, kPrintCy = 288;
 
@@ -68,7 +64,7 @@ BOOL CVimbraDlg::CaptureFrame(CString& stTemp) {
         return TRUE;
     if (!stTemp.IsEmpty())
         DeleteFileA(stTemp);
-    MessageBox(kSaveFailed, kErrorCaption, MB_ICONWARNING);
+    MessageBox(ResText(IDS_SAVE_FAILED), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
     return FALSE;
 }
 
@@ -89,9 +85,9 @@ void CVimbraDlg::OnSaveFrame() {
     if (!CaptureFrame(stTemp))
         return;
 
-    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSaveFilter,
-                    this);
-    dlg.m_ofn.lpstrTitle = kSaveTitle;
+    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    ResText(IDS_SAVE_FILTER), this);
+    dlg.m_ofn.lpstrTitle = ResText(IDS_SAVE_TITLE);
     if (dlg.DoModal() != IDOK) {
         DeleteFileA(stTemp);
         return;
@@ -105,8 +101,9 @@ void CVimbraDlg::OnSaveFrame() {
     // The dialog asked about the name chosen, not about the one with ".bmp" added.
     if (stPath != stChosen && FileSize(stPath) >= 0) {
         CString stQuestion;
-        stQuestion.Format("Файл %s уже существует.\nЗаменить его?", (LPCSTR)stPath);
-        if (MessageBox(stQuestion, "Сохранить кадр", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        stQuestion.Format(ResText(IDS_REPLACE_QUESTION), (LPCSTR)stPath);
+        if (MessageBox(stQuestion, ResText(IDS_SAVE_CAPTION), MB_YESNO | MB_ICONQUESTION) !=
+            IDYES) {
             DeleteFileA(stTemp);
             return;
         }
@@ -114,7 +111,7 @@ void CVimbraDlg::OnSaveFrame() {
     // The temporary folder is often another file system than the user's. A failed move keeps
     // the capture in the temporary folder.
     if (!MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-        MessageBox(kSaveFailed, kErrorCaption, MB_ICONWARNING);
+        MessageBox(ResText(IDS_SAVE_FAILED), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
 }
 
 void CVimbraDlg::OnPrintFrame() {
@@ -168,7 +165,7 @@ void CVimbraDlg::PrintFrameFile(const CString& stBitmap) {
     const HDC hPrinter = pd.hDC;
     DOCINFO di{};
     di.cbSize = sizeof di;
-    di.lpszDocName = kDocName;
+    di.lpszDocName = ResText(IDS_PRINT_DOCUMENT);
     StartDoc(hPrinter, &di);
     StartPage(hPrinter);
     const HDC hMem = CreateCompatibleDC(hPrinter);
