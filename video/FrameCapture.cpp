@@ -113,8 +113,13 @@ void CVimbraDlg::OnSaveFrame() {
     }
     // The temporary folder is often another file system than the user's. A failed move keeps
     // the capture in the temporary folder.
-    if (!MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-        MessageBox(kSaveFailed, kErrorCaption, MB_ICONWARNING);
+    if (MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        return;
+    // Named in the box, so the user can still fetch the picture from there.
+    CString stText = kSaveFailed;
+    if (FileSize(stTemp) > 0)
+        stText += CString("\nКадр остался во временном файле ") + stTemp;
+    MessageBox(stText, kErrorCaption, MB_ICONWARNING);
 }
 
 void CVimbraDlg::OnPrintFrame() {
