@@ -48,6 +48,8 @@ const TextRow kTexts[] = {
     {IDS_REPLACE_QUESTION, "Файл %s уже существует.\nЗаменить его?"},
     {IDS_SAVE_CAPTION, "Сохранить кадр"},
     {IDS_PRINT_DOCUMENT, "Bitmap Printing Cadr"},
+    {IDS_CAPTURE_KEPT, "\nКадр остался во временном файле "},
+    {IDS_PRINT_FAILED, "Не удалось распечатать кадр"},
 };
 
 } // namespace

@@ -67,3 +67,5 @@
 #define IDS_REPLACE_QUESTION 233 // with the path for %s
 #define IDS_SAVE_CAPTION 234
 #define IDS_PRINT_DOCUMENT 235 // the printed document's name
+#define IDS_CAPTURE_KEPT 236   // after IDS_SAVE_FAILED, before the kept capture's path
+#define IDS_PRINT_FAILED 237
