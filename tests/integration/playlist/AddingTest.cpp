@@ -266,6 +266,20 @@ struct PictureCase {
     RECT rcPicture;
 };
 
+// "Window640x480At3": the window's size, and its corner where that is not at 0,0.
+std::string WindowName(const PictureCase& c) {
+    const RECT& rc = c.rcWindow;
+    std::string st =
+        "Window" + std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top);
+    if (rc.left != 0 || rc.top != 0)
+        st += "At" + std::to_string(rc.left) + "_" + std::to_string(rc.top);
+    return st;
+}
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << WindowName(c);
+}
+
 class PictureRect : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureRect, CentredFourByThreeFillingWidthOrHeight) {
@@ -277,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PictureRect,
                          testing::Values(PictureCase{{0, 0, 800, 480}, {80, 0, 720, 480}},
                                          PictureCase{{0, 0, 640, 600}, {0, 60, 640, 540}},
                                          PictureCase{{3, 3, 643, 483}, {3, 3, 643, 483}},
-                                         PictureCase{{0, 0, 641, 481}, {0, 0, 640, 480}}));
+                                         PictureCase{{0, 0, 641, 481}, {0, 0, 640, 480}}),
+                         [](const auto& info) { return WindowName(info.param); });
 
 // Switching the proportion changes the client area at once, the window rectangle not at all.
 TEST(VideoWindow3x4, TheClientAreaIsThePictureRectangleInsideTheEdge) {
