@@ -92,7 +92,7 @@ TEST(ScanFolder, DepthFirstInNameOrderAndALinkLoopEnds) {
     const std::string stRoot = scenario.Folder() + "/tree";
     for (const char* psz : {"c.mpg", "a.mpg", "sub/b.zlk", "sub/deeper/d.mpg", "notes.txt"})
         Touch(stRoot + "/" + psz);
-    // A link back to the top: followed, it would walk the tree again without end.
+    // A link back to the top: entered, it would walk the tree again without end.
     fs::create_directory_symlink(stRoot, stRoot + "/sub/loop");
     TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
         dlg.m_PlayList.ScanFolder(stRoot.c_str());
@@ -259,6 +259,39 @@ TEST(AddFolder, AddsTheChosenTreeAndRestoresTheWorkingDirectory) {
         EXPECT_EQ(dlg.Run(), IDCANCEL);
         VpSetFolderBrowserResponder(nullptr, nullptr);
     }
+}
+
+// Inside a walk a link to a folder is not entered (one to "/" would add the whole machine),
+// while a link to a file is added; the folder picked is scanned even when it is a link.
+TEST(AddFolder, LinksToFoldersInsideTheTreeAreSkippedThePickedLinkIsScanned) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
+    const std::string stOutside = scenario.Folder() + "/outside";
+    const std::string stTree = scenario.Folder() + "/tree";
+    for (const std::string& st : {stOutside + "/far.mpg", stOutside + "/deep/far.zlk",
+                                  stTree + "/a.mpg", stTree + "/sub/b.zlk"})
+        Touch(st);
+    fs::create_directory_symlink(stOutside, stTree + "/elsewhere");
+    fs::create_directory_symlink("/", stTree + "/sub/root");
+    fs::create_symlink(stOutside + "/far.mpg", stTree + "/far-link.mpg");
+    const std::string stPicked = scenario.Folder() + "/picked";
+    fs::create_directory_symlink(stTree, stPicked);
+    FolderAnswer answer;
+    answer.pszFolder = stPicked.c_str();
+    VpSetFolderBrowserResponder(&AnswerFolder, &answer);
+    TestVimbraDlg dlg(std::vector<TestVimbraDlg::Step>{
+        [&](TestVimbraDlg& dlg) {
+            ASSERT_TRUE(RightClickAndChoose(dlg, -1, ID_PLAYLIST_ADD_FOLDER));
+        },
+        [&](TestVimbraDlg& dlg) {
+            Settle();
+            EXPECT_EQ(answer.nAsked, 1);
+            EXPECT_EQ(Listed(dlg),
+                      (std::vector<std::string>{stPicked + "/a.mpg", stPicked + "/far-link.mpg",
+                                                stPicked + "/sub/b.zlk"}));
+            dlg.EndDialog(IDCANCEL);
+        }});
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+    VpSetFolderBrowserResponder(nullptr, nullptr);
 }
 
 struct PictureCase {
