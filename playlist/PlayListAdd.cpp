@@ -3,6 +3,7 @@
 #include "app/VimbraApp.h"
 #include "app/VimbraDlg.h"
 #include "playlist/PlayListDlg.h"
+#include "res/Texts.h"
 
 #include <string>
 #include <unordered_set>
@@ -41,17 +42,7 @@ std::string Folded(const CString& stPath) {
 } // namespace
 
 BOOL CPlayListDlg::AddFile(const CString& stPath, BOOL bSetCurrent) {
-    if (stPath.GetLength() < 3)
-        return FALSE;
-    // Only the last three characters count: no dot is needed before them.
-    const CString stTail = stPath.Right(3);
-    const CPtrArray& decoders = MainWindow()->m_Decoders;
-    bool bClaimed = false;
-    for (INT_PTR i = 0; i < decoders.GetSize() && !bClaimed; ++i) {
-        const auto* pDecoder = static_cast<const DecoderLibrary*>(decoders[i]);
-        bClaimed = stTail.CompareNoCase(pDecoder->stExtension) == 0;
-    }
-    if (!bClaimed)
+    if (ClaimingDecoder(MainWindow()->m_Decoders, stPath, ClaimRule::PlayList) == nullptr)
         return FALSE;
 
     int iIndex = -1;
@@ -86,15 +77,14 @@ void CPlayListDlg::AddFiles() {
     dlg.m_ofn.nMaxFile = kSelectionBufferBytes;
     // The filter holds its own NULs, which the constructor's "|" form cannot carry.
     dlg.m_ofn.lpstrFilter = pMain->m_stFilter.GetString();
-    dlg.m_ofn.lpstrTitle = "Open Media File...";
+    dlg.m_ofn.lpstrTitle = ResText(IDS_OPEN_TITLE);
     if (dlg.DoModal() == IDOK) {
         POSITION pos = dlg.GetStartPosition();
         while (pos != nullptr)
             AddFile(dlg.GetNextPathName(pos), FALSE);
     } else if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
         // Never silence: the user picked files and would otherwise see nothing happen.
-        MessageBox("Выбрано слишком много файлов сразу. Добавьте их в несколько приёмов.", "Ошибка",
-                   MB_ICONWARNING);
+        MessageBox(ResText(IDS_TOO_MANY_FILES), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
     }
     SetCurrentDirectoryA(stDir);
 }
@@ -106,7 +96,7 @@ void CPlayListDlg::AddFolder() {
     bi.hwndOwner = MainWindow()->GetSafeHwnd();
     bi.pidlRoot = nullptr;
     bi.pszDisplayName = szDisplayName;
-    bi.lpszTitle = "Выбор папки:";
+    bi.lpszTitle = ResText(IDS_FOLDER_TITLE);
     bi.ulFlags = BIF_RETURNONLYFSDIRS;
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&bi);
     if (pidl != nullptr) {
