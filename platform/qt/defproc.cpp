@@ -532,6 +532,10 @@ VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     ensureInitialized();
     if (!isUiThread())
         return callOnUiThread([&] { return MessageBoxA(owner, text, caption, type); });
+    return messageBoxOver(nullptr, owner, text, caption, type);
+}
+
+int vp::messageBoxOver(QWidget* over, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!caption)
         caption = "Error"; // Windows' own default caption
     if (g_responder) {
@@ -540,7 +544,7 @@ VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     HWND top = owner ? topLevelOf(owner) : nullptr;
     auto ow = wnd(top);
-    QMessageBox box(ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr);
+    QMessageBox box(over ? over : ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr);
     box.setWindowTitle(QString::fromUtf8(caption));
     box.setText(QString::fromUtf8(text ? text : ""));
     switch (type & MB_ICONMASK) {
