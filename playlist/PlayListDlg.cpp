@@ -168,9 +168,7 @@ void CPlayListDlg::DeleteSelected() {
             m_iCurrent = -1;
         if (a < m_iCurrent)
             --m_iCurrent;
-        CString stFolded = m_Files[a];
-        stFolded.MakeLower();
-        m_FoldedFiles.erase(stFolded.GetString());
+        ForgetEntry(a);
         m_List.DeleteItem(a);
         m_Files.RemoveAt(a);
     }
@@ -179,7 +177,7 @@ void CPlayListDlg::DeleteSelected() {
 void CPlayListDlg::ClearList() {
     m_List.DeleteAllItems();
     m_Files.RemoveAll();
-    m_FoldedFiles.clear();
+    ForgetAll();
     m_iCurrent = -1;
 }
 
