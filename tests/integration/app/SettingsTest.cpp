@@ -11,11 +11,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -202,6 +204,40 @@ TEST(SettingsFile, ARectangleOffEveryScreenComesBackOntoThePrimaryOne) {
         EXPECT_EQ(rc.Size(), CSize(640, 480));
         EXPECT_NE(MonitorFromRect(&rc, MONITOR_DEFAULTTONULL), nullptr) << "still off screen";
     });
+}
+
+std::string Text(const RECT& rc) {
+    return std::to_string(rc.left) + "," + std::to_string(rc.top) + " - " +
+           std::to_string(rc.right) + "," + std::to_string(rc.bottom);
+}
+
+// A rectangle larger than the screen, or partly off it, comes back inside the work area: its
+// size cut to the area's, its place moved no further than needed.
+TEST(SettingsFile, ARectangleIsFittedIntoTheWorkArea) {
+    DecoderScenario scenario(std::nullopt, std::nullopt);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    const RECT rcCorner{0, 0, 1, 1};
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromRect(&rcCorner, MONITOR_DEFAULTTOPRIMARY), &mi));
+    const CRect rcWork(mi.rcWork);
+    const struct {
+        RECT rcStored, rcExpected;
+    } cases[] = {
+        {{10, 20, 10 + 30000, 20 + 390}, {0, 20, rcWork.right, 20 + 390}},
+        {{0, 0, 100000, 100000}, rcWork},
+        {{-2000000000, -2000000000, 2000000000, 2000000000}, rcWork},
+        {{INT_MIN, 0, INT_MAX, 500}, {0, 0, rcWork.right, 500}},
+        {{rcWork.right - 300, 40, rcWork.right + 340, 40 + 480},
+         {rcWork.right - 640, 40, rcWork.right, 40 + 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text(c.rcStored));
+        WriteSettingsFile(Record(c.rcStored, 180));
+        RunWindow([&](TestVimbraDlg& dlg) {
+            EXPECT_EQ(Text(WindowRect(dlg)), Text(c.rcExpected));
+            EXPECT_EQ(PaneWidth(dlg), 180);
+        });
+    }
 }
 
 // A Settings.dat that is a FIFO is no settings: the window comes up with the defaults at once
