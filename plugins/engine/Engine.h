@@ -57,6 +57,10 @@ public:
     virtual void draw(const uint8_t* pixels, int width, int height) = 0;
     // The last picture of the recording has been shown during playback.
     virtual void playEnded() = 0;
+    // The engine cannot go on (one of its threads failed): called once, after which every
+    // call is answered at once with an error. Not for a single command that failed or timed
+    // out, and not while the engine is being closed.
+    virtual void playFailed() = 0;
 };
 
 // One buffer the sound device has taken from the engine, as seen by EngineOptions::onSound.

@@ -370,6 +370,10 @@ void Presentation::loop() {
                 setPlaying(false);
         }
     });
+    // The engine cannot go on (a thread of it failed, this one or another): the window is
+    // told once, unless the file is being closed anyway.
+    if (shared.mail.failed() && !shared.aborting)
+        guarded("reporting the failure", [&] { sink->playFailed(); });
 }
 
 } // namespace vimbra::engine
