@@ -73,8 +73,8 @@ private:
     int m_serial = 0;
 };
 
-// What the callers set of the picture's look and read of the picture shown, behind one
-// lock: the presentation thread takes it for a copy of each at a time.
+// The picture's look, which the callers set, and the picture shown, which they capture,
+// behind one lock: the presentation thread holds it only to copy one of them in or out.
 struct View {
     mutable std::mutex mutex;
     FramePtr shown;

@@ -43,6 +43,21 @@ inline constexpr int64_t kSoundLookAgainUs = 20'000;
 // 60 Hz screen shows no more): the others are timed and kept, but neither scaled nor drawn.
 inline constexpr int64_t kDisplayIntervalUs = 16'667;
 
+// ---- sound ----------------------------------------------------------------------------
+// Decoded sound queued for the device (the decoder waits beyond it).
+inline constexpr int64_t kSoundQueueUs = 300'000;
+// Sound kept after it has been played or passed over: a resume, or a seek served from the
+// pictures kept behind the shown one, starts the sound again from there.
+inline constexpr int64_t kSoundKeptUs = 10'000'000;
+// A chunk this much later than the sound before it leaves a gap to be filled with silence;
+// less is the jitter of chunk times. A gap over kJumpUs is a discontinuity (as for pictures).
+inline constexpr int64_t kSoundGapSlackUs = 10'000;
+// A clock this far ahead of the picture the sound starts at is put back on it.
+inline constexpr int64_t kSoundClockAheadUs = 20'000;
+// Readings of the sound heard this far off the clock (damaged timestamps, or sound from
+// before a seek) are ignored, so that they cannot drag the pictures away.
+inline constexpr int64_t kSoundTrustUs = 1'000'000;
+
 // ---- calls ----------------------------------------------------------------------------
 // A call waits for its command up to this many times EngineOptions::commandTimeoutMs since
 // the presentation thread last took a picture: the command's own waits for a picture (a
