@@ -144,10 +144,12 @@ void CPlayListDlg::ScanFolderOnce(const CString& stFolder,
         if (stName == "." || stName == "..")
             continue;
         const CString stFull = stFolder + "/" + stName;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ScanFolderOnce(stFull, entered);
-        else
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             AddFile(stFull, FALSE);
+        else if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            ScanFolderOnce(stFull, entered);
+        // A link to a folder is not entered: one to "/" would walk the whole machine. The
+        // folder the user picked is entered even when it is a link.
     } while (FindNextFileA(hFind, &fd));
     FindClose(hFind);
 }

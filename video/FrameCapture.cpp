@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char kSaveFailed[] = "Не удалось сохранить кадр";
+constexpr char kPrintFailed[] = "Не удалось распечатать кадр";
 constexpr char kErrorCaption[] = "Ошибка";
 constexpr char kSaveTitle[] = "Save Bitmap File...";
 constexpr char kSaveFilter[] = "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*;||";
@@ -113,8 +114,13 @@ void CVimbraDlg::OnSaveFrame() {
     }
     // The temporary folder is often another file system than the user's. A failed move keeps
     // the capture in the temporary folder.
-    if (!MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-        MessageBox(kSaveFailed, kErrorCaption, MB_ICONWARNING);
+    if (MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        return;
+    // Named in the box, so the user can still fetch the picture from there.
+    CString stText = kSaveFailed;
+    if (FileSize(stTemp) > 0)
+        stText += CString("\nКадр остался во временном файле ") + stTemp;
+    MessageBox(stText, kErrorCaption, MB_ICONWARNING);
 }
 
 void CVimbraDlg::OnPrintFrame() {
@@ -169,8 +175,9 @@ void CVimbraDlg::PrintFrameFile(const CString& stBitmap) {
     DOCINFO di{};
     di.cbSize = sizeof di;
     di.lpszDocName = kDocName;
-    StartDoc(hPrinter, &di);
-    StartPage(hPrinter);
+    // From here on the user believes the frame goes to the printer: a failure is told.
+    bool bPrinted = StartDoc(hPrinter, &di) > 0;
+    bPrinted = bPrinted && StartPage(hPrinter) > 0;
     const HDC hMem = CreateCompatibleDC(hPrinter);
     const auto hBitmap = static_cast<HBITMAP>(
         LoadImage(nullptr, stBitmap, IMAGE_BITMAP, kPrintCx, kPrintCy, LR_LOADFROMFILE));
@@ -183,7 +190,11 @@ void CVimbraDlg::PrintFrameFile(const CString& stBitmap) {
     SelectObject(hMem, hOld);
     DeleteObject(hBitmap);
     DeleteDC(hMem);
-    EndPage(hPrinter);
-    EndDoc(hPrinter);
+    bPrinted = bPrinted && EndPage(hPrinter) > 0;
+    // The document goes to the queue here, so this is where a rejected job shows.
+    bPrinted = bPrinted && EndDoc(hPrinter) > 0;
+    // A document never ended is dropped with its context, not printed.
     DeleteDC(hPrinter);
+    if (!bPrinted)
+        MessageBox(kPrintFailed, kErrorCaption, MB_ICONWARNING);
 }

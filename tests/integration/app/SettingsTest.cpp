@@ -9,10 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -196,6 +202,61 @@ TEST(SettingsFile, ARectangleOffEveryScreenComesBackOntoThePrimaryOne) {
         EXPECT_EQ(rc.Size(), CSize(640, 480));
         EXPECT_NE(MonitorFromRect(&rc, MONITOR_DEFAULTTONULL), nullptr) << "still off screen";
     });
+}
+
+// A Settings.dat that is a FIFO is no settings: the window comes up with the defaults at once
+// (not once something writes into the FIFO), and the FIFO is still there after the run.
+TEST(SettingsFile, AFifoIsReadAsAbsentAndLeftAlone) {
+    DecoderScenario scenario(std::nullopt, std::nullopt);
+    const Defaults d = DefaultLook();
+    fs::remove("Settings.dat");
+    ASSERT_EQ(mkfifo("Settings.dat", 0644), 0);
+    // A reader stuck in open() is let go with an end of file after a few seconds, so that a
+    // fault fails the test instead of hanging it.
+    std::atomic<bool> bDone{false}, bReleased{false};
+    std::thread watchdog([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!bDone) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (std::chrono::steady_clock::now() < until)
+                continue;
+            const int fd = open("Settings.dat", O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                bReleased = true;
+                close(fd);
+            }
+        }
+    });
+    RunWindow([&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(WindowRect(dlg).Size(), d.rcWindow.Size());
+        EXPECT_EQ(PaneWidth(dlg), d.nPane);
+        dlg.MoveWindow(10, 10, 700, 500, TRUE);
+    });
+    bDone = true;
+    watchdog.join();
+    EXPECT_FALSE(bReleased) << "the window waited for a writer to the FIFO";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status("Settings.dat"))) << "the FIFO was replaced";
+    fs::remove("Settings.dat");
+}
+
+// A Settings.dat made read-only is applied, and left as it is at exit: bytes and mode.
+TEST(SettingsFile, AReadOnlyFileIsAppliedAndLeftAsItIs) {
+    DecoderScenario scenario(std::nullopt, std::nullopt);
+    const std::vector<BYTE> frozen = Record({50, 60, 750, 560}, 200, 1, 1, 0);
+    WriteSettingsFile(frozen);
+    fs::permissions("Settings.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    RunWindow([&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(WindowRect(dlg), CRect(50, 60, 750, 560));
+        EXPECT_TRUE(dlg.m_Video.m_b3x4);
+        dlg.MoveWindow(10, 10, 640, 480, TRUE);
+        dlg.m_Video.m_b3x4 = FALSE;
+        Settle();
+    });
+    EXPECT_EQ(ReadSettingsFile(), frozen);
+    EXPECT_EQ(fs::status("Settings.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions("Settings.dat", fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The View popup's marks follow the values loaded; Close is greyed while nothing is open.
