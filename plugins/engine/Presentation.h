@@ -86,7 +86,8 @@ private:
     // What the decoder is asked for (updateDecoder).
     bool seeking = false; // a seek or the preparation decodes: the threaded decoder
     // x16 skips B pictures: the pictures held are not consecutive (gapped) until a seek
-    // rebuilds them (on pause, or at any seek).
+    // rebuilds them (on pause, or at any seek). A seek given up for a newer one leaves
+    // them so too: the decoder is elsewhere.
     bool skippingB = false;
     bool gapped = false;
 
@@ -178,6 +179,7 @@ private:
     DecodedFrame m_after;
     bool m_haveAfter = false;
     int64_t m_lastKey = INT64_MIN; // the latest key frame among the pictures collected
+    bool m_superseded = false;     // given up for a newer seek waiting
 };
 
 } // namespace vimbra::engine

@@ -78,6 +78,11 @@ Seek::Phase Seek::collect() {
     // picture for the whole bound (a stalled or damaged stream) ends the seek.
     Shared& s = p.shared;
     while (!s.halted()) {
+        // A newer seek is waiting (a slider dragged on): this target is no longer wanted.
+        if (m_kind != Kind::Behind && s.mail.seekQueued()) {
+            m_superseded = true;
+            return Phase::Finish;
+        }
         DecodedFrame f;
         if (!s.mail.waitFrame(f, s.opt.commandTimeoutMs))
             break;
@@ -154,7 +159,7 @@ Seek::Phase Seek::finish() {
         p.container.keyFreeUntil = std::max(p.container.keyFreeUntil, m_got.current().ptsUs);
     // A skipped picture may have been the one wanted (irregular timestamps, or the end
     // of the recording): unless the pictures found leave no room for one, decode all.
-    if (m_skipping && !s.halted()) {
+    if (m_skipping && !s.halted() && !m_superseded) {
         const int64_t room = consecutiveUs(s.framePeriod);
         const bool sure = m_got.hasCurrent() &&
                           (m_got.current().ptsUs >= subTime(m_target, room) ||
@@ -169,6 +174,13 @@ Seek::Phase Seek::finish() {
 
 bool Seek::place() {
     Cache& cache = p.cache;
+    if (m_superseded) {
+        // The picture shown stays until the newer seek's. The decoder is no longer behind
+        // the pictures held: none of it is taken, and no seek is served from them.
+        p.queueFloor = INT64_MAX;
+        p.gapped = true;
+        return true;
+    }
     if (m_kind == Kind::Behind) {
         if (!m_got.hasCurrent() || !cache.hasCurrent()) {
             p.queueFloor = cache.lastPts();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace plugintest;
@@ -394,5 +396,104 @@ TEST_P(EngineLifetimeTest, ClosingDuringPlaybackJoinsEverythingAndDrawsNothingAf
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineLifetimeTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A container whose positioning to one time can be held up, as a slow disk would.
+class HeldSeekSource final : public vimbra::engine::Source {
+public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        int64_t heldUs = -1; // a seek to this time waits until open
+        bool reached = false, open = false;
+    };
+    HeldSeekSource(std::unique_ptr<Source> inner, std::shared_ptr<Gate> gate)
+        : m_inner(std::move(inner)), m_gate(std::move(gate)) {}
+    const AVCodecParameters* videoParameters() const override { return m_inner->videoParameters(); }
+    const AVCodecParameters* audioParameters() const override { return m_inner->audioParameters(); }
+    int64_t durationUs() const override { return m_inner->durationUs(); }
+    int64_t framePeriodUs() const override { return m_inner->framePeriodUs(); }
+    bool read(AVPacket& pkt, vimbra::engine::StreamKind& kind) override {
+        return m_inner->read(pkt, kind);
+    }
+    bool seek(int64_t tUs) override {
+        std::unique_lock lock(m_gate->mutex);
+        if (tUs == m_gate->heldUs) {
+            m_gate->reached = true;
+            m_gate->cv.notify_all();
+            m_gate->cv.wait(lock, [&] { return m_gate->open; });
+        }
+        lock.unlock();
+        return m_inner->seek(tUs);
+    }
+    void interrupt() override {
+        {
+            std::lock_guard lock(m_gate->mutex);
+            m_gate->open = true;
+        }
+        m_gate->cv.notify_all();
+        m_inner->interrupt();
+    }
+
+private:
+    std::unique_ptr<Source> m_inner;
+    std::shared_ptr<Gate> m_gate;
+};
+
+// A slider dragged asks for seek after seek while one is under way: the one waiting is
+// replaced by the newest (its caller answered at once), the one under way gives up, and the
+// first picture drawn after is the newest target's, exactly.
+TEST(EngineSeekTest, SeeksAskedMeanwhileLeaveOnlyTheLatestToBeShown) {
+    const Sample sample = hdSample();
+    auto screen = std::make_shared<Screen>();
+    auto gate = std::make_shared<HeldSeekSource::Gate>();
+    int error = -1;
+    auto engine =
+        Engine::open(std::make_unique<HeldSeekSource>(openSource(sample, sample.path, error), gate),
+                     std::make_unique<CaptureSink>(screen), testOptions(), error);
+    ASSERT_TRUE(engine) << "error " << error;
+    // Mid-GOP targets, so that each seek decodes pictures before its own.
+    constexpr int64_t kFirstMs = 7960, kOthersMs[] = {3960, 5960};
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->heldUs = kFirstMs * 1000;
+    }
+    std::thread first([&] { EXPECT_EQ(engine->seek(kFirstMs), DECODER_OK); });
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(
+            gate->cv.wait_for(lock, std::chrono::seconds(20), [&] { return gate->reached; }));
+    }
+    {
+        std::lock_guard lock(screen->mutex);
+        screen->keepDrawn = true;
+    }
+    // Whichever of the two is queued second replaces the other, whose call returns first.
+    std::atomic<int> returned{-1};
+    std::thread others[2];
+    for (int i = 0; i < 2; ++i)
+        others[i] = std::thread([&, i] {
+            EXPECT_EQ(engine->seek(kOthersMs[i]), DECODER_OK);
+            int none = -1;
+            returned.compare_exchange_strong(none, i);
+        });
+    for (int i = 0; i < 2000 && returned < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(returned.load(), 0) << "neither waiting seek gave way to the other";
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->cv.notify_all();
+    first.join();
+    for (auto& t : others)
+        t.join();
+    const int64_t latest = kOthersMs[1 - returned] / 40;
+    EXPECT_EQ(screen->frame(), latest);
+    EXPECT_EQ(engine->positionMs(), latest * 40);
+    std::lock_guard lock(screen->mutex);
+    ASSERT_FALSE(screen->drawn.empty());
+    EXPECT_EQ(screen->drawn.front(), latest) << "a stale target was drawn first";
+    EXPECT_EQ(std::count(screen->drawn.begin(), screen->drawn.end(), kFirstMs / 40), 0);
+}
 
 } // namespace
