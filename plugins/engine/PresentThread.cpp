@@ -228,7 +228,9 @@ bool Presentation::execute(const Command& c) {
             setPlaying(false);
         shared.state = int(PlayState::Paused);
         endPosted = false;
-        if (cache.stepBack()) {
+        if (cache.canStepBack()) {
+            cancelPrepare();
+            cache.stepBack();
             shownChanged();
             drawCurrent();
         } else if (cache.hasCurrent() && cache.current().ptsUs > shared.originUs) {
@@ -354,8 +356,11 @@ void Presentation::loop() {
         while (!shared.halted()) {
             Command c;
             if (shared.mail.takeCommand(c)) {
-                // Redraws (paint) and sound on or off leave the cache as it is.
-                if (c.kind != CommandKind::Redraw && c.kind != CommandKind::Audio)
+                // Redraws (paint) and sound on or off leave the cache as it is; a seek or
+                // a step back may take the preparation over (Seek::start) and cancels it
+                // otherwise.
+                if (c.kind != CommandKind::Redraw && c.kind != CommandKind::Audio &&
+                    c.kind != CommandKind::Seek && c.kind != CommandKind::StepBack)
                     cancelPrepare();
                 shared.mail.done(c.id, carryOut(c));
                 continue;

@@ -156,6 +156,9 @@ private:
     enum class Took { Next, LandedAfter, Found, End };
 
     Phase fromCache();
+    // A preparation of the history under way that reads through the target goes on as this
+    // seek; false when there is none (the seek starts afresh, cancelling one).
+    bool takeOverPreparation();
     void start();
     Phase collect();
     Took take(DecodedFrame& f);

@@ -35,11 +35,14 @@ bool Seek::run() {
 Seek::Phase Seek::fromCache() {
     // After x16 skipped B pictures, the stretch held has holes: decode afresh.
     if (p.gapped) {
+        p.cancelPrepare();
         p.gapped = false;
         p.cache.dropAllButCurrent();
         m_kind = Kind::Afresh;
     }
-    if (m_kind != Kind::Behind && p.cache.seekWithin(m_target)) {
+    if (m_kind != Kind::Behind && p.cache.containsTime(m_target)) {
+        p.cancelPrepare();
+        p.cache.seekWithin(m_target);
         p.shownChanged();
         p.drawCurrent();
         m_ok = true;
@@ -48,8 +51,40 @@ Seek::Phase Seek::fromCache() {
     return Phase::Start;
 }
 
+bool Seek::takeOverPreparation() {
+    // The background preparation reads towards the history's front from a key frame before
+    // it: a target on its way that it has not passed yet is reached by decoding on, without
+    // starting from that key frame again.
+    Presentation::Preparation& prep = p.prep;
+    if (!prep.active || m_kind == Kind::Afresh || m_target >= prep.endUs)
+        return false;
+    const bool reaches =
+        prep.got.hasCurrent()
+            ? prep.got.firstPts() <= m_target && prep.got.current().ptsUs < m_target
+            : !p.container.inexactSeeks && prep.fromUs <= m_target;
+    if (!reaches)
+        return false;
+    Shared& s = p.shared;
+    prep.active = false;
+    m_got = std::move(prep.got);
+    prep.got = Cache(0, 0);
+    m_pos = prep.fromUs;
+    m_fromTop = false;
+    m_attempts = 0;
+    m_skipping = false; // it decodes every picture
+    s.seekGoal = m_target;
+    p.eofReached = false;
+    m_after = DecodedFrame{};
+    m_haveAfter = false;
+    m_lastKey = INT64_MIN;
+    return true; // the decoder stays threaded (seeking) and on the preparation's serial
+}
+
 void Seek::start() {
     Shared& s = p.shared;
+    if (takeOverPreparation())
+        return;
+    p.cancelPrepare();
     // A recording of one long GOP: up to where reading from the top found no other key
     // frame, the top is where any seek there must start.
     // Before the first picture, the source reads from the top.

@@ -403,8 +403,9 @@ public:
     struct Gate {
         std::mutex mutex;
         std::condition_variable cv;
-        int64_t heldUs = -1; // a seek to this time waits until open
+        int64_t heldFromUs = 0, heldToUs = -1; // a seek into this span waits until open
         bool reached = false, open = false;
+        std::vector<int64_t> seeks; // the times positioned to
     };
     HeldSeekSource(std::unique_ptr<Source> inner, std::shared_ptr<Gate> gate)
         : m_inner(std::move(inner)), m_gate(std::move(gate)) {}
@@ -417,7 +418,8 @@ public:
     }
     bool seek(int64_t tUs) override {
         std::unique_lock lock(m_gate->mutex);
-        if (tUs == m_gate->heldUs) {
+        m_gate->seeks.push_back(tUs);
+        if (tUs >= m_gate->heldFromUs && tUs <= m_gate->heldToUs && !m_gate->open) {
             m_gate->reached = true;
             m_gate->cv.notify_all();
             m_gate->cv.wait(lock, [&] { return m_gate->open; });
@@ -455,7 +457,7 @@ TEST(EngineSeekTest, SeeksAskedMeanwhileLeaveOnlyTheLatestToBeShown) {
     constexpr int64_t kFirstMs = 7960, kOthersMs[] = {3960, 5960};
     {
         std::lock_guard lock(gate->mutex);
-        gate->heldUs = kFirstMs * 1000;
+        gate->heldFromUs = gate->heldToUs = kFirstMs * 1000;
     }
     std::thread first([&] { EXPECT_EQ(engine->seek(kFirstMs), DECODER_OK); });
     {
@@ -494,6 +496,54 @@ TEST(EngineSeekTest, SeeksAskedMeanwhileLeaveOnlyTheLatestToBeShown) {
     ASSERT_FALSE(screen->drawn.empty());
     EXPECT_EQ(screen->drawn.front(), latest) << "a stale target was drawn first";
     EXPECT_EQ(std::count(screen->drawn.begin(), screen->drawn.end(), kFirstMs / 40), 0);
+}
+
+// Held on a key frame, the engine prepares the history before it in the background; a step
+// back pressed while that has not got there yet goes on with its decoding rather than
+// positioning the container again, and the pictures it collected become the history.
+TEST(EngineSeekTest, AStepBackThatOutrunsThePreparationTakesItOver) {
+    const Sample sample = hdSample();
+    auto screen = std::make_shared<Screen>();
+    auto gate = std::make_shared<HeldSeekSource::Gate>();
+    int error = -1;
+    auto engine =
+        Engine::open(std::make_unique<HeldSeekSource>(openSource(sample, sample.path, error), gate),
+                     std::make_unique<CaptureSink>(screen), testOptions(), error);
+    ASSERT_TRUE(engine) << "error " << error;
+    const int keyFrame = sample.gop * 5;
+    {
+        // The preparation positions before the key frame: held there.
+        std::lock_guard lock(gate->mutex);
+        gate->heldToUs = keyFrame * 40'000 - 1;
+    }
+    ASSERT_EQ(engine->seek(keyFrame * 40), DECODER_OK);
+    ASSERT_EQ(screen->frame(), keyFrame);
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->cv.wait_for(lock, std::chrono::seconds(20), [&] {
+            return gate->reached;
+        })) << "no preparation started";
+    }
+    std::thread press([&] { EXPECT_TRUE(engine->stepBack()); });
+    // Time for the press to reach the engine while the preparation is held (were it later,
+    // it would be served from the history prepared, and the figures below would hold too).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->cv.notify_all();
+    press.join();
+    EXPECT_EQ(screen->frame(), keyFrame - 1);
+    EXPECT_EQ(engine->positionMs(), (keyFrame - 1) * 40);
+    for (int i = keyFrame - 2; i >= keyFrame - sample.gop - 3; --i) {
+        ASSERT_TRUE(engine->stepBack());
+        EXPECT_EQ(screen->frame(), i);
+    }
+    // A step back of its own would have positioned the container just before the key frame.
+    std::lock_guard lock(gate->mutex);
+    EXPECT_EQ(std::count(gate->seeks.begin(), gate->seeks.end(), keyFrame * 40'000 - 1), 0)
+        << "the step back started the decoding again";
 }
 
 } // namespace
