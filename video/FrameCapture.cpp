@@ -2,6 +2,7 @@
 
 #include "app/VimbraApp.h"
 #include "app/VimbraDlg.h"
+#include "res/Texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,6 @@
 
 namespace {
 
-constexpr char kSaveFailed[] = "Не удалось сохранить кадр";
-constexpr char kPrintFailed[] = "Не удалось распечатать кадр";
-constexpr char kErrorCaption[] = "Ошибка";
-constexpr char kSaveTitle[] = "Save Bitmap File...";
-constexpr char kSaveFilter[] = "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*;||";
-constexpr char kDocName[] = "Bitmap Printing Cadr";
 // The size the captured picture is loaded at, whatever the recording's own.
 constexpr int kPrintCx = 352, kPrintCy = 288;
 
@@ -63,13 +58,13 @@ BOOL CVimbraDlg::CaptureFrame(CString& stTemp) {
     std::strncpy(block.szPath, szTemp, sizeof block.szPath - 1);
     block.nZero = 0;
     // The result says no more than the file does.
-    m_pDecoder->CaptureBitmap(&block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::CaptureBitmap, block);
 
     if (FileSize(stTemp) > 0)
         return TRUE;
     if (!stTemp.IsEmpty())
         DeleteFileA(stTemp);
-    MessageBox(kSaveFailed, kErrorCaption, MB_ICONWARNING);
+    MessageBox(ResText(IDS_SAVE_FAILED), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
     return FALSE;
 }
 
@@ -90,9 +85,9 @@ void CVimbraDlg::OnSaveFrame() {
     if (!CaptureFrame(stTemp))
         return;
 
-    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSaveFilter,
-                    this);
-    dlg.m_ofn.lpstrTitle = kSaveTitle;
+    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    ResText(IDS_SAVE_FILTER), this);
+    dlg.m_ofn.lpstrTitle = ResText(IDS_SAVE_TITLE);
     if (dlg.DoModal() != IDOK) {
         DeleteFileA(stTemp);
         return;
@@ -106,8 +101,9 @@ void CVimbraDlg::OnSaveFrame() {
     // The dialog asked about the name chosen, not about the one with ".bmp" added.
     if (stPath != stChosen && FileSize(stPath) >= 0) {
         CString stQuestion;
-        stQuestion.Format("Файл %s уже существует.\nЗаменить его?", (LPCSTR)stPath);
-        if (MessageBox(stQuestion, "Сохранить кадр", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        stQuestion.Format(ResText(IDS_REPLACE_QUESTION), (LPCSTR)stPath);
+        if (MessageBox(stQuestion, ResText(IDS_SAVE_CAPTION), MB_YESNO | MB_ICONQUESTION) !=
+            IDYES) {
             DeleteFileA(stTemp);
             return;
         }
@@ -117,10 +113,10 @@ void CVimbraDlg::OnSaveFrame() {
     if (MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
         return;
     // Named in the box, so the user can still fetch the picture from there.
-    CString stText = kSaveFailed;
+    CString stText = ResText(IDS_SAVE_FAILED);
     if (FileSize(stTemp) > 0)
-        stText += CString("\nКадр остался во временном файле ") + stTemp;
-    MessageBox(stText, kErrorCaption, MB_ICONWARNING);
+        stText += CString(ResText(IDS_CAPTURE_KEPT)) + stTemp;
+    MessageBox(stText, ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
 }
 
 void CVimbraDlg::OnPrintFrame() {
@@ -174,7 +170,7 @@ void CVimbraDlg::PrintFrameFile(const CString& stBitmap) {
     const HDC hPrinter = pd.hDC;
     DOCINFO di{};
     di.cbSize = sizeof di;
-    di.lpszDocName = kDocName;
+    di.lpszDocName = ResText(IDS_PRINT_DOCUMENT);
     // From here on the user believes the frame goes to the printer: a failure is told.
     bool bPrinted = StartDoc(hPrinter, &di) > 0;
     bPrinted = bPrinted && StartPage(hPrinter) > 0;
@@ -196,5 +192,5 @@ void CVimbraDlg::PrintFrameFile(const CString& stBitmap) {
     // A document never ended is dropped with its context, not printed.
     DeleteDC(hPrinter);
     if (!bPrinted)
-        MessageBox(kPrintFailed, kErrorCaption, MB_ICONWARNING);
+        MessageBox(ResText(IDS_PRINT_FAILED), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
 }

@@ -48,6 +48,9 @@ void updateSurfaceSize(Window& w) {
     const int scale = deviceScale();
     const QSize device = size * scale;
     std::lock_guard lock(w.lock);
+    // The client area drawn so far, in the old surface's device pixels.
+    const QRect oldClient(w.clientOrigin * scale,
+                          QSize(w.clientCache.right, w.clientCache.bottom) * scale);
     w.clientCache = RECT{0, 0, cw, ch};
     w.clientOrigin = w.isTopLevel() ? QPoint(0, 0) : QPoint(w.rcClient.left, w.rcClient.top);
     if (qint64(device.width()) * device.height() > kMaxSurfacePixels) {
@@ -58,10 +61,14 @@ void updateSurfaceSize(Window& w) {
         next.setDevicePixelRatio(scale);
         next.fill(toQColor(sysColor(COLOR_BTNFACE)));
         if (!w.surface.isNull() && !next.isNull()) {
-            // Keep what was drawn where it still fits; the window is repainted anyway.
-            for (int y = 0; y < std::min(device.height(), w.surface.height()); ++y)
-                memcpy(next.scanLine(y), w.surface.constScanLine(y),
-                       (size_t)std::min(device.width(), w.surface.width()) * 4);
+            // Keep what the client area drew where it still fits, the window is repainted
+            // anyway; not the old frame, whose edges would stay as lines inside a larger one.
+            const QRect keep =
+                oldClient.intersected(QRect(QPoint(0, 0), device)).intersected(w.surface.rect());
+            for (int y = keep.top(); y <= keep.bottom(); ++y)
+                memcpy(next.scanLine(y) + (size_t)keep.left() * 4,
+                       w.surface.constScanLine(y) + (size_t)keep.left() * 4,
+                       (size_t)keep.width() * 4);
         }
         w.surface = std::move(next);
         if (w.isTopLevel()) {
@@ -361,6 +368,10 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
             recalcClient(*w, TRUE);
         updateSurfaceSize(*w);
         syncWidgetGeometry(*w);
+        // What the child covered before and covers no more is the parent's to paint again.
+        if ((moved || sized) && !(flags & SWP_NOREDRAW) && (w->style & WS_VISIBLE))
+            if (auto parent = wnd(w->parent))
+                invalidateWindow(*parent, &oldWindow, true);
     }
     bool clientSized =
         (w->rcClient.right - w->rcClient.left) != (oldClient.right - oldClient.left) ||
