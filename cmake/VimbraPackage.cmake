@@ -25,7 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts the layer maps the dialogs' face names to (docs/platform.md, "Fonts"): without one
 # of them the labels' texts do not fit their rectangles.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype | fonts-dejavu-extra")
-# Qt's platform plug-in for Wayland sessions (X11's comes with Qt's GUI library).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Qt's platform plug-in for Wayland sessions (X11's comes with Qt's GUI library), and Qt's
+# Russian texts for its own dialogs (without them they are English).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 include(CPack)

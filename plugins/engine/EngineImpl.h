@@ -40,6 +40,9 @@ inline constexpr int64_t kMaxSleepUs = 1'000'000;
 // Faster than normal speed the screen gets at most one picture per display interval (a
 // 60 Hz screen shows no more): the others are timed and kept, but neither scaled nor drawn.
 inline constexpr int64_t kDisplayIntervalUs = 16'667;
+// The largest picture drawn, in device pixels (8192 x 8192, 256 MiB as BGRA): twice an 8K
+// screen. A larger window gets no picture.
+inline constexpr int64_t kMaxDrawPixels = int64_t(8192) * 8192;
 // The history is prepared in the background only on GOPs up to this long.
 inline constexpr int64_t kPrepareGopUs = 12'000'000;
 // A frame period given by a container beyond this is taken as damaged.

@@ -56,6 +56,10 @@ void Engine::Impl::drawCurrent() {
     int w = 0, h = 0;
     if (!sink->targetSize(w, h) || w <= 0 || h <= 0)
         return;
+    // A window far beyond any screen (a damaged stored size) is not drawn at all: its picture
+    // would take gigabytes and seconds each time, holding every command and the closing up.
+    if (int64_t(w) * h > kMaxDrawPixels)
+        return;
     VideoAdjust a;
     Crop c;
     {

@@ -253,6 +253,41 @@ private:
     std::shared_ptr<Gate> m_gate;
 };
 
+// A video window of any size: one far beyond any screen (a damaged stored size) gets no
+// picture, while the file opens, every call is answered and a window of a sane size again
+// is drawn at its size.
+TEST(HugeWindowTest, OpensAndAnswersAndDrawsNothingTooLarge) {
+    const struct {
+        int w, h;
+    } sizes[] = {{16384, 16384}, {100000, 100000}, {INT_MAX, INT_MAX}, {INT_MAX, 1}, {1, INT_MAX}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        auto screen = std::make_shared<Screen>();
+        screen->targetWidth = size.w;
+        screen->targetHeight = size.h;
+        EngineOptions options = testOptions();
+        options.commandTimeoutMs = 2000;
+        int error = -1;
+        auto engine = Engine::open(openSource(mpgSample(), mpgSample().path, error),
+                                   std::make_unique<CaptureSink>(screen), options, error);
+        ASSERT_TRUE(engine) << error;
+        int result = -1;
+        EXPECT_TRUE(engine->stepForward(&result));
+        EXPECT_EQ(result, DECODER_OK);
+        EXPECT_EQ(engine->seek(2000), DECODER_OK);
+        EXPECT_EQ(screen->drawCount(), 0);
+        {
+            std::lock_guard lock(screen->mutex);
+            screen->targetWidth = 360;
+            screen->targetHeight = 288;
+        }
+        EXPECT_TRUE(engine->stepForward(&result));
+        ASSERT_EQ(screen->drawCount(), 1);
+        EXPECT_EQ(screen->width, 360);
+        EXPECT_EQ(screen->frame(), 51);
+    }
+}
+
 class DrawingOffTest : public ::testing::TestWithParam<Sample> {};
 
 TEST_P(DrawingOffTest, AfterDrawingIsSwitchedOffNothingMoreIsDrawn) {
