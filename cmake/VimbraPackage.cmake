@@ -8,10 +8,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vimbra developers")
 set(CPACK_PACKAGE_CONTACT "Vimbra developers <vimbra@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Player for the recordings of CCTV video recorders")
+# The lines of the long description stay under 80 columns (Debian's policy).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vimbra opens a recording made by a digital video recorder, plays it, steps through it
-frame by frame, seeks exactly, and saves or prints the frame that matters. It plays MPEG
-program streams (.mpg) and zlk recordings (.zlk). Its user interface is in Russian.")
+    "Vimbra opens a recording made by a digital video recorder, plays it, steps
+through it frame by frame, seeks exactly, and saves or prints the frame that
+matters. It plays MPEG program streams (.mpg) and zlk recordings (.zlk). Its
+user interface is in Russian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The binaries without their debugging sections: a fraction of the size.
 set(CPACK_STRIP_FILES ON)

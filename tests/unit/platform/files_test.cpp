@@ -23,6 +23,7 @@ struct Tree {
             write(f, 5);
         symlink((root + "/sub").c_str(), (root + "/link-to-sub").c_str());
         symlink((root + "/missing").c_str(), (root + "/dangling").c_str());
+        symlink((root + "/noext").c_str(), (root + "/link-to-noext").c_str());
     }
     ~Tree() { std::system(("rm -rf '" + root + "'").c_str()); }
     void write(const std::string& name, int size) const {
@@ -62,12 +63,12 @@ TEST(Files, SearchesByPatternInByteOrderWithDotEntriesFirst) {
         DWORD error;
     } cases[] = {
         {"/*.*",
-         {"./", "../", ".hidden", "a.MPG", "b.mpg", "dangling", "link-to-sub/", "noext", "sub/",
-          "Ёлка.zlk", "Папка/"},
+         {"./", "../", ".hidden", "a.MPG", "b.mpg", "dangling", "link-to-noext", "link-to-sub/",
+          "noext", "sub/", "Ёлка.zlk", "Папка/"},
          0},
         {"/*",
-         {"./", "../", ".hidden", "a.MPG", "b.mpg", "dangling", "link-to-sub/", "noext", "sub/",
-          "Ёлка.zlk", "Папка/"},
+         {"./", "../", ".hidden", "a.MPG", "b.mpg", "dangling", "link-to-noext", "link-to-sub/",
+          "noext", "sub/", "Ёлка.zlk", "Папка/"},
          0},
         {"/*.mpg", {"a.MPG", "b.mpg"}, 0}, // names match without regard to case
         {"/?.mpg", {"a.MPG", "b.mpg"}, 0},
@@ -114,7 +115,8 @@ TEST(Files, EntryDataAndAttributes) {
     } cases[] = {
         {"/sub", FILE_ATTRIBUTE_DIRECTORY, 0},
         {"/sub/", FILE_ATTRIBUTE_DIRECTORY, 0},
-        {"/link-to-sub", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"/link-to-sub", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, 0},
+        {"/link-to-noext", FILE_ATTRIBUTE_REPARSE_POINT, 0},
         {"/b.mpg", FILE_ATTRIBUTE_NORMAL, 0},
         {"/.hidden", FILE_ATTRIBUTE_HIDDEN, 0},
         {"/missing", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
@@ -127,6 +129,14 @@ TEST(Files, EntryDataAndAttributes) {
             EXPECT_EQ(GetLastError(), c.error) << c.path;
         }
     }
+    // A search marks links as GetFileAttributesA does, whatever the listing says of them.
+    h = FindFirstFileA((t.root + "/link-to-*").c_str(), &d);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(d.dwFileAttributes, DWORD(FILE_ATTRIBUTE_REPARSE_POINT)) << d.cFileName;
+    ASSERT_TRUE(FindNextFileA(h, &d));
+    EXPECT_EQ(d.dwFileAttributes, DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        << d.cFileName;
+    EXPECT_TRUE(FindClose(h));
     chmod((t.root + "/noext").c_str(), 0444);
     EXPECT_EQ(GetFileAttributesA((t.root + "/noext").c_str()), (DWORD)FILE_ATTRIBUTE_READONLY);
 }
