@@ -118,12 +118,20 @@ const CachedPicture* Presentation::peekWait(int timeoutMs) {
     return nullptr;
 }
 
-int Presentation::newSerial(int64_t seekUs) {
+void Presentation::setQueueFloor(int64_t floorUs) {
+    queueFloor = floorUs;
+    if (cache.hasCurrent() && floorUs != INT64_MAX)
+        shared.held.set(shared.serial.load(), cache.firstPts(), floorUs);
+    else
+        shared.held.clear();
+}
+
+int Presentation::newSerial(int64_t seekUs, bool keepSound) {
     int s = shared.serial.load() + 1;
     shared.serial = s;
     shared.mail.dropStale(s);
     if (shared.audioOut)
-        shared.audioOut->setSerial(s);
+        shared.audioOut->setSerial(s, keepSound);
     shared.seeks.post(seekUs, s);
     shared.packets->wake();
     return s;

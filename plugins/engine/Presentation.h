@@ -45,8 +45,12 @@ private:
     // The next picture ahead, taken from the decoder's queue when none is held.
     const CachedPicture* peek();
     const CachedPicture* peekWait(int timeoutMs);
-    // A new serial, and the demux thread asked to read from seekUs.
-    int newSerial(int64_t seekUs);
+    // Queued frames at or before floorUs are duplicates of pictures held; the video thread
+    // is told the stretch held, of the current serial.
+    void setQueueFloor(int64_t floorUs);
+    // A new serial, and the demux thread asked to read from seekUs. With keepSound (the
+    // history's preparation) the sound held for the shown picture stays for the resume.
+    int newSerial(int64_t seekUs, bool keepSound = false);
     // While paused, the pictures before the history are decoded in the background and put
     // in front of it (within the cache's budget), one frame per call between commands;
     // false when there is nothing to do. Any command cancels it first.

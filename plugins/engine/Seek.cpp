@@ -66,6 +66,7 @@ bool Seek::takeOverPreparation() {
         return false;
     Shared& s = p.shared;
     prep.active = false;
+    s.held.clear(); // the pictures after the target come from the decoder again
     m_got = std::move(prep.got);
     prep.got = Cache(0, 0);
     m_pos = prep.fromUs;
@@ -212,22 +213,20 @@ bool Seek::place() {
     if (m_superseded) {
         // The picture shown stays until the newer seek's. The decoder is no longer behind
         // the pictures held: none of it is taken, and no seek is served from them.
-        p.queueFloor = INT64_MAX;
+        p.setQueueFloor(INT64_MAX);
         p.gapped = true;
         return true;
     }
     if (m_kind == Kind::Behind) {
         if (!m_got.hasCurrent() || !cache.hasCurrent()) {
-            p.queueFloor = cache.lastPts();
+            p.setQueueFloor(cache.lastPts());
             return false;
         }
         cache.prependHistory(std::move(m_got));
         p.shownChanged();
-        p.queueFloor = cache.lastPts();
-        if (m_haveAfter && m_after.ptsUs > p.queueFloor) {
-            p.queueFloor = m_after.ptsUs;
+        if (m_haveAfter && m_after.ptsUs > cache.lastPts())
             cache.pushAhead(Presentation::toCached(std::move(m_after)));
-        }
+        p.setQueueFloor(cache.lastPts());
         p.drawCurrent();
         return true;
     }
@@ -247,7 +246,7 @@ bool Seek::place() {
         cache.dropAllButCurrent(); // nothing decodable there; the old picture stays
         ok = false;
     }
-    p.queueFloor = cache.hasCurrent() ? cache.lastPts() : INT64_MIN;
+    p.setQueueFloor(cache.hasCurrent() ? cache.lastPts() : INT64_MIN);
     p.drawCurrent();
     return ok;
 }

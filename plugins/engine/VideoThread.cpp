@@ -83,6 +83,10 @@ void VideoDecode::loop() {
                 if (const int64_t length = shared.source->durationUs(); length > 0)
                     spanLast = addTime(addTime(pts, length), kJumpUs);
             }
+            if (shared.held.holds(cur, pts)) {
+                av_frame_unref(frame.get());
+                continue;
+            }
             DecodedFrame df{FramePtr(av_frame_alloc()), pts, cur};
             av_frame_move_ref(df.frame.get(), frame.get());
             if (!shared.mail.pushFrame(std::move(df), shared.serial))
