@@ -123,8 +123,11 @@ void CVimbraDlg::OnPlay() {
 }
 
 void CVimbraDlg::OnPause() {
-    if (m_nState == STATE_PLAYING)
+    if (m_nState == STATE_PLAYING) {
         DoPause();
+        // The picture held is up to a tick later than the clock shows.
+        FollowPlayedTime();
+    }
 }
 
 void CVimbraDlg::OnStop() {

@@ -1,5 +1,5 @@
 // The recording's clock with the real decoder libraries: the start from the zlk header and
-// from the mpg's name, and the label after a seek, a step and a speed change reading the
+// from the mpg's name, and the label after a pause, a seek, a step and a speed change reading the
 // start plus the time of the picture shown, as its burned-in frame number tells it.
 #include "ModalRun.h"
 #include "ProgramFolder.h"
@@ -78,7 +78,11 @@ TEST_P(ClockEndToEnd, TheLabelIsTheStartPlusThePictureShown) {
         EXPECT_NE(dlg.m_RecordingClock.TooltipText().find(s.pszSource), std::string::npos);
 
         dlg.DoPlay();
+        ASSERT_TRUE(VpPumpUntilFn([&] { return ShownFrame(dlg) >= 10; }, 5000));
         Command(dlg, ID_BTN_PAUSE);
+        Settle();
+        EXPECT_EQ(dlg.m_ClockLabel.GetText().str(), Expected(s, ShownFrame(dlg)))
+            << "after the pause";
         dlg.m_Slider.SetPos(5);
         dlg.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 5),
                         reinterpret_cast<LPARAM>(dlg.m_Slider.GetSafeHwnd()));

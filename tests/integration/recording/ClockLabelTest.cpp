@@ -98,8 +98,8 @@ void PrintTo(const CallListCase& c, std::ostream* os) {
 class ClockCalls : public testing::TestWithParam<CallListCase> {};
 
 // The specified calls, with the optional question at open where the library has it and, only
-// while the start is known, one read of the played time after stop, step back, seek and each
-// speed step (the step forward's own read serves).
+// while the start is known, one read of the played time after pause, stop, step back, seek and
+// each speed step (the step forward's own read serves).
 TEST_P(ClockCalls, AddOnlyWhatTheClockNeeds) {
     const CallListCase& c = GetParam();
     MoscowMachine zone;
@@ -116,8 +116,8 @@ TEST_P(ClockCalls, AddOnlyWhatTheClockNeeds) {
         const size_t n = expected.size();
         if (stCall == "EnableAudio" && c.bAsksInfo && n == 3) // the open's last call
             expected.push_back("DLL_GetMediaInfo");
-        if (c.bKnown && (stCall == "Stop" || stCall == "Speedup" || stCall == "Speeddown" ||
-                         (stCall == "DLL_SetPlayedFileTime")))
+        if (c.bKnown && (stCall == "Pause" || stCall == "Stop" || stCall == "Speedup" ||
+                         stCall == "Speeddown" || stCall == "DLL_SetPlayedFileTime"))
             expected.push_back("DLL_GetPlayedFileTime");
     }
 
@@ -162,7 +162,10 @@ TEST(ClockLabel, FollowsThePictureThroughEachCommand) {
         PlayedMs("7480");
         Tick(dlg);
         EXPECT_EQ(Clock(dlg), "20.12.2026 14:32:12.600");
+        // The picture held is a little later than the last tick's.
+        PlayedMs("7920");
         Command(dlg, ID_BTN_PAUSE);
+        EXPECT_EQ(Clock(dlg), "20.12.2026 14:32:13.040");
         // The library lands on the picture at or before the thumb's second.
         PlayedMs("19960");
         Scroll(dlg, 20, TB_THUMBTRACK);
