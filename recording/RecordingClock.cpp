@@ -1,6 +1,8 @@
 #include "recording/RecordingClock.h"
 
 #include "recording/NameTime.h"
+#include "res/Texts.h"
+#include "res/resource.h"
 
 #include <limits>
 
@@ -38,11 +40,11 @@ int MachineOffsetAt(int64_t iUtcMs) {
 const char* ClockSourceText(ClockSource source) {
     switch (source) {
     case ClockSource::Header:
-        return "из заголовка записи";
+        return ResText(IDS_CLOCK_FROM_HEADER);
     case ClockSource::FileName:
-        return "из имени файла";
+        return ResText(IDS_CLOCK_FROM_NAME);
     case ClockSource::Manual:
-        return "задано вручную";
+        return ResText(IDS_CLOCK_MANUAL);
     case ClockSource::None:
         break;
     }
@@ -90,27 +92,27 @@ std::string CRecordingClock::LabelText(int64_t iPlayedMs) const {
         return {};
     std::string text = LocalText(*iShown);
     if (IsCorrected())
-        text += " (испр.)";
+        text += ResText(IDS_CLOCK_CORRECTED);
     return text;
 }
 
 std::string CRecordingClock::TooltipText() const {
     if (!IsKnown())
         return {};
-    std::string text = std::string("Время записи: ") + ClockSourceText(m_start.source);
+    std::string text = std::string(ResText(IDS_CLOCK_TIP_SOURCE)) + ClockSourceText(m_start.source);
     if (m_start.source == ClockSource::FileName)
-        text += std::string("\nПояс регистратора: ") +
-                (m_start.zone.bMachine ? "как у компьютера"
+        text += std::string("\n") + ResText(IDS_CLOCK_TIP_RECORDER_ZONE) +
+                (m_start.zone.bMachine ? std::string(ResText(IDS_CLOCK_TIP_MACHINE_ZONE))
                                        : FormatUtcOffset(m_start.zone.nOffsetMinutes));
     const int64_t iShownStart = *ShownTimeMs(0);
-    text += "\nПоказано в поясе компьютера: " + FormatUtcOffset(MachineOffsetAt(iShownStart));
-    if (!IsCorrected()) {
-        text += "\nНачало: " + LocalText(iShownStart);
-        return text;
-    }
-    text += "\nПоправка: " + FormatClockError(m_iErrorMs) +
-            (m_iErrorMs > 0 ? " (часы регистратора спешат)" : " (часы регистратора отстают)");
-    text += "\nНачало по часам регистратора: " + LocalText(m_start.iStartUtcMs);
-    text += "\nНачало с поправкой: " + LocalText(iShownStart);
+    text += std::string("\n") + ResText(IDS_CLOCK_TIP_SHOWN_ZONE) +
+            FormatUtcOffset(MachineOffsetAt(iShownStart));
+    if (!IsCorrected())
+        return text + "\n" + ResText(IDS_CLOCK_TIP_START) + LocalText(iShownStart);
+    text += std::string("\n") + ResText(IDS_CLOCK_TIP_ERROR) + FormatClockError(m_iErrorMs) +
+            ResText(m_iErrorMs > 0 ? IDS_CLOCK_TIP_FAST : IDS_CLOCK_TIP_SLOW);
+    text +=
+        std::string("\n") + ResText(IDS_CLOCK_TIP_RECORDER_START) + LocalText(m_start.iStartUtcMs);
+    text += std::string("\n") + ResText(IDS_CLOCK_TIP_CORRECTED_START) + LocalText(iShownStart);
     return text;
 }
