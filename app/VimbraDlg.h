@@ -8,7 +8,7 @@
 #include "afx.h"
 #include "decoder/DecoderLibrary.h"
 #include "decoder/OptionalEntryPoints.h"
-#include "options/Options.h"
+#include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
 #include "recording/RecordingClock.h"
 #include "res/resource.h"

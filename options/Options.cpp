@@ -147,8 +147,11 @@ COptions COptions::FromText(std::string_view text, OptionsParseReport* pReport) 
         const size_t nEq = line.find('=');
         const std::string_view key = Trimmed(line.substr(0, nEq));
         std::string value;
+        // A value that would be written longer than a line may be (raw tabs become escapes)
+        // would not read back: it is no value either.
         if (bSkipping || nEq == std::string_view::npos || !IsName(key) ||
-            !Unescape(Trimmed(line.substr(nEq + 1)), value)) {
+            !Unescape(Trimmed(line.substr(nEq + 1)), value) ||
+            key.size() + 1 + Escape(value).size() > kMaxLineBytes) {
             ++report.nBadLines;
             continue;
         }

@@ -5,10 +5,10 @@
 // and writes it whole whenever a setting changes (COptionsFile); the recording clock reads
 // and sets a folder's settings (GetFolderClock, SetFolderClock). What this version does not
 // know (keys, sections, values it cannot read) is kept as it stands, so that a file written
-// by a later version loses nothing when an earlier one changes a setting.
+// by a later version loses nothing when an earlier one changes a setting. The file on disk:
+// OptionsFile.h.
 #pragma once
 
-#include "afx.h"
 #include "recording/ClockText.h"
 
 #include <cstddef>
@@ -77,43 +77,3 @@ private:
     // [0] is the top-level section, always there.
     std::vector<OptionsSection> m_Sections{OptionsSection{}};
 };
-
-// The file itself, named by plain name beside Settings.dat: the layer keeps it in the
-// program's folder, or in the user's folder for an installed program.
-class COptionsFile {
-public:
-    // How the last Load found the file.
-    enum class Found {
-        Missing,    // none yet: written at the first change
-        Read,       // read (bad lines and values skipped, see the report)
-        Unreadable, // not a regular file, not readable, or longer than COptions::kMaxBytes:
-                    // nothing read, and never written over, so that nothing in it is lost;
-                    // changes hold for this run
-    };
-
-    explicit COptionsFile(const char* pszName = kDefaultName);
-
-    void Load();
-    Found GetFound() const { return m_found; }
-    const OptionsParseReport& GetReport() const { return m_report; }
-    const COptions& Get() const { return m_options; }
-
-    // Changes the folder's settings and writes the file whole at once (atomically). FALSE
-    // when the file was not written: it is unreadable as above, the folder cannot take it,
-    // or the text would be longer than the limit. The change holds for this run all the same.
-    BOOL SetFolderClock(const std::string& stFolder, const FolderClock& clock);
-
-    static constexpr const char* kDefaultName = "Options.ini";
-
-private:
-    BOOL Save();
-
-    CString m_stName;
-    COptions m_options;
-    Found m_found = Found::Missing;
-    OptionsParseReport m_report;
-};
-
-// The canonical absolute path of the folder that holds stPath (links and "." and ".."
-// resolved), the key of a folder's settings; empty when it cannot be found.
-std::string CanonicalFolderOf(const std::string& stPath);

@@ -1,6 +1,6 @@
 // The options file on disk: read once, written whole at each change, never written over when
 // it could not be read.
-#include "options/Options.h"
+#include "options/OptionsFile.h"
 
 #include <filesystem>
 #include <vector>

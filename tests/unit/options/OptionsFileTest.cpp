@@ -1,7 +1,7 @@
 // The options file on disk, named by plain name in the working folder as the program names
 // it: every damaged form read with its outcome, and a file that could not be read never
 // written over.
-#include "options/Options.h"
+#include "options/OptionsFile.h"
 
 #include <gtest/gtest.h>
 
