@@ -44,6 +44,15 @@ void COptionsFile::Load() {
 }
 
 BOOL COptionsFile::SetFolderClock(const std::string& stFolder, const FolderClock& clock) {
+    // Another copy of the program may have changed the file since it was read: its changes
+    // are taken in first, so that neither copy writes over the other's. A file that has
+    // become unreadable meanwhile keeps what this run knew.
+    if (m_found != Found::Unreadable) {
+        const COptions known = m_options;
+        Load();
+        if (m_found == Found::Unreadable)
+            m_options = known;
+    }
     m_options.SetFolderClock(stFolder, clock);
     return Save();
 }

@@ -28,7 +28,8 @@ public:
     const OptionsParseReport& GetReport() const { return m_report; }
     const COptions& Get() const { return m_options; }
 
-    // Changes the folder's settings and writes the file whole at once (atomically). FALSE
+    // Changes the folder's settings in the file as it is now (another copy of the program may
+    // have changed it since) and writes it whole at once (atomically). FALSE
     // when the file was not written: it is unreadable as above, the folder cannot take it,
     // or the text would be longer than the limit. The change holds for this run all the same.
     BOOL SetFolderClock(const std::string& stFolder, const FolderClock& clock);

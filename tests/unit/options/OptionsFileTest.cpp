@@ -60,6 +60,19 @@ TEST_F(OptionsFileTest, MissingIsCreatedAtTheFirstChangeAndReadBack) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator{}), 1);
 }
 
+// Two copies of the program at work on two cameras: neither writes over the other's setting.
+TEST_F(OptionsFileTest, TwoRunsAtOnceKeepEachOthersChanges) {
+    COptionsFile first, second;
+    first.Load();
+    second.Load();
+    EXPECT_TRUE(first.SetFolderClock(kCam, kFast));
+    EXPECT_TRUE(second.SetFolderClock("/media/other", FolderClock{-1000, {}}));
+    COptionsFile later;
+    later.Load();
+    EXPECT_EQ(later.Get().GetFolderClock(kCam), kFast);
+    EXPECT_EQ(later.Get().GetFolderClock("/media/other"), (FolderClock{-1000, {}}));
+}
+
 struct DamageCase {
     const char* pszName;
     std::function<void()> make; // puts the damaged form in place
