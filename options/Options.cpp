@@ -2,6 +2,7 @@
 #include "options/Options.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -207,6 +208,32 @@ OptionsSection* COptions::FindFolder(const std::string& stFolder) {
 
 const OptionsSection* COptions::FindFolder(const std::string& stFolder) const {
     return const_cast<COptions*>(this)->FindFolder(stFolder);
+}
+
+const std::string* COptions::FindValue(std::string_view stSection, std::string_view stKey) const {
+    for (const OptionsSection& section : m_Sections)
+        if (section.stName == stSection)
+            return section.Find(stKey);
+    return nullptr;
+}
+
+void COptions::SetValue(const std::string& stSection, const std::string& stKey,
+                        const std::string& stValue) {
+    auto it = std::find_if(m_Sections.begin(), m_Sections.end(),
+                           [&](const OptionsSection& s) { return s.stName == stSection; });
+    if (stValue.empty()) {
+        if (it == m_Sections.end())
+            return;
+        it->Remove(stKey);
+        if (it->entries.empty() && it != m_Sections.begin())
+            m_Sections.erase(it);
+        return;
+    }
+    if (it == m_Sections.end()) {
+        m_Sections.push_back({stSection, {}});
+        it = std::prev(m_Sections.end());
+    }
+    it->Set(stKey, stValue);
 }
 
 FolderClock COptions::GetFolderClock(const std::string& stFolder) const {

@@ -68,6 +68,13 @@ public:
     // Sets them; the defaults remove the folder's keys, and a section left empty goes.
     void SetFolderClock(const std::string& stFolder, const FolderClock& clock);
 
+    // A setting of a section that the file holds once ("view", "export"; "" for the top
+    // level), as the view's and the exports' settings will be kept: its value as written,
+    // null when absent. Setting "" removes it, and a section left empty goes.
+    const std::string* FindValue(std::string_view stSection, std::string_view stKey) const;
+    void SetValue(const std::string& stSection, const std::string& stKey,
+                  const std::string& stValue);
+
     bool operator==(const COptions&) const = default;
 
 private:

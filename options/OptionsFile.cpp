@@ -43,17 +43,28 @@ void COptionsFile::Load() {
               m_stName.GetString(), m_report.nBadLines, m_report.nBadFolders);
 }
 
+// Another copy of the program may have changed the file since it was read: its changes are
+// taken in first, so that neither copy writes over the other's. A file that has become
+// unreadable meanwhile keeps what this run knew.
+void COptionsFile::Reload() {
+    if (m_found == Found::Unreadable)
+        return;
+    const COptions known = m_options;
+    Load();
+    if (m_found == Found::Unreadable)
+        m_options = known;
+}
+
 BOOL COptionsFile::SetFolderClock(const std::string& stFolder, const FolderClock& clock) {
-    // Another copy of the program may have changed the file since it was read: its changes
-    // are taken in first, so that neither copy writes over the other's. A file that has
-    // become unreadable meanwhile keeps what this run knew.
-    if (m_found != Found::Unreadable) {
-        const COptions known = m_options;
-        Load();
-        if (m_found == Found::Unreadable)
-            m_options = known;
-    }
+    Reload();
     m_options.SetFolderClock(stFolder, clock);
+    return Save();
+}
+
+BOOL COptionsFile::SetValue(const std::string& stSection, const std::string& stKey,
+                            const std::string& stValue) {
+    Reload();
+    m_options.SetValue(stSection, stKey, stValue);
     return Save();
 }
 

@@ -33,10 +33,14 @@ public:
     // when the file was not written: it is unreadable as above, the folder cannot take it,
     // or the text would be longer than the limit. The change holds for this run all the same.
     BOOL SetFolderClock(const std::string& stFolder, const FolderClock& clock);
+    // The same for a setting of a section held once (COptions::SetValue).
+    BOOL SetValue(const std::string& stSection, const std::string& stKey,
+                  const std::string& stValue);
 
     static constexpr const char* kDefaultName = "Options.ini";
 
 private:
+    void Reload();
     BOOL Save();
 
     CString m_stName;

@@ -115,6 +115,23 @@ TEST(OptionsText, WhatThisVersionDoesNotKnowIsKept) {
     EXPECT_EQ(COptions::FromText(written).GetFolderClock("/media/other"), kFastMoscow);
 }
 
+// The sections the view's and the exports' settings will take: set, found, written, read
+// back, and gone when emptied.
+TEST(OptionsText, ValuesOfSectionsHeldOnce) {
+    COptions options;
+    options.SetValue("view", "zoom-mode", "exact");
+    options.SetValue("export", "folder", "/media/out put");
+    options.SetFolderClock(kCam, kFastMoscow);
+    const COptions back = COptions::FromText(options.ToText());
+    ASSERT_NE(back.FindValue("view", "zoom-mode"), nullptr);
+    EXPECT_EQ(*back.FindValue("view", "zoom-mode"), "exact");
+    EXPECT_EQ(*back.FindValue("export", "folder"), "/media/out put");
+    EXPECT_EQ(back.FindValue("view", "deinterlace"), nullptr);
+    EXPECT_EQ(back.GetFolderClock(kCam), kFastMoscow);
+    options.SetValue("view", "zoom-mode", "");
+    EXPECT_EQ(options.ToText().find("[view]"), std::string::npos);
+}
+
 TEST(OptionsText, DefaultsRemoveTheFolder) {
     COptions options;
     options.SetFolderClock(kCam, kFastMoscow);
