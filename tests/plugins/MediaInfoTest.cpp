@@ -207,6 +207,18 @@ TEST(MediaInfoTest, InterlacedFromTheStreamsFieldOrder) {
     EXPECT_EQ(info.fFlags, uint32_t(MEDIA_INFO_INTERLACED));
     ASSERT_EQ(lib.probe(VIMBRA_TEST_MPG, info), DECODER_OK);
     EXPECT_EQ(info.fFlags & MEDIA_INFO_INTERLACED, 0u);
+
+    // zlk: H.264 coded as fields, copied into a zlk as it is.
+    const std::string h264 = dir.file("fields.mp4"), zlk = dir.file("fields.zlk");
+    ASSERT_EQ(shell("ffmpeg -y -i '" + std::string(VIMBRA_TEST_MPG) +
+                    "' -t 2 -an -c:v libx264 -bf 0 -flags +ildct+ilme -x264-params tff=1 '" + h264 +
+                    "' && '" + VIMBRA_ZLK_TOOL + "' convert '" + h264 + "' '" + zlk + "'"),
+              0);
+    Library zlkLib(true);
+    ASSERT_EQ(zlkLib.probe(zlk, info), DECODER_OK);
+    EXPECT_EQ(info.fFlags & MEDIA_INFO_INTERLACED, uint32_t(MEDIA_INFO_INTERLACED));
+    ASSERT_EQ(zlkLib.probe(VIMBRA_TEST_ZLK, info), DECODER_OK);
+    EXPECT_EQ(info.fFlags & MEDIA_INFO_INTERLACED, 0u);
 }
 
 TEST(MediaInfoTest, BadPathsAndBlocks) {
