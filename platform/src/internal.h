@@ -31,6 +31,11 @@ void shutdown();
 // ENOSPC for a write that takes nothing) when it cannot.
 bool writeAll(int fd, const void* data, size_t n);
 
+// The permission bits a file written at path should have when it is put there under its final
+// name: those of the regular file it replaces, else what the process's umask gives a new file
+// (0666, or 0777 when `executable`, less the umask).
+unsigned modeAtTarget(const std::string& path, bool executable = false);
+
 void setCommandLine(int argc, char** argv);
 char* commandLineArgs();
 const VP_RAWRESOURCE* findRawResource(UINT type, UINT id);
