@@ -102,7 +102,9 @@ int32_t PluginHost::DLL_CheckTiming(void* block) {
         const int e = m_media.checkTiming(path, size_t(b->nMaxEvents), progress, report);
         if (e != DECODER_OK)
             return e;
-        std::memcpy(b->pEvents, report.events.data(), report.events.size() * sizeof(TimingEvent));
+        if (!report.events.empty())
+            std::memcpy(b->pEvents, report.events.data(),
+                        report.events.size() * sizeof(TimingEvent));
         b->nEvents = int32_t(std::min<int64_t>(report.found, INT32_MAX));
         b->nPictures = report.pictures;
         b->iFramePeriodUs = report.periodUs;

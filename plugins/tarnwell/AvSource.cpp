@@ -277,7 +277,7 @@ bool AvSource::scanTiming(zlk::TimingJudge& judge, const engine::TimingProgressH
     bool keySeen = false;
     int shown = -1;
     for (int64_t n = 0, errors = 0; errors < 64; ++n) {
-        if (progress && n % 256 == 0 && size > 0) {
+        if (progress && n % 16 == 0 && size > 0) {
             const int permille =
                 int(std::clamp<int64_t>(avio_tell(m_fmt->pb) * 1000 / size, 0, 1000));
             if (permille != shown && progress(permille))

@@ -21,11 +21,14 @@ void TimingJudge::add(int64_t timeUs) {
         return;
     }
     const int64_t delta = timeUs - m_lastUs;
+    // Pictures without a time of their own since the last timed one took their periods.
+    const int64_t due = (2 + m_untimed) * m_periodUs - 1;
+    m_untimed = 0;
     if (delta == 0) {
         note(TimingFinding::Kind::Repeat, timeUs, 0);
     } else if (delta < 0) {
         note(TimingFinding::Kind::Backward, timeUs, -delta);
-    } else if (m_periodUs > 0 && delta >= 2 * m_periodUs - 1) {
+    } else if (m_periodUs > 0 && delta >= due) {
         // 1 µs below two periods still counts: the period is rounded, as are the times of
         // containers with a coarser clock than microseconds.
         note(TimingFinding::Kind::Gap, timeUs, delta);
@@ -50,8 +53,8 @@ TimingResult checkZlkTiming(const std::string& path, std::unique_ptr<TimingJudge
     int shown = -1;
     Record rec;
     for (uint64_t n = 0;; ++n) {
-        // Every 256 records: often enough to cancel at once, rarely enough to cost nothing.
-        if (progress && n % 256 == 0) {
+        // Every 16 records: often enough to cancel at once, rarely enough to cost nothing.
+        if (progress && n % 16 == 0) {
             const int permille = int((reader->position() - from) * 1000 / span);
             if (permille != shown && progress(std::min(permille, 1000)))
                 return TimingResult::Cancelled;

@@ -28,8 +28,13 @@ public:
     TimingJudge(int64_t framePeriodUs, size_t maxKept = 1'000'000);
 
     void add(int64_t timeUs);
-    // A picture whose time is not known (a packet without one): counted, judged by none.
-    void addUntimed() { ++m_pictures; }
+    // A picture whose time is not known (a packet without one): counted, and the next timed
+    // picture is due a period later for it.
+    void addUntimed() {
+        ++m_pictures;
+        if (m_any)
+            ++m_untimed;
+    }
 
     int64_t framePeriodUs() const { return m_periodUs; }
     int64_t firstUs() const { return m_firstUs; } // the first picture's own time
@@ -46,7 +51,7 @@ private:
     size_t m_maxKept;
     bool m_any = false;
     int64_t m_firstUs = 0, m_lastUs = 0;
-    int64_t m_pictures = 0, m_found = 0;
+    int64_t m_pictures = 0, m_found = 0, m_untimed = 0;
     int64_t m_longestUs = 0, m_longestAtUs = 0;
     std::vector<TimingFinding> m_kept;
 };

@@ -217,8 +217,9 @@ int cmdCheck(const std::string& path) {
     };
     const auto period = judge->framePeriodUs();
     std::printf("%s: %" PRId64 " pictures, frame period %" PRId64 ".%03" PRId64 " ms, %" PRId64
-                " findings\n",
-                path.c_str(), judge->pictures(), period / 1000, period % 1000, judge->found());
+                " finding%s\n",
+                path.c_str(), judge->pictures(), period / 1000, period % 1000, judge->found(),
+                judge->found() == 1 ? "" : "s");
     for (const zlk::TimingFinding& f : judge->findings()) {
         const std::string where = at(f.positionUs) + ", picture " + std::to_string(f.picture);
         switch (f.kind) {
