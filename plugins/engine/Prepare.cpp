@@ -46,6 +46,7 @@ bool Presentation::prepareStep() {
         prep.doneFrontUs = front;
         prep.endUs = front;
         prep.tries = 0;
+        prep.lastKeyUs = INT64_MIN;
         prep.active = true;
         seeking = true;
         updateDecoder();
@@ -73,6 +74,8 @@ bool Presentation::prepareStep() {
             prep.got.clear();
         prep.got.setHistoryUs(
             subTime(historyLimitUs(), subTime(cache.current().ptsUs, prep.endUs)));
+        if (f.frame->key_frame)
+            prep.lastKeyUs = f.ptsUs;
         prep.got.advance(toCached(std::move(f)));
         return true;
     }

@@ -121,6 +121,7 @@ private:
         bool active = false;
         int64_t endUs = 0, fromUs = 0;
         int tries = 0;
+        int64_t lastKeyUs = INT64_MIN;   // the latest key frame among the pictures collected
         int64_t doneFrontUs = INT64_MIN; // a history starting here needs no preparation
         Cache got{0, 0};
     } prep;

@@ -53,15 +53,19 @@ Seek::Phase Seek::fromCache() {
 
 bool Seek::takeOverPreparation() {
     // The background preparation reads towards the history's front from a key frame before
-    // it: a target on its way that it has not passed yet is reached by decoding on, without
-    // starting from that key frame again.
+    // it: a target on its way that it has not passed yet, in the GOP it decodes (no key
+    // frame of its own between), is reached by decoding on, without starting again from
+    // that key frame. A target a GOP or more ahead of it starts afresh from its own.
     Presentation::Preparation& prep = p.prep;
-    if (!prep.active || m_kind == Kind::Afresh || m_target >= prep.endUs)
+    const int64_t spacing = p.shared.keySpacing;
+    if (!prep.active || m_kind == Kind::Afresh || m_target >= prep.endUs || spacing <= 0)
         return false;
     const bool reaches =
         prep.got.hasCurrent()
-            ? prep.got.firstPts() <= m_target && prep.got.current().ptsUs < m_target
-            : !p.container.inexactSeeks && prep.fromUs <= m_target;
+            ? prep.got.firstPts() <= m_target && prep.got.current().ptsUs < m_target &&
+                  prep.lastKeyUs <= m_target && m_target < addTime(prep.lastKeyUs, spacing)
+            : !p.container.inexactSeeks && prep.fromUs <= m_target &&
+                  m_target < addTime(prep.fromUs, spacing);
     if (!reaches)
         return false;
     Shared& s = p.shared;

@@ -498,19 +498,28 @@ TEST(EngineSeekTest, SeeksAskedMeanwhileLeaveOnlyTheLatestToBeShown) {
     EXPECT_EQ(std::count(screen->drawn.begin(), screen->drawn.end(), kFirstMs / 40), 0);
 }
 
-// Held on a key frame, the engine prepares the history before it in the background; a step
-// back pressed while that has not got there yet goes on with its decoding rather than
+// Held on a key frame, the engine prepares the history before it in the background; a seek
+// into the GOP it decodes, asked before it gets there, goes on with its decoding rather than
 // positioning the container again, and the pictures it collected become the history.
-TEST(EngineSeekTest, AStepBackThatOutrunsThePreparationTakesItOver) {
+TEST(EngineSeekTest, ASeekThatOutrunsThePreparationTakesItOver) {
     const Sample sample = hdSample();
     auto screen = std::make_shared<Screen>();
     auto gate = std::make_shared<HeldSeekSource::Gate>();
+    auto prepared = std::make_shared<std::atomic<int>>(0);
+    EngineOptions options = testOptions();
+    options.onHistoryPrepared = [prepared](int64_t) { ++*prepared; };
     int error = -1;
     auto engine =
         Engine::open(std::make_unique<HeldSeekSource>(openSource(sample, sample.path, error), gate),
-                     std::make_unique<CaptureSink>(screen), testOptions(), error);
+                     std::make_unique<CaptureSink>(screen), options, error);
     ASSERT_TRUE(engine) << "error " << error;
     const int keyFrame = sample.gop * 5;
+    // Decoding across a key frame (here the history prepared behind a seek), the engine
+    // learns the GOP's length.
+    ASSERT_EQ(engine->seek((sample.gop * 3 + sample.gop * 4 / 5) * 40), DECODER_OK);
+    for (int i = 0; i < 4000 && *prepared == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(prepared->load(), 0);
     {
         // The preparation positions before the key frame: held there.
         std::lock_guard lock(gate->mutex);
@@ -524,8 +533,10 @@ TEST(EngineSeekTest, AStepBackThatOutrunsThePreparationTakesItOver) {
             return gate->reached;
         })) << "no preparation started";
     }
-    std::thread press([&] { EXPECT_TRUE(engine->stepBack()); });
-    // Time for the press to reach the engine while the preparation is held (were it later,
+    // The preparation reads from two seconds before (the history's bound): frame 75, a key.
+    const int target = keyFrame - 2 * sample.gop + sample.gop / 2;
+    std::thread press([&] { EXPECT_EQ(engine->seek(target * 40), DECODER_OK); });
+    // Time for the seek to reach the engine while the preparation is held (were it later,
     // it would be served from the history prepared, and the figures below would hold too).
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     {
@@ -534,16 +545,15 @@ TEST(EngineSeekTest, AStepBackThatOutrunsThePreparationTakesItOver) {
     }
     gate->cv.notify_all();
     press.join();
-    EXPECT_EQ(screen->frame(), keyFrame - 1);
-    EXPECT_EQ(engine->positionMs(), (keyFrame - 1) * 40);
-    for (int i = keyFrame - 2; i >= keyFrame - sample.gop - 3; --i) {
+    EXPECT_EQ(screen->frame(), target);
+    EXPECT_EQ(engine->positionMs(), target * 40);
+    for (int i = target - 1; i >= keyFrame - 2 * sample.gop; --i) {
         ASSERT_TRUE(engine->stepBack());
         EXPECT_EQ(screen->frame(), i);
     }
-    // A step back of its own would have positioned the container just before the key frame.
     std::lock_guard lock(gate->mutex);
-    EXPECT_EQ(std::count(gate->seeks.begin(), gate->seeks.end(), keyFrame * 40'000 - 1), 0)
-        << "the step back started the decoding again";
+    EXPECT_EQ(std::count(gate->seeks.begin(), gate->seeks.end(), int64_t(target) * 40'000), 0)
+        << "the seek started the decoding again";
 }
 
 } // namespace
