@@ -162,6 +162,19 @@ VP_API HCURSOR VpGetShownCursor(HWND hWnd);
 // The text of the tooltip shown now (0 when none), as UTF-8 into buf.
 VP_API int VpGetShownToolTip(LPSTR buf, int n);
 
+// Calls of the platform that only tests make, to build a menu by hand and to see what the
+// program built or drew; the program itself never needs them. Their platform's semantics.
+VP_API BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem);
+VP_API int GetMenuItemCount(HMENU hMenu);
+VP_API UINT GetMenuItemID(HMENU hMenu, int nPos);
+VP_API UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+VP_API COLORREF GetPixel(HDC hdc, int x, int y);
+VP_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+VP_API BOOL IsZoomed(HWND hWnd);
+VP_API int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
+VP_API BOOL GetClipCursor(LPRECT lpRect);
+VP_API HCURSOR GetCursor(void);
+
 // Number of live handles of each kind (leak checks in tests).
 VP_API int VpLiveHandleCount(void);
 

@@ -174,7 +174,6 @@ struct DC : Object {
     COLORREF textColor = 0;
     COLORREF bkColor = 0xffffff;
     int bkMode = OPAQUE;
-    int rop2 = R2_COPYPEN;
     POINT pos{};
     std::shared_ptr<PrintJob> printer; // a printer context's document
 };
@@ -258,6 +257,14 @@ void onIdleOutermost();
 void purgeWindowFromQueue(HWND h);
 LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
 LRESULT defWindowPosChanged(HWND h, LPARAM lp);
+// The window rectangle a client rectangle needs with these styles (and a menu bar).
+BOOL adjustWindowRect(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle);
+// The dialog class's procedure: the dialog procedure first, then default handling.
+LRESULT defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+// Frees a drop's names.
+void dragFinish(HDROP h);
+// A key's state as the input last delivered gives it (high bit: held).
+SHORT keyState(int vk);
 UINT vkFromQtKey(int key);
 int qtKeyFromVk(UINT vk);
 

@@ -153,7 +153,3 @@ int compareNoCase(std::string_view a, std::string_view b) {
 }
 
 } // namespace vp
-
-VP_API int lstrcmpiA(LPCSTR a, LPCSTR b) {
-    return vp::compareNoCase(a ? a : "", b ? b : "");
-}

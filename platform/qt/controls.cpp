@@ -487,6 +487,3 @@ VP_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {
     vp::ensureInitialized();
     return icc && icc->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
 }
-VP_API void InitCommonControls(void) {
-    vp::ensureInitialized();
-}

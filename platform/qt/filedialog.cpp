@@ -69,7 +69,7 @@ bool overwriteRefused(LPOPENFILENAMEA ofn, bool save, const std::vector<std::str
     if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || paths.size() != 1)
         return false;
     std::string path = withDefaultExtension(ofn, paths[0]);
-    DWORD a = GetFileAttributesA(path.c_str());
+    DWORD a = vp::fileAttributes(path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     size_t s = path.rfind('/');

@@ -22,7 +22,7 @@ PIDLIST_ABSOLUTE makeList(const std::string& path) {
     size_t cb = sizeof(USHORT) + path.size() + 1;
     if (cb > 0xFFFF)
         return nullptr;
-    auto* p = static_cast<BYTE*>(CoTaskMemAlloc(cb + sizeof(USHORT)));
+    auto* p = static_cast<BYTE*>(malloc(cb + sizeof(USHORT))); // freed by CoTaskMemFree
     if (!p)
         return nullptr;
     USHORT n = (USHORT)cb, end = 0;
@@ -61,20 +61,8 @@ bool isFolder(const std::string& p) {
 }
 } // namespace
 
-VP_API LPVOID CoTaskMemAlloc(SIZE_T cb) {
-    return malloc(cb ? cb : 1);
-}
 VP_API void CoTaskMemFree(LPVOID pv) {
     free(pv);
-}
-VP_API void ILFree(PIDLIST_ABSOLUTE pidl) {
-    CoTaskMemFree(pidl);
-}
-
-VP_API PIDLIST_ABSOLUTE ILCreateFromPathA(LPCSTR path) {
-    if (!path || !isFolder(path))
-        return nullptr;
-    return makeList(withoutTrailingSlash(path));
 }
 
 VP_API BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPSTR out, DWORD cch, int) {
@@ -87,9 +75,6 @@ VP_API BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPSTR out, DWORD cch, 
     }
     memcpy(out, path.c_str(), path.size() + 1);
     return TRUE;
-}
-VP_API BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE pidl, LPSTR out) {
-    return SHGetPathFromIDListEx(pidl, out, MAX_PATH, GPFIDL_DEFAULT);
 }
 
 VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi) {

@@ -183,11 +183,11 @@ LRESULT notify(HWND h, UINT code, NMHDR* hdr) {
 }
 UINT keyFlags() {
     UINT f = 0;
-    if (GetKeyState(VK_CONTROL) < 0)
+    if (keyState(VK_CONTROL) < 0)
         f |= LVKF_CONTROL;
-    if (GetKeyState(VK_SHIFT) < 0)
+    if (keyState(VK_SHIFT) < 0)
         f |= LVKF_SHIFT;
-    if (GetKeyState(VK_MENU) < 0)
+    if (keyState(VK_MENU) < 0)
         f |= LVKF_ALT;
     return f;
 }
@@ -258,7 +258,7 @@ void key(HWND h, ListState& s, WPARAM vk) {
         to = count(s) - 1;
         break;
     case VK_SPACE:
-        if (from >= 0 && GetKeyState(VK_CONTROL) < 0 && !(styleOf(h) & LVS_SINGLESEL))
+        if (from >= 0 && keyState(VK_CONTROL) < 0 && !(styleOf(h) & LVS_SINGLESEL))
             setState(h, s, from, (s.items[(size_t)from].state & LVIS_SELECTED) ? 0 : LVIS_SELECTED,
                      LVIS_SELECTED);
         else if (from >= 0)
@@ -269,8 +269,7 @@ void key(HWND h, ListState& s, WPARAM vk) {
     }
     to = std::clamp(to, 0, count(s) - 1);
     bool single = styleOf(h) & LVS_SINGLESEL;
-    bool shift = GetKeyState(VK_SHIFT) < 0 && !single,
-         ctrl = GetKeyState(VK_CONTROL) < 0 && !single;
+    bool shift = keyState(VK_SHIFT) < 0 && !single, ctrl = keyState(VK_CONTROL) < 0 && !single;
     if (shift) {
         int a = s.anchor >= 0 && s.anchor < count(s) ? s.anchor : (from >= 0 ? from : to);
         s.anchor = a;

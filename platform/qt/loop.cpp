@@ -151,7 +151,7 @@ bool findPaint(HWND filter, UINT lo, UINT hi, MSG* out) {
         auto w = wnd(h);
         if (!w || !needsPaint(*w) || !IsWindowVisible(h))
             continue;
-        MSG m{h, WM_PAINT, 0, 0, GetTickCount(), {}};
+        MSG m{h, WM_PAINT, 0, 0, tickCount(), {}};
         if (!matches(m, filter, 0, 0))
             continue;
         *out = m;
@@ -168,7 +168,7 @@ bool findTimer(HWND filter, UINT lo, UINT hi, bool remove, MSG* out) {
     for (Timer& t : st().timers->timers) {
         if (!t.ready)
             continue;
-        MSG m{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, GetTickCount(), {}};
+        MSG m{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, tickCount(), {}};
         if (!matches(m, filter, 0, 0))
             continue;
         if (remove)
@@ -193,7 +193,7 @@ bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags) {
             return true;
         }
         if (st().quit) {
-            *out = MSG{nullptr, WM_QUIT, (WPARAM)st().quitCode, 0, GetTickCount(), {}};
+            *out = MSG{nullptr, WM_QUIT, (WPARAM)st().quitCode, 0, tickCount(), {}};
             if (remove)
                 st().quit = false;
             return true;
@@ -272,7 +272,7 @@ void postToQueue(const MSG& msg) {
         std::lock_guard lock(st().m);
         MSG m = msg;
         if (!m.time)
-            m.time = GetTickCount();
+            m.time = tickCount();
         st().queue.push_back(m);
     }
     wake();
@@ -438,17 +438,6 @@ VP_API BOOL PeekMessageA(LPMSG msg, HWND h, UINT lo, UINT hi, UINT flags) {
     return getMessageImpl(msg, h, lo, hi, flags, false) ? TRUE : FALSE;
 }
 
-// Waits until something new arrives (Qt's own events included), as on Windows, where
-// WaitMessage does not return for messages that were already there.
-VP_API BOOL WaitMessage(void) {
-    ensureInitialized();
-    if (!isUiThread())
-        return FALSE;
-    processTasks();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return TRUE;
-}
-
 VP_API BOOL TranslateMessage(const MSG* m) {
     if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN))
         return FALSE;
@@ -477,14 +466,14 @@ VP_API BOOL TranslateMessage(const MSG* m) {
 VP_API LRESULT DispatchMessageA(const MSG* m) {
     if (!m || !isUiThread())
         return 0;
-    // A drop's names live until its message has been handled (DragFinish before is safe).
+    // A drop's names live until its message has been handled (dragFinish before is safe).
     std::unique_ptr<const MSG, void (*)(const MSG*)> dropDone(
         m->message == WM_DROPFILES ? m : nullptr,
-        [](const MSG* d) { DragFinish((HDROP)d->wParam); });
+        [](const MSG* d) { dragFinish((HDROP)d->wParam); });
     if (m->message == WM_TIMER && m->lParam) {
         auto proc = (TIMERPROC)m->lParam;
         ++st().dispatchDepth;
-        proc(m->hwnd, WM_TIMER, (UINT_PTR)m->wParam, GetTickCount());
+        proc(m->hwnd, WM_TIMER, (UINT_PTR)m->wParam, tickCount());
         --st().dispatchDepth;
         return 0;
     }
@@ -508,21 +497,17 @@ VP_API LRESULT SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!isUiThread())
         return callOnUiThread([&] { return SendMessageA(h, msg, wp, lp); });
     auto w = wnd(h);
-    if (!w || !w->proc) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w || !w->proc)
         return 0;
-    }
     return w->proc(h, msg, wp, lp);
 }
 
 VP_API BOOL PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (h && !IsWindow(h)) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (h && !IsWindow(h))
         return FALSE;
-    }
     if (!st().initialized)
         return FALSE;
-    postToQueue(MSG{h, msg, wp, lp, GetTickCount(), {}});
+    postToQueue(MSG{h, msg, wp, lp, tickCount(), {}});
     return TRUE;
 }
 
@@ -535,24 +520,12 @@ VP_API void PostQuitMessage(int code) {
     wake();
 }
 
-VP_API BOOL InSendMessage(void) {
-    return st().inSend > 0 ? TRUE : FALSE;
-}
-VP_API DWORD GetMessageTime(void) {
-    return st().msgTime;
-}
-VP_API DWORD GetMessagePos(void) {
-    return (DWORD)MAKELONG((WORD)(short)st().msgPos.x, (WORD)(short)st().msgPos.y);
-}
-
 VP_API UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc) {
     ensureInitialized();
     if (!isUiThread())
         return callOnUiThread([&] { return SetTimer(h, id, ms, proc); });
-    if (h && !IsWindow(h)) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (h && !IsWindow(h))
         return 0;
-    }
     auto& timers = st().timers->timers;
     if (!h)
         id = st().nextTimerId++; // a timer without a window gets a fresh id

@@ -205,7 +205,7 @@ VP_API BOOL DestroyMenu(HMENU h) {
     return TRUE;
 }
 
-VP_API BOOL AppendMenuA(HMENU h, UINT flags, UINT_PTR id, LPCSTR text) {
+static BOOL appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text) {
     auto m = menuOf(h);
     if (!m)
         return FALSE;
@@ -231,10 +231,8 @@ VP_API HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
     if (!IS_INTRESOURCE(name))
         return nullptr;
     const VP_MENUTEMPLATE* t = VpFindMenuTemplate((UINT)(ULONG_PTR)name);
-    if (!t) {
-        setLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    if (!t)
         return nullptr;
-    }
     HMENU bar = CreateMenu();
     std::vector<HMENU> stack{bar};
     for (int i = 0; i < t->itemCount; ++i) {
@@ -246,11 +244,11 @@ VP_API HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
         HMENU into = stack.back();
         if (it.flags & MF_POPUP) {
             HMENU sub = CreatePopupMenu();
-            AppendMenuA(into, MF_POPUP | (it.flags & (MF_GRAYED | MF_DISABLED)), (UINT_PTR)sub,
-                        it.text);
+            appendMenu(into, MF_POPUP | (it.flags & (MF_GRAYED | MF_DISABLED)), (UINT_PTR)sub,
+                       it.text);
             stack.push_back(sub);
         } else {
-            AppendMenuA(into, it.flags, it.id, it.text);
+            appendMenu(into, it.flags, it.id, it.text);
         }
     }
     return bar;
@@ -274,43 +272,11 @@ VP_API BOOL SetMenu(HWND h, HMENU menu) {
     return TRUE;
 }
 
-VP_API BOOL DrawMenuBar(HWND h) {
-    if (!uiWindow(h))
-        return FALSE;
-    syncMenuBar(h);
-    return TRUE;
-}
-
 VP_API HMENU GetSubMenu(HMENU h, int pos) {
     auto m = menuOf(h);
     if (!m || pos < 0 || (size_t)pos >= m->items.size())
         return nullptr;
     return m->items[(size_t)pos].sub;
-}
-
-VP_API int GetMenuItemCount(HMENU h) {
-    auto m = menuOf(h);
-    return m ? (int)m->items.size() : -1;
-}
-
-VP_API UINT GetMenuItemID(HMENU h, int pos) {
-    auto m = menuOf(h);
-    if (!m || pos < 0 || (size_t)pos >= m->items.size())
-        return (UINT)-1;
-    const auto& it = m->items[(size_t)pos];
-    if (it.flags & MF_POPUP)
-        return (UINT)-1;
-    return (it.flags & MF_SEPARATOR) ? 0 : it.id;
-}
-
-VP_API UINT GetMenuState(HMENU h, UINT id, UINT flags) {
-    Menu::Item* it = findItem(h, id, flags);
-    if (!it)
-        return (UINT)-1;
-    UINT s = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP);
-    if (it->flags & MF_POPUP)
-        s |= (UINT)(GetMenuItemCount(it->sub) << 8);
-    return s;
 }
 
 VP_API int GetMenuStringA(HMENU h, UINT id, LPSTR buf, int n, UINT flags) {
@@ -445,4 +411,34 @@ VP_API BOOL VpChoosePopupMenuItem(UINT id) {
     a->trigger();
     menu->close();
     return TRUE;
+}
+
+// ---- what only tests ask (test support: vp_test.h) ----
+VP_API BOOL AppendMenuA(HMENU h, UINT flags, UINT_PTR id, LPCSTR text) {
+    return appendMenu(h, flags, id, text);
+}
+
+VP_API int GetMenuItemCount(HMENU h) {
+    auto m = menuOf(h);
+    return m ? (int)m->items.size() : -1;
+}
+
+VP_API UINT GetMenuItemID(HMENU h, int pos) {
+    auto m = menuOf(h);
+    if (!m || pos < 0 || (size_t)pos >= m->items.size())
+        return (UINT)-1;
+    const auto& it = m->items[(size_t)pos];
+    if (it.flags & MF_POPUP)
+        return (UINT)-1;
+    return (it.flags & MF_SEPARATOR) ? 0 : it.id;
+}
+
+VP_API UINT GetMenuState(HMENU h, UINT id, UINT flags) {
+    Menu::Item* it = findItem(h, id, flags);
+    if (!it)
+        return (UINT)-1;
+    UINT s = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP);
+    if (it->flags & MF_POPUP)
+        s |= (UINT)(GetMenuItemCount(it->sub) << 8);
+    return s;
 }

@@ -124,6 +124,7 @@ VP_API BOOL ClipCursor(const RECT* rc) {
     return TRUE;
 }
 
+// ---- what only tests ask (test support: vp_test.h) ----
 VP_API BOOL GetClipCursor(LPRECT rc) {
     if (!rc || !isUiThread())
         return FALSE;

@@ -72,12 +72,12 @@ static_assert(sizeof(DEVMODEA) == 156, "the device mode keeps the platform's siz
 
 // The printer a device mode or device names block names; empty when none.
 std::string nameInDevNames(HGLOBAL h) {
-    if (!h || GlobalSize(h) < sizeof(DEVNAMES))
+    if (!h || globalSize(h) < sizeof(DEVNAMES))
         return {};
     auto* p = static_cast<const char*>(GlobalLock(h));
     std::string name;
     const auto* dn = reinterpret_cast<const DEVNAMES*>(p);
-    size_t size = GlobalSize(h);
+    size_t size = globalSize(h);
     if (dn->wDeviceOffset < size)
         name.assign(p + dn->wDeviceOffset,
                     strnlen(p + dn->wDeviceOffset, size - dn->wDeviceOffset));
@@ -85,7 +85,7 @@ std::string nameInDevNames(HGLOBAL h) {
     return name;
 }
 std::string nameInDevMode(HGLOBAL h) {
-    if (!h || GlobalSize(h) < sizeof(DEVMODEA))
+    if (!h || globalSize(h) < sizeof(DEVMODEA))
         return {};
     auto* dm = static_cast<const DEVMODEA*>(GlobalLock(h));
     std::string name(reinterpret_cast<const char*>(dm->dmDeviceName),
@@ -106,7 +106,7 @@ void fillDevMode(DEVMODEA& dm, const std::string& name, int copies, bool landsca
 
 // The caller's device mode block filled in place when it is one, else a new one.
 HGLOBAL devModeBlock(HGLOBAL given, const std::string& name, int copies, bool landscape) {
-    HGLOBAL h = given && GlobalSize(given) >= sizeof(DEVMODEA)
+    HGLOBAL h = given && globalSize(given) >= sizeof(DEVMODEA)
                     ? given
                     : GlobalAlloc(GHND, sizeof(DEVMODEA));
     if (!h)
@@ -315,7 +315,7 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
     }
     int copies = ppd->nCopies;
     if ((ppd->Flags & PD_USEDEVMODECOPIESANDCOLLATE) && ppd->hDevMode &&
-        GlobalSize(ppd->hDevMode) >= sizeof(DEVMODEA)) {
+        globalSize(ppd->hDevMode) >= sizeof(DEVMODEA)) {
         auto* dm = static_cast<const DEVMODEA*>(GlobalLock(ppd->hDevMode));
         copies = dm->dmCopies;
         GlobalUnlock(ppd->hDevMode);
@@ -386,10 +386,8 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
 
 VP_API int StartDocA(HDC hdc, const DOCINFOA* lpdi) {
     auto job = jobOf(hdc);
-    if (!job || job->docStarted) {
-        setLastError(ERROR_INVALID_HANDLE);
+    if (!job || job->docStarted)
         return SP_ERROR;
-    }
     QPrinter& p = *job->printer;
     p.setDocName(QString::fromUtf8(lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : ""));
     if (lpdi && lpdi->lpszOutput && *lpdi->lpszOutput) {
@@ -400,17 +398,14 @@ VP_API int StartDocA(HDC hdc, const DOCINFOA* lpdi) {
         GetTempPathA(sizeof dir, dir);
         std::string name = std::string(dir) + "vimbra-print-XXXXXX";
         const int fd = ::mkstemp(name.data());
-        if (fd < 0) {
-            setLastError(ERROR_GEN_FAILURE);
+        if (fd < 0)
             return SP_ERROR;
-        }
         ::close(fd);
         job->spool = name;
         p.setOutputFileName(QString::fromStdString(name));
     }
     if (!job->painter.begin(&p)) {
         job->finish(false);
-        setLastError(ERROR_GEN_FAILURE);
         return SP_ERROR;
     }
     job->docStarted = true;
@@ -447,15 +442,6 @@ VP_API int EndDoc(HDC hdc) {
         EndPage(hdc);
     job->docStarted = false;
     return job->finish(true) ? 1 : SP_ERROR;
-}
-
-VP_API int AbortDoc(HDC hdc) {
-    auto job = jobOf(hdc);
-    if (!job || !job->docStarted)
-        return SP_ERROR;
-    job->finish(false);
-    job->docStarted = job->pageOpen = false;
-    return 1;
 }
 
 VP_API VP_PRINTDIALOGRESPONDER VpSetPrintDialogResponder(VP_PRINTDIALOGRESPONDER r, void* ctx) {

@@ -451,14 +451,7 @@ VP_API UINT DragQueryFileA(HDROP h, UINT i, LPSTR buf, UINT cch) {
     buf[n] = '\0';
     return n;
 }
-VP_API BOOL DragQueryPoint(HDROP h, LPPOINT pt) {
-    auto d = handles().get<Drop>(h, Kind::Drop);
-    if (!d || !pt)
-        return FALSE;
-    *pt = d->pt;
-    return TRUE;
-}
-VP_API void DragFinish(HDROP h) {
+void vp::dragFinish(HDROP h) {
     handles().remove(h);
 }
 VP_API void DragAcceptFiles(HWND h, BOOL accept) {

@@ -167,7 +167,7 @@ void paintToolbar(HWND h, Toolbar& t) {
 void relay(const Toolbar& t, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!t.tooltip || !IsWindow(t.tooltip))
         return;
-    MSG m{h, msg, wp, lp, GetTickCount(), {}};
+    MSG m{h, msg, wp, lp, tickCount(), {}};
     SendMessageA(t.tooltip, TTM_RELAYEVENT, 0, (LPARAM)&m);
 }
 } // namespace
@@ -605,16 +605,6 @@ VP_API BOOL ImageList_Destroy(HIMAGELIST h) {
 VP_API int ImageList_GetImageCount(HIMAGELIST h) {
     auto il = imageList(h);
     return il ? (int)il->images.size() : 0;
-}
-VP_API BOOL ImageList_GetIconSize(HIMAGELIST h, int* cx, int* cy) {
-    auto il = imageList(h);
-    if (!il)
-        return FALSE;
-    if (cx)
-        *cx = il->cx;
-    if (cy)
-        *cy = il->cy;
-    return TRUE;
 }
 VP_API BOOL ImageList_Draw(HIMAGELIST h, int i, HDC hdc, int x, int y, UINT) {
     auto il = imageList(h);

@@ -17,7 +17,7 @@
 namespace vp {
 
 namespace {
-// The modifiers of the input last delivered, for GetKeyState: a Qt event carries them, so
+// The modifiers of the input last delivered, for keyState: a Qt event carries them, so
 // synthesised events count as real ones do.
 Qt::KeyboardModifiers g_modifiers;
 
@@ -114,7 +114,7 @@ void VpWidget::dropEvent(QDropEvent* e) {
     HDROP h = static_cast<HDROP>(handles().add(d));
     e->acceptProposedAction();
     if (!PostMessageA(m_hwnd, WM_DROPFILES, (WPARAM)h, 0))
-        DragFinish(h);
+        dragFinish(h);
 }
 
 // The mouse left the window: WM_MOUSELEAVE (on Windows only after TrackMouseEvent; here always,
@@ -619,7 +619,7 @@ void runQtDialogModal(QDialog& dlg, HWND owner) {
 
 } // namespace vp
 
-VP_API SHORT GetKeyState(int vk) {
+SHORT vp::keyState(int vk) {
     using namespace vp;
     Qt::KeyboardModifier m;
     switch (vk) {

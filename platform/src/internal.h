@@ -31,6 +31,14 @@ void shutdown();
 // ENOSPC for a write that takes nothing) when it cannot.
 bool writeAll(int fd, const void* data, size_t n);
 
+// The attributes of the file or folder at path (FILE_ATTRIBUTE_), INVALID_FILE_ATTRIBUTES when
+// there is none.
+DWORD fileAttributes(LPCSTR path);
+// Milliseconds of a monotonic clock, as messages are stamped with. Any thread.
+DWORD tickCount();
+// The size of a global memory block; 0 for a stale handle.
+SIZE_T globalSize(HGLOBAL hMem);
+
 void setCommandLine(int argc, char** argv);
 char* commandLineArgs();
 const VP_RAWRESOURCE* findRawResource(UINT type, UINT id);
