@@ -1,6 +1,6 @@
 // Default window and dialog handling, dialogs from templates, the modal loop, message boxes.
 #include "backend.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -59,8 +59,6 @@ constexpr int kBaseY = 13;
 
 namespace {
 thread_local int t_modalDepth = 0;
-VP_MSGBOXRESPONDER g_responder = nullptr;
-void* g_responderCtx = nullptr;
 
 void paintEdges(Window& w) {
     RECT outer{0, 0, w.rcWindow.right - w.rcWindow.left, w.rcWindow.bottom - w.rcWindow.top};
@@ -484,22 +482,15 @@ VP_API BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
 }
 
 // ---- message boxes ----
-VP_API VP_MSGBOXRESPONDER VpSetMessageBoxResponder(VP_MSGBOXRESPONDER r, void* ctx) {
-    VP_MSGBOXRESPONDER old = g_responder;
-    g_responder = r;
-    g_responderCtx = ctx;
-    return old;
-}
-
 VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     ensureInitialized();
     if (!isUiThread())
         return callOnUiThread([&] { return MessageBoxA(owner, text, caption, type); });
     if (!caption)
         caption = "Error"; // Windows' own default caption
-    if (g_responder) {
+    if (const TestHooks* t = testHooks(); t && t->messageBox) {
         VP_MSGBOXREQUEST req{owner, text ? text : "", caption, type};
-        return g_responder(&req, g_responderCtx);
+        return t->messageBox(&req, t->messageBoxContext);
     }
     HWND top = owner ? topLevelOf(owner) : nullptr;
     auto ow = wnd(top);

@@ -254,36 +254,3 @@ VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
     });
     return drawn;
 }
-
-// ---- what only tests ask (test support: vp_test.h) ----
-VP_API COLORREF GetPixel(HDC hdc, int x, int y) {
-    auto dc = dcOf(hdc);
-    if (!dc)
-        return (COLORREF)-1;
-    COLORREF r = (COLORREF)-1; // CLR_INVALID outside the clip
-    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
-        QPoint p(x + o.x(), y + o.y());
-        if (clip.contains(p))
-            r = fromQRgb(img.pixel(p * (int)img.devicePixelRatio()));
-    });
-    return r;
-}
-
-VP_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
-    auto dc = dcOf(hdc);
-    if (!dc)
-        return (COLORREF)-1;
-    COLORREF r = (COLORREF)-1;
-    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
-        QPoint p(x + o.x(), y + o.y());
-        if (!clip.contains(p))
-            return;
-        // A logical pixel is a block of device pixels on a scaled surface.
-        const int s = (int)img.devicePixelRatio();
-        for (int dy = 0; dy < s; ++dy)
-            for (int dx = 0; dx < s; ++dx)
-                img.setPixel(p * s + QPoint(dx, dy), toQColor(c).rgb());
-        r = c & 0xffffff;
-    });
-    return r;
-}

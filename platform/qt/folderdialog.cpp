@@ -1,7 +1,7 @@
 // The folder browser: a QFileDialog choosing a directory, shown with our own loop, or the test
 // responder; the chosen folder comes back as an item list holding its path.
 #include "backend.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QDir>
@@ -14,8 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-VP_FOLDERBROWSERRESPONDER g_responder = nullptr;
-void* g_ctx = nullptr;
 
 // One item with the path and its NUL, then the empty item that ends the list.
 PIDLIST_ABSOLUTE makeList(const std::string& path) {
@@ -86,10 +84,10 @@ VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi) {
     std::string root;
     bool hasRoot = pathOf(bi->pidlRoot, root);
     std::string chosen;
-    if (g_responder) {
+    if (const vp::TestHooks* t = vp::testHooks(); t && t->folderBrowser) {
         VP_FOLDERBROWSERREQUEST req{bi->hwndOwner, bi->lpszTitle, bi->ulFlags,
                                     hasRoot ? root.c_str() : nullptr};
-        LPCSTR answer = g_responder(&req, g_ctx);
+        LPCSTR answer = t->folderBrowser(&req, t->folderBrowserContext);
         if (!answer)
             return nullptr;
         chosen = answer;
@@ -122,12 +120,4 @@ VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi) {
         bi->pszDisplayName[n] = '\0';
     }
     return makeList(chosen);
-}
-
-VP_API VP_FOLDERBROWSERRESPONDER VpSetFolderBrowserResponder(VP_FOLDERBROWSERRESPONDER r,
-                                                             void* ctx) {
-    VP_FOLDERBROWSERRESPONDER old = g_responder;
-    g_responder = r;
-    g_ctx = ctx;
-    return old;
 }

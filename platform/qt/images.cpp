@@ -1,6 +1,7 @@
 // Icons, cursors and bitmaps (from resources and files), the cursor shown, and resources as
 // raw bytes.
 #include "gdi.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -215,7 +216,6 @@ struct RawHandle : Object {
     const VP_RAWRESOURCE* res = nullptr;
 };
 
-// ---- what only tests ask (test support: vp_test.h) ----
-VP_API HCURSOR GetCursor(void) {
+HCURSOR vp::cursorSet() {
     return g_cursor;
 }

@@ -2,7 +2,7 @@
 // in QCoreApplication::processEvents(WaitForMoreEvents); other threads wake it with one
 // coalesced posted event to the pump. Sent messages from other threads, timers, WM_PAINT.
 #include "backend.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QAbstractEventDispatcher>
@@ -562,42 +562,6 @@ VP_API BOOL KillTimer(HWND h, UINT_PTR id) {
     return FALSE;
 }
 
-VP_API BOOL VpPumpUntil(VP_CONDITION cond, void* ctx, DWORD timeoutMs) {
-    if (!ensureInitialized() || !isUiThread())
-        return FALSE;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (cond && cond(ctx))
-            return TRUE;
-        MSG m;
-        bool got = PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
-        if (got) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage((int)m.wParam);
-                return cond ? cond(ctx) : TRUE;
-            }
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        } else {
-            if (!cond)
-                return TRUE;
-            idleOutermost();
-            if ((DWORD)clock.elapsed() >= timeoutMs)
-                return cond(ctx);
-            // Sleep briefly in Qt's wait so timers and other threads get their turn.
-            QTimer::singleShot(5, st().pump, [] {});
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
-        if ((DWORD)clock.elapsed() >= timeoutMs)
-            return cond ? cond(ctx) : FALSE;
-    }
-}
-
-VP_API void VpPumpPending(void) {
-    VpPumpUntil(nullptr, nullptr, 2000);
-}
-
 namespace vp {
 void initialize(int argc, char** argv) {
     VpInitialize(argc, argv);
@@ -609,5 +573,14 @@ void shutdown() {
     for (auto fn : st().idleHooks)
         fn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace vp
+
+namespace vp {
+void idleAsOutermost() {
+    idleOutermost();
+}
+QObject* pumpObject() {
+    return st().pump;
 }
 } // namespace vp

@@ -1,7 +1,7 @@
 // Menus: our own item lists (HMENU), shown as the top-level window's QMenuBar. Opening a popup
 // sends WM_INITMENUPOPUP before it shows; choosing an item posts WM_COMMAND.
 #include "backend.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -205,7 +205,7 @@ VP_API BOOL DestroyMenu(HMENU h) {
     return TRUE;
 }
 
-static BOOL appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text) {
+BOOL vp::appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text) {
     auto m = menuOf(h);
     if (!m)
         return FALSE;
@@ -386,59 +386,6 @@ VP_API BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND hwnd, co
     return chosen ? TRUE : FALSE;
 }
 
-VP_API BOOL VpChoosePopupMenuItem(UINT id) {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu)
-        return FALSE;
-    if (id == 0) {
-        menu->close();
-        return TRUE;
-    }
-    std::function<QAction*(QMenu*)> find = [&](QMenu* qm) -> QAction* {
-        for (QAction* a : qm->actions()) {
-            if (a->menu()) {
-                if (QAction* f = find(a->menu()))
-                    return f;
-            } else if (a->data().isValid() && a->data().toUInt() == id) {
-                return a;
-            }
-        }
-        return nullptr;
-    };
-    QAction* a = find(menu);
-    if (!a || !a->isEnabled())
-        return FALSE;
-    a->trigger();
-    menu->close();
-    return TRUE;
-}
-
-// ---- what only tests ask (test support: vp_test.h) ----
-VP_API BOOL AppendMenuA(HMENU h, UINT flags, UINT_PTR id, LPCSTR text) {
-    return appendMenu(h, flags, id, text);
-}
-
-VP_API int GetMenuItemCount(HMENU h) {
-    auto m = menuOf(h);
-    return m ? (int)m->items.size() : -1;
-}
-
-VP_API UINT GetMenuItemID(HMENU h, int pos) {
-    auto m = menuOf(h);
-    if (!m || pos < 0 || (size_t)pos >= m->items.size())
-        return (UINT)-1;
-    const auto& it = m->items[(size_t)pos];
-    if (it.flags & MF_POPUP)
-        return (UINT)-1;
-    return (it.flags & MF_SEPARATOR) ? 0 : it.id;
-}
-
-VP_API UINT GetMenuState(HMENU h, UINT id, UINT flags) {
-    Menu::Item* it = findItem(h, id, flags);
-    if (!it)
-        return (UINT)-1;
-    UINT s = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP);
-    if (it->flags & MF_POPUP)
-        s |= (UINT)(GetMenuItemCount(it->sub) << 8);
-    return s;
+Menu::Item* vp::findMenuItem(HMENU h, UINT id, UINT flags) {
+    return findItem(h, id, flags);
 }

@@ -3,7 +3,7 @@
 // test responder), and printer device contexts whose documents Qt hands to CUPS at EndDoc.
 #include "backend.h"
 #include "gdi.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QPageLayout>
@@ -64,8 +64,6 @@ struct PrintJob {
 
 namespace {
 
-VP_PRINTDIALOGRESPONDER g_responder = nullptr;
-void* g_ctx = nullptr;
 int g_jobNumber = 0;
 
 static_assert(sizeof(DEVMODEA) == 156, "the device mode keeps the platform's size");
@@ -325,7 +323,7 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     printer->setCopyCount(copies);
     if (!(ppd->Flags & PD_RETURNDEFAULT)) {
-        if (g_responder) {
+        if (const TestHooks* t = testHooks(); t && t->printDialog) {
             VP_PRINTDIALOGREQUEST req{};
             req.owner = ppd->hwndOwner;
             req.flags = ppd->Flags;
@@ -336,7 +334,7 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
             req.nCopies = copies;
             const std::string shown = name;
             req.printer = shown.c_str();
-            if (!g_responder(&req, g_ctx)) {
+            if (!t->printDialog(&req, t->printDialogContext)) {
                 setCommDlgError(0);
                 return FALSE;
             }
@@ -442,11 +440,4 @@ VP_API int EndDoc(HDC hdc) {
         EndPage(hdc);
     job->docStarted = false;
     return job->finish(true) ? 1 : SP_ERROR;
-}
-
-VP_API VP_PRINTDIALOGRESPONDER VpSetPrintDialogResponder(VP_PRINTDIALOGRESPONDER r, void* ctx) {
-    VP_PRINTDIALOGRESPONDER old = g_responder;
-    g_responder = r;
-    g_ctx = ctx;
-    return old;
 }

@@ -2,7 +2,6 @@
 // checked/enabled/pressed states, WM_COMMAND on click) and the tooltip control (tools by
 // rectangle, shown after a hover delay with Qt's tooltip).
 #include "backend.h"
-#include "vp_test.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -617,16 +616,4 @@ VP_API BOOL ImageList_Draw(HIMAGELIST h, int i, HDC hdc, int x, int y, UINT) {
         p.drawImage(QPoint(x, y) + o, il->images[(size_t)i]);
     });
     return TRUE;
-}
-
-VP_API int VpGetShownToolTip(LPSTR buf, int n) {
-    if (!QToolTip::isVisible())
-        return 0;
-    QByteArray text = QToolTip::text().toUtf8();
-    if (buf && n > 0) {
-        int len = std::min<int>((int)text.size(), n - 1);
-        memcpy(buf, text.constData(), (size_t)len);
-        buf[len] = '\0';
-    }
-    return (int)text.size();
 }

@@ -705,20 +705,3 @@ VP_API BOOL ReleaseCapture(void) {
 VP_API HWND GetCapture(void) {
     return IsWindow(g_capture) ? g_capture : nullptr;
 }
-
-// ---- what only tests ask (test support: vp_test.h) ----
-VP_API BOOL IsZoomed(HWND h) {
-    auto w = wnd(h);
-    return w && w->isTopLevel() && w->showState == ShowState::Maximized ? TRUE : FALSE;
-}
-
-VP_API int GetClassNameA(HWND h, LPSTR buf, int n) {
-    auto w = wnd(h);
-    if (!w || !buf || n <= 0)
-        return 0;
-    std::string s = w->cls->name;
-    int len = std::min<int>((int)s.size(), n - 1);
-    memcpy(buf, s.data(), (size_t)len);
-    buf[len] = '\0';
-    return len;
-}

@@ -40,6 +40,9 @@ DWORD tickCount();
 SIZE_T globalSize(HGLOBAL hMem);
 
 void setCommandLine(int argc, char** argv);
+// The folder LoadLibraryA takes a bare name from in place of the program's (a test's stand-in);
+// null restores the program's folder. Any thread.
+void setProgramFolder(LPCSTR folder);
 char* commandLineArgs();
 const VP_RAWRESOURCE* findRawResource(UINT type, UINT id);
 

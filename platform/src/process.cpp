@@ -205,7 +205,7 @@ VP_API void OutputDebugStringA(LPCSTR text) {
     vp::writeAll(STDERR_FILENO, text, strlen(text));
 }
 
-VP_API void VpSetProgramFolder(LPCSTR folder) {
+void vp::setProgramFolder(LPCSTR folder) {
     std::lock_guard lock(g_libraryFolderMutex);
     g_libraryFolder = folder ? folder : "";
 }
