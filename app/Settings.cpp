@@ -3,7 +3,7 @@
 
 #include "app/VimbraDlg.h"
 
-#include <climits>
+#include <algorithm>
 
 namespace {
 
@@ -22,20 +22,30 @@ void CVimbraDlg::ReadSettings() {
     if (!DecodeSettings(bytes, nRead, record))
         return;
 
-    // A rectangle of no size keeps the template's geometry; one off every screen (a monitor
-    // since unplugged) keeps its size and comes back onto the primary screen.
-    CRect rcPos(record.rcPos);
-    const long long llWidth = (long long)record.rcPos.right - record.rcPos.left;
-    const long long llHeight = (long long)record.rcPos.bottom - record.rcPos.top;
-    if (llWidth > 0 && llHeight > 0 && llWidth <= INT_MAX && llHeight <= INT_MAX) {
-        if (MonitorFromRect(&rcPos, MONITOR_DEFAULTTONULL) == nullptr) {
-            MONITORINFO mi{};
-            mi.cbSize = sizeof mi;
-            if (GetMonitorInfoA(MonitorFromRect(&rcPos, MONITOR_DEFAULTTOPRIMARY), &mi))
-                rcPos = CRect(CPoint(mi.rcWork.left, mi.rcWork.top),
-                              CSize(static_cast<int>(llWidth), static_cast<int>(llHeight)));
+    // A rectangle of no size keeps the template's geometry. Any other is fitted into the work
+    // area of the screen it is on, in size and place: one off every screen (a monitor since
+    // unplugged) comes back at the primary screen's corner, one larger than the screen (a
+    // larger monitor's, or damaged bytes) shrinks to it.
+    const CRect rcPos(record.rcPos);
+    const long long llWidth = (long long)rcPos.right - rcPos.left;
+    const long long llHeight = (long long)rcPos.bottom - rcPos.top;
+    if (llWidth > 0 && llHeight > 0) {
+        HMONITOR hMonitor = MonitorFromRect(&rcPos, MONITOR_DEFAULTTONULL);
+        const bool bOffScreen = hMonitor == nullptr;
+        if (bOffScreen)
+            hMonitor = MonitorFromRect(&rcPos, MONITOR_DEFAULTTOPRIMARY);
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        if (GetMonitorInfoA(hMonitor, &mi)) {
+            const CRect rcWork(mi.rcWork);
+            const int cx = static_cast<int>(std::min<long long>(llWidth, rcWork.Width()));
+            const int cy = static_cast<int>(std::min<long long>(llHeight, rcWork.Height()));
+            const int x = bOffScreen ? rcWork.left
+                                     : std::clamp<int>(rcPos.left, rcWork.left, rcWork.right - cx);
+            const int y = bOffScreen ? rcWork.top
+                                     : std::clamp<int>(rcPos.top, rcWork.top, rcWork.bottom - cy);
+            MoveWindow(x, y, cx, cy, TRUE);
         }
-        MoveWindow(&rcPos, TRUE);
     }
     if (record.bMaximized)
         ShowWindow(SW_SHOWMAXIMIZED);

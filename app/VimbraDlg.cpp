@@ -1,6 +1,7 @@
 #include "app/VimbraDlg.h"
 
 #include "app/VimbraApp.h"
+#include "res/Texts.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ ON_COMMAND(ID_VIEW_PLAYLIST, &CVimbraDlg::OnViewPlayList)
 ON_COMMAND(ID_VIEW_3X4, &CVimbraDlg::OnView3x4)
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_PLAY_END, &CVimbraDlg::OnPlayEnd)
+ON_MESSAGE(WM_PLAY_ERROR, &CVimbraDlg::OnPlayError)
 ON_COMMAND(ID_BTN_PLAY, &CVimbraDlg::OnPlay)
 ON_COMMAND(ID_BTN_PAUSE, &CVimbraDlg::OnPause)
 ON_COMMAND(ID_BTN_STOP, &CVimbraDlg::OnStop)
@@ -59,7 +61,7 @@ BOOL CVimbraDlg::OnInitDialog() {
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    SetWindowText("Vimbra");
+    SetWindowText(ResText(IDS_APP_TITLE));
 
     // The picture is drawn by the decoder library: its repaints are asked of this window
     // (WM_DRAWITEM), which hands them on.
@@ -115,10 +117,8 @@ void CVimbraDlg::OpenCommandLineFile() {
     // A file the playlist refuses is passed over without a word.
     if (!m_PlayList.AddFile(stPath, TRUE))
         return;
-    if (OpenMediaFile(stPath))
-        DoPlay();
-    else
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
+    // Nothing is open yet: there is nothing to close first.
+    PlayMediaFile(stPath, *this, FALSE);
 }
 
 void CVimbraDlg::OnPaint() {

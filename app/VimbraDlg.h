@@ -13,6 +13,8 @@
 #include "transport/TextLabel.h"
 #include "video/VideoStatic.h"
 
+#include <functional>
+
 // Playback state m_nState.
 enum {
     STATE_CLOSED = 0, // no file open
@@ -60,6 +62,13 @@ public:
     // file open and shows nothing; its callers close first and start playback after.
     BOOL OpenMediaFile(const CString& stPath);
     void CloseMediaFile();
+    // What every caller that plays a path does: closes the open file (when bCloseFirst), opens
+    // stPath and then runs fnBeforePlay, DoPlay and fnAfterPlay; a file that does not open is
+    // reported by wndBoxOwner, the window the user started the open in, and nothing of the
+    // caller's steps runs. TRUE when the file plays.
+    BOOL PlayMediaFile(const CString& stPath, CWnd& wndBoxOwner, BOOL bCloseFirst,
+                       const std::function<void()>& fnBeforePlay = {},
+                       const std::function<void()>& fnAfterPlay = {});
 
     // The player's state machine (transport/Transport.cpp). Each drives the open file's
     // library, m_nState, the pressed buttons, the state label and timer 0.
@@ -113,6 +122,7 @@ protected:
     afx_msg void OnFileOpen();
     afx_msg void OnFileClose();
     afx_msg LRESULT OnPlayEnd(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPlayError(WPARAM wParam, LPARAM lParam);
     afx_msg void OnPlay();
     afx_msg void OnPause();
     afx_msg void OnStop();

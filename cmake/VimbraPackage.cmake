@@ -8,10 +8,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vimbra developers")
 set(CPACK_PACKAGE_CONTACT "Vimbra developers <vimbra@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Player for the recordings of CCTV video recorders")
+# The lines of the long description stay under 80 columns (Debian's policy).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vimbra opens a recording made by a digital video recorder, plays it, steps through it
-frame by frame, seeks exactly, and saves or prints the frame that matters. It plays MPEG
-program streams (.mpg) and zlk recordings (.zlk). Its user interface is in Russian.")
+    "Vimbra opens a recording made by a digital video recorder, plays it, steps
+through it frame by frame, seeks exactly, and saves or prints the frame that
+matters. It plays MPEG program streams (.mpg) and zlk recordings (.zlk). Its
+user interface is in Russian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The binaries without their debugging sections: a fraction of the size.
 set(CPACK_STRIP_FILES ON)
@@ -23,7 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts the layer maps the dialogs' face names to (docs/platform.md, "Fonts"): without one
 # of them the labels' texts do not fit their rectangles.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype | fonts-dejavu-extra")
-# Qt's platform plug-in for Wayland sessions (X11's comes with Qt's GUI library).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Qt's platform plug-in for Wayland sessions (X11's comes with Qt's GUI library), and Qt's
+# Russian texts for its own dialogs (without them they are English).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 include(CPack)

@@ -1,4 +1,6 @@
 #include "decoder/DecoderLibrary.h"
+#include "res/Texts.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -9,7 +11,26 @@ DecoderEntryPoint Resolve(HMODULE hModule, LPCSTR pszName) {
     return reinterpret_cast<DecoderEntryPoint>(reinterpret_cast<void (*)()>(pProc));
 }
 
+struct EntryPointRow {
+    DecoderEntryPoint DecoderLibrary::*pEntry;
+    const char* pszName;
+};
+#define VIMBRA_ROW(name) {&DecoderLibrary::name, #name},
+const EntryPointRow kEntryPoints[] = {DECODER_ENTRY_POINTS(VIMBRA_ROW)};
+#undef VIMBRA_ROW
+
 } // namespace
+
+const char* EntryPointName(DecoderEntryPoint DecoderLibrary::*pEntry) {
+    for (const EntryPointRow& row : kEntryPoints)
+        if (row.pEntry == pEntry)
+            return row.pszName;
+    return "?";
+}
+
+void TraceEntryResult(DecoderEntryPoint DecoderLibrary::*pEntry, int32_t iResult) {
+    TRACE("vimbra program: %s = %d\n", EntryPointName(pEntry), static_cast<int>(iResult));
+}
 
 void BindEntryPoints(DecoderLibrary& lib) {
     const CString stExtension = lib.stExtension;
@@ -23,7 +44,7 @@ void BindEntryPoints(DecoderLibrary& lib) {
 }
 
 CString BuildDecoderFilter(const CPtrArray& decoders) {
-    CString stFilter = "Media files (";
+    CString stFilter = CString(ResText(IDS_MEDIA_FILES)) + " (";
     CString stPatterns = " ";
     for (INT_PTR i = 0; i < decoders.GetSize(); ++i) {
         const auto* pLib = static_cast<const DecoderLibrary*>(decoders[i]);
@@ -56,6 +77,20 @@ DecoderLibrary* FindDecoderFor(const CPtrArray& decoders, const CString& stExten
         auto* pLib = static_cast<DecoderLibrary*>(decoders[i]);
         if (pLib->stExtension.GetLength() == stExtension.GetLength() &&
             pLib->stExtension.CompareNoCase(stExtension) == 0)
+            return pLib;
+    }
+    return nullptr;
+}
+
+DecoderLibrary* ClaimingDecoder(const CPtrArray& decoders, const CString& stPath, ClaimRule rule) {
+    if (rule == ClaimRule::Open)
+        return FindDecoderFor(decoders, FileExtensionOf(stPath));
+    if (stPath.GetLength() < 3)
+        return nullptr;
+    const CString stTail = stPath.Right(3);
+    for (INT_PTR i = 0; i < decoders.GetSize(); ++i) {
+        auto* pLib = static_cast<DecoderLibrary*>(decoders[i]);
+        if (stTail.CompareNoCase(pLib->stExtension) == 0)
             return pLib;
     }
     return nullptr;

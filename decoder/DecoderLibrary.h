@@ -2,7 +2,8 @@
 // record of one loaded library with its 25 bound entry points, and the open-dialog filter
 // built from the records. The main window (app/VimbraDlg) loads the table at start-up
 // (LoadDecoders, DecoderLoading.cpp) and owns the records; opening a file and the
-// playlist pick a record by extension.
+// playlist pick a record by the claim rules below, and every command reaches a library
+// through CallEntry.
 #pragma once
 
 #include "afx.h"
@@ -50,10 +51,24 @@ inline constexpr DecoderTableRow g_DecoderTable[] = {
     {"zelkor.dll", "zlk"},
 };
 
-// Calls an entry point with its parameter block. A missing entry point is skipped and counts
-// as 0, and the caller's other steps happen all the same.
-template <typename Block> int32_t CallEntry(DecoderEntryPoint pEntry, Block& block) {
-    return pEntry != nullptr ? pEntry(&block) : 0;
+// The name lib exports the entry point under, as the records bind it: "Play".
+const char* EntryPointName(DecoderEntryPoint DecoderLibrary::*pEntry);
+// One line on the diagnostic channel (stderr with VIMBRA_TRACE set): the call and its result.
+void TraceEntryResult(DecoderEntryPoint DecoderLibrary::*pEntry, int32_t iResult);
+
+// The program's one way into a library's commands: calls lib's entry point with its parameter
+// block and traces the result under the call's name. A missing entry point is skipped and
+// counts as 0, and the caller's other steps happen all the same. Only the position timer's
+// query bypasses it, as twice a second it would bury everything else in the trace.
+template <typename Block>
+int32_t CallEntry(const DecoderLibrary& lib, DecoderEntryPoint DecoderLibrary::*pEntry,
+                  Block& block) {
+    const DecoderEntryPoint pfnEntry = lib.*pEntry;
+    if (pfnEntry == nullptr)
+        return 0;
+    const int32_t iResult = pfnEntry(&block);
+    TraceEntryResult(pEntry, iResult);
+    return iResult;
 }
 
 // Fills the 25 entry points of lib from lib.hModule, each null when not exported.
@@ -71,3 +86,11 @@ CString FileNameOf(const CString& stPath);
 // The first record of decoders whose extension equals stExtension in any letter case
 // (recordings copied from recorders often end in .MPG or .ZLK); null when none does.
 DecoderLibrary* FindDecoderFor(const CPtrArray& decoders, const CString& stExtension);
+
+// Which library claims a path. The two rules differ, each as users have always met it.
+enum class ClaimRule {
+    PlayList, // the last three characters, in any letter case, no dot needed: "cammpg" is taken
+    Open,     // the whole extension after the last ".", in any letter case (FindDecoderFor)
+};
+// The first record of decoders that claims stPath by the rule; null when none does.
+DecoderLibrary* ClaimingDecoder(const CPtrArray& decoders, const CString& stPath, ClaimRule rule);

@@ -1,14 +1,15 @@
-// Opening and closing one recording, the File menu's Open and Close, and the end of a
-// recording.
+// Opening and closing one recording, the one way every caller opens and plays a path, the
+// File menu's Open and Close, and the library's end and failure reports.
 #include "app/VimbraDlg.h"
 
 #include "app/VimbraApp.h"
 #include "transport/StatusText.h"
+#include "res/Texts.h"
 
 #include <vector>
 
 BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
-    m_pDecoder = FindDecoderFor(m_Decoders, FileExtensionOf(stPath));
+    m_pDecoder = ClaimingDecoder(m_Decoders, stPath, ClaimRule::Open);
     if (m_pDecoder == nullptr || m_pDecoder->FileOpen == nullptr)
         return FALSE;
 
@@ -22,19 +23,16 @@ BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
     open.nOne = 1;
     open.nZero = 0;
     open.tag = {0, 1};
-    if (m_pDecoder->FileOpen(&open) != 0)
+    if (CallEntry(*m_pDecoder, &DecoderLibrary::FileOpen, open) != 0)
         return FALSE;
 
-    m_iFileLength = 0;
-    if (m_pDecoder->DLL_GetFileLengthSec != nullptr) {
-        DecoderTagBlock block{0, 1};
-        m_iFileLength = m_pDecoder->DLL_GetFileLengthSec(&block);
-    }
+    DecoderTagBlock block{0, 1};
+    m_iFileLength = CallEntry(*m_pDecoder, &DecoderLibrary::DLL_GetFileLengthSec, block);
     m_Slider.SetRange(0, m_iFileLength, FALSE);
     m_Slider.SetPos(0);
     m_nState = STATE_STOPPED;
 
-    SetWindowText("Vimbra - [" + FileNameOf(stPath) + "]");
+    SetWindowText(CString(ResText(IDS_APP_TITLE)) + " - [" + FileNameOf(stPath) + "]");
 
     m_stFileLength = FormatClock(m_iFileLength);
     m_TimeLabel.SetText("00:00:00/" + m_stFileLength, TRUE);
@@ -60,16 +58,35 @@ BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
     return TRUE;
 }
 
+BOOL CVimbraDlg::PlayMediaFile(const CString& stPath, CWnd& wndBoxOwner, BOOL bCloseFirst,
+                               const std::function<void()>& fnBeforePlay,
+                               const std::function<void()>& fnAfterPlay) {
+    if (bCloseFirst)
+        CloseMediaFile();
+    if (!OpenMediaFile(stPath)) {
+        wndBoxOwner.MessageBox(ResText(IDS_OPEN_FAILED), ResText(IDS_ERROR_CAPTION),
+                               MB_ICONWARNING);
+        return FALSE;
+    }
+    if (fnBeforePlay)
+        fnBeforePlay();
+    DoPlay();
+    if (fnAfterPlay)
+        fnAfterPlay();
+    return TRUE;
+}
+
 void CVimbraDlg::CloseMediaFile() {
     if (m_nState == STATE_CLOSED)
         return;
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->FileClose, block);
-    // The library may have posted its end report just before it closed: left in the queue, it
-    // would stop (and skip) the file opened next.
+    CallEntry(*m_pDecoder, &DecoderLibrary::FileClose, block);
+    // The library may have posted its end or failure report just before it closed: left in
+    // the queue, it would stop (and skip) or close the file opened next.
+    static_assert(WM_PLAY_ERROR == WM_PLAY_END + 1);
     MSG msg;
     for (HWND hWnd : {GetSafeHwnd(), m_Video.GetSafeHwnd()})
-        while (::PeekMessageA(&msg, hWnd, WM_PLAY_END, WM_PLAY_END, PM_REMOVE))
+        while (::PeekMessageA(&msg, hWnd, WM_PLAY_END, WM_PLAY_ERROR, PM_REMOVE))
             ;
 
     for (UINT nID : {ID_BTN_PLAY, ID_BTN_PAUSE, ID_BTN_STOP, ID_BTN_SPEED_DOWN, ID_BTN_SPEED_UP,
@@ -81,7 +98,7 @@ void CVimbraDlg::CloseMediaFile() {
     m_Video.Invalidate(TRUE);
     KillTimer(kPositionTimer);
     m_nState = STATE_CLOSED;
-    SetWindowText("Vimbra");
+    SetWindowText(ResText(IDS_APP_TITLE));
 
     m_TimeLabel.SetText("", TRUE);
     m_StateLabel.SetText("", TRUE);
@@ -98,21 +115,17 @@ void CVimbraDlg::OnFileOpen() {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, this);
     // The filter holds its own NULs, which the constructor's "|" form cannot carry.
     dlg.m_ofn.lpstrFilter = m_stFilter.GetString();
-    dlg.m_ofn.lpstrTitle = "Open Media File...";
+    dlg.m_ofn.lpstrTitle = ResText(IDS_OPEN_TITLE);
     if (dlg.DoModal() != IDOK)
         return;
     SetCurrentDirectoryA(stDir);
 
     const CString stPath = dlg.GetPathName();
-    CloseMediaFile();
-    if (OpenMediaFile(stPath)) {
-        // The opened file becomes the playlist's only entry, and its current one.
+    // The opened file becomes the playlist's only entry, and its current one.
+    PlayMediaFile(stPath, *this, TRUE, [&] {
         m_PlayList.ClearList();
         m_PlayList.AddFile(stPath, TRUE);
-        DoPlay();
-    } else {
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
-    }
+    });
 }
 
 void CVimbraDlg::OnFileClose() {
@@ -126,6 +139,18 @@ LRESULT CVimbraDlg::OnPlayEnd(WPARAM, LPARAM) {
     if (m_nState != STATE_CLOSED) {
         DoStop();
         m_PlayList.PlayNext();
+    }
+    return 0;
+}
+
+// The library has given up on the file: left open, the window would go on showing
+// "Воспроизведение" over a picture that no longer moves. Closed first, so that nothing
+// polls a dead file while the box is up; like the end report, it may come after a close.
+LRESULT CVimbraDlg::OnPlayError(WPARAM, LPARAM) {
+    if (m_nState != STATE_CLOSED) {
+        CloseMediaFile();
+        Invalidate(TRUE);
+        MessageBox(ResText(IDS_PLAY_FAILED), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/VimbraApp.h"
 #include "app/VimbraDlg.h"
 #include "playlist/PlayListDlg.h"
+#include "res/Texts.h"
 
 #include <string>
 #include <unordered_set>
@@ -15,10 +16,11 @@ constexpr DWORD kSelectionBufferBytes = 1u << 20;
 // Any path the system allows fits.
 constexpr int kFolderPathBytes = 32768;
 
-// The folder's identity on its file system, so that a scan can tell that two paths (a link
-// and its target) are one folder; empty when it cannot be read.
-std::string FolderIdentity(const CString& stFolder) {
-    HANDLE hFolder = CreateFileA(stFolder.IsEmpty() ? "/" : stFolder.GetString(), 0,
+// The identity of a file or folder on its file system (device and inode), so that two paths
+// to one (a link and its target, two letter cases on a FAT stick) are told to be one; empty
+// when it cannot be read.
+std::string FileIdentity(const CString& stPath) {
+    HANDLE hFolder = CreateFileA(stPath.IsEmpty() ? "/" : stPath.GetString(), 0,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (hFolder == INVALID_HANDLE_VALUE)
@@ -41,39 +43,61 @@ std::string Folded(const CString& stPath) {
 } // namespace
 
 BOOL CPlayListDlg::AddFile(const CString& stPath, BOOL bSetCurrent) {
-    if (stPath.GetLength() < 3)
-        return FALSE;
-    // Only the last three characters count: no dot is needed before them.
-    const CString stTail = stPath.Right(3);
-    const CPtrArray& decoders = MainWindow()->m_Decoders;
-    bool bClaimed = false;
-    for (INT_PTR i = 0; i < decoders.GetSize() && !bClaimed; ++i) {
-        const auto* pDecoder = static_cast<const DecoderLibrary*>(decoders[i]);
-        bClaimed = stTail.CompareNoCase(pDecoder->stExtension) == 0;
-    }
-    if (!bClaimed)
+    if (ClaimingDecoder(MainWindow()->m_Decoders, stPath, ClaimRule::PlayList) == nullptr)
         return FALSE;
 
+    // One file is listed once. Two paths that both exist are one entry when they name the
+    // same file; when either does not exist, when they are equal without regard to case.
     int iIndex = -1;
     const std::string stKey = Folded(stPath);
-    if (m_FoldedFiles.count(stKey) != 0) {
+    const std::string stIdentity = FileIdentity(stPath);
+    const bool bListed = stIdentity.empty()
+                             ? m_FoldedFiles.count(stKey) != 0
+                             : m_Identities.count(stIdentity) != 0 || m_FoldedMissing.count(stKey);
+    if (bListed) {
         if (!bSetCurrent)
             return TRUE; // already listed: nothing changes
-        for (INT_PTR i = 0; i < m_Files.GetSize() && iIndex < 0; ++i)
-            if (m_Files[i].CompareNoCase(stPath) == 0)
+        for (size_t i = 0; i < m_FileIdentities.size() && iIndex < 0; ++i) {
+            const std::string& stOther = m_FileIdentities[i];
+            if (!stIdentity.empty() && !stOther.empty() ? stOther == stIdentity
+                                                        : Folded(m_Files[i]) == stKey)
                 iIndex = static_cast<int>(i);
+        }
     }
     if (iIndex < 0) {
         iIndex = m_List.GetItemCount();
         m_List.InsertItem(iIndex, stPath);
         m_Files.Add(stPath);
+        m_FileIdentities.push_back(stIdentity);
         m_FoldedFiles.insert(stKey);
+        if (stIdentity.empty())
+            m_FoldedMissing.insert(stKey);
+        else
+            m_Identities.insert(stIdentity);
     }
     if (bSetCurrent) {
         m_iCurrent = iIndex;
         RedrawList();
     }
     return TRUE;
+}
+
+void CPlayListDlg::ForgetEntry(int iIndex) {
+    const std::string stKey = Folded(m_Files[iIndex]);
+    const std::string& stIdentity = m_FileIdentities[size_t(iIndex)];
+    m_FoldedFiles.erase(m_FoldedFiles.find(stKey));
+    if (stIdentity.empty())
+        m_FoldedMissing.erase(stKey);
+    else
+        m_Identities.erase(stIdentity);
+    m_FileIdentities.erase(m_FileIdentities.begin() + iIndex);
+}
+
+void CPlayListDlg::ForgetAll() {
+    m_FileIdentities.clear();
+    m_FoldedFiles.clear();
+    m_FoldedMissing.clear();
+    m_Identities.clear();
 }
 
 void CPlayListDlg::AddFiles() {
@@ -86,15 +110,14 @@ void CPlayListDlg::AddFiles() {
     dlg.m_ofn.nMaxFile = kSelectionBufferBytes;
     // The filter holds its own NULs, which the constructor's "|" form cannot carry.
     dlg.m_ofn.lpstrFilter = pMain->m_stFilter.GetString();
-    dlg.m_ofn.lpstrTitle = "Open Media File...";
+    dlg.m_ofn.lpstrTitle = ResText(IDS_OPEN_TITLE);
     if (dlg.DoModal() == IDOK) {
         POSITION pos = dlg.GetStartPosition();
         while (pos != nullptr)
             AddFile(dlg.GetNextPathName(pos), FALSE);
     } else if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
         // Never silence: the user picked files and would otherwise see nothing happen.
-        MessageBox("Выбрано слишком много файлов сразу. Добавьте их в несколько приёмов.", "Ошибка",
-                   MB_ICONWARNING);
+        MessageBox(ResText(IDS_TOO_MANY_FILES), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
     }
     SetCurrentDirectoryA(stDir);
 }
@@ -106,7 +129,7 @@ void CPlayListDlg::AddFolder() {
     bi.hwndOwner = MainWindow()->GetSafeHwnd();
     bi.pidlRoot = nullptr;
     bi.pszDisplayName = szDisplayName;
-    bi.lpszTitle = "Выбор папки:";
+    bi.lpszTitle = ResText(IDS_FOLDER_TITLE);
     bi.ulFlags = BIF_RETURNONLYFSDIRS;
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&bi);
     if (pidl != nullptr) {
@@ -132,7 +155,7 @@ void CPlayListDlg::ScanFolder(const CString& stFolder) {
 
 void CPlayListDlg::ScanFolderOnce(const CString& stFolder,
                                   std::unordered_set<std::string>& entered) {
-    const std::string stIdentity = FolderIdentity(stFolder);
+    const std::string stIdentity = FileIdentity(stFolder);
     if (stIdentity.empty() || !entered.insert(stIdentity).second)
         return;
     WIN32_FIND_DATAA fd{};
@@ -144,10 +167,12 @@ void CPlayListDlg::ScanFolderOnce(const CString& stFolder,
         if (stName == "." || stName == "..")
             continue;
         const CString stFull = stFolder + "/" + stName;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ScanFolderOnce(stFull, entered);
-        else
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             AddFile(stFull, FALSE);
+        else if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            ScanFolderOnce(stFull, entered);
+        // A link to a folder is not entered: one to "/" would walk the whole machine. The
+        // folder the user picked is entered even when it is a link.
     } while (FindNextFileA(hFind, &fd));
     FindClose(hFind);
 }

@@ -3,6 +3,7 @@
 #include "playlist/PlayListDlg.h"
 
 #include "app/VimbraDlg.h"
+#include "res/Texts.h"
 
 #include <vector>
 
@@ -37,7 +38,7 @@ void CPlayListDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CPlayListDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // The heading is never seen: the list has no header.
-    m_List.InsertColumn(0, "файл", LVCFMT_LEFT);
+    m_List.InsertColumn(0, ResText(IDS_PLAYLIST_COLUMN), LVCFMT_LEFT);
     m_List.SetColumnWidth(0, 1000);
     m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     ResizeList();
@@ -119,15 +120,11 @@ void CPlayListDlg::OnDblClickList(NMHDR*, LRESULT* pResult) {
     const int iItem = m_List.GetNextItem(-1, LVNI_SELECTED);
     if (iItem < 0)
         return;
-    CVimbraDlg* pMain = MainWindow();
-    pMain->CloseMediaFile();
-    if (!pMain->OpenMediaFile(m_Files[iItem])) {
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
-        return;
-    }
-    pMain->DoPlay();
-    m_iCurrent = iItem;
-    RedrawList();
+    // The red mark moves only to a file that plays.
+    MainWindow()->PlayMediaFile(m_Files[iItem], *this, TRUE, {}, [&] {
+        m_iCurrent = iItem;
+        RedrawList();
+    });
 }
 
 CString DroppedName(HDROP hDrop, UINT i) {
@@ -171,9 +168,7 @@ void CPlayListDlg::DeleteSelected() {
             m_iCurrent = -1;
         if (a < m_iCurrent)
             --m_iCurrent;
-        CString stFolded = m_Files[a];
-        stFolded.MakeLower();
-        m_FoldedFiles.erase(stFolded.GetString());
+        ForgetEntry(a);
         m_List.DeleteItem(a);
         m_Files.RemoveAt(a);
     }
@@ -182,7 +177,7 @@ void CPlayListDlg::DeleteSelected() {
 void CPlayListDlg::ClearList() {
     m_List.DeleteAllItems();
     m_Files.RemoveAll();
-    m_FoldedFiles.clear();
+    ForgetAll();
     m_iCurrent = -1;
 }
 
@@ -193,12 +188,6 @@ void CPlayListDlg::PlayNext() {
     ++m_iCurrent;
     if (m_iCurrent >= nFiles)
         m_iCurrent = 0;
-    CVimbraDlg* pMain = MainWindow();
-    pMain->CloseMediaFile();
-    if (!pMain->OpenMediaFile(m_Files[m_iCurrent])) {
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
-        return;
-    }
-    pMain->DoPlay();
-    RedrawList();
+    // The next file is the current one even when it fails to open.
+    MainWindow()->PlayMediaFile(m_Files[m_iCurrent], *this, TRUE, {}, [this] { RedrawList(); });
 }

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 class CVimbraDlg;
 
@@ -62,7 +63,15 @@ private:
     void RedrawList();
     void ScanFolderOnce(const CString& stFolder, std::unordered_set<std::string>& entered);
 
-    // Case-folded copies of m_Files, so that the duplicate check does not compare the new path
-    // with every entry (a folder tree of many thousands of files).
-    std::unordered_set<std::string> m_FoldedFiles;
+    // The duplicate check's view of m_Files (PlayListAdd.cpp), so that it does not compare the
+    // new path with every entry (a folder tree of many thousands of files): each entry's file
+    // identity as it was when added (empty: it did not exist), and sets of those identities
+    // and of the entries' case-folded paths, all of them and those that did not exist.
+    // ForgetEntry is called before entry i leaves m_Files, ForgetAll when all do.
+    void ForgetEntry(int iIndex);
+    void ForgetAll();
+    std::vector<std::string> m_FileIdentities;
+    std::unordered_multiset<std::string> m_FoldedFiles;
+    std::unordered_set<std::string> m_FoldedMissing;
+    std::unordered_set<std::string> m_Identities;
 };

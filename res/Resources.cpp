@@ -3,7 +3,8 @@
 // platform layer at start-up. The icon (vimbra.ico, icon 128), the button images (buttons.bmp,
 // bitmap 129) and the splitter's grey pixel (grey.bmp, bitmap 132) are files embedded by the build;
 // draw_icons.py and draw_buttons.py draw them. The common-controls manifest has no counterpart
-// here: the layer always draws controls in the current widget style (see resources.h).
+// here: the layer always draws controls in the current widget style (see resources.h). The
+// texts shown outside the templates and menus are in Texts.cpp.
 #include "res/resource.h"
 
 #include <resources.h>

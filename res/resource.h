@@ -44,3 +44,28 @@
 #define ID_PLAYLIST_REMOVE 32792
 #define ID_PLAYLIST_CLEAR 32793
 #define ID_PLAYLIST_CLOSE 32797
+
+// Texts of the table in Texts.cpp (ResText). A button's tooltip is the text under its command.
+#define IDS_APP_TITLE 200       // the main window's title; with a file, followed by " - [name]"
+#define IDS_OPEN_FAILED 201     // the one box of a file that does not open
+#define IDS_PLAY_FAILED 202     // the box of a library that can no longer play the open file
+#define IDS_ERROR_CAPTION 203   // the boxes' caption
+#define IDS_OPEN_TITLE 204      // the open dialogs' title
+#define IDS_MEDIA_FILES 205     // the open dialogs' filter, before the patterns
+#define IDS_TOO_MANY_FILES 206  // a multiple selection that does not fit
+#define IDS_FOLDER_TITLE 207    // the folder browser's title
+#define IDS_PLAYLIST_COLUMN 208 // the playlist's one column, never shown (no header)
+#define IDS_STATE_PLAYING 210   // the state label
+#define IDS_STATE_PAUSED 211
+#define IDS_STATE_STOPPED 212
+#define IDS_SPEED_SLOWEST 220 // the speed label, from "/16" (step -4) to "x16" (step 4)
+#define IDS_SPEED_NORMAL 224
+#define IDS_SPEED_FASTEST 228
+#define IDS_SAVE_TITLE 230 // saving the frame
+#define IDS_SAVE_FILTER 231
+#define IDS_SAVE_FAILED 232
+#define IDS_REPLACE_QUESTION 233 // with the path for %s
+#define IDS_SAVE_CAPTION 234
+#define IDS_PRINT_DOCUMENT 235 // the printed document's name
+#define IDS_CAPTURE_KEPT 236   // after IDS_SAVE_FAILED, before the kept capture's path
+#define IDS_PRINT_FAILED 237

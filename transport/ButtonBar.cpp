@@ -2,34 +2,26 @@
 // player's state gives them. Also the main window's owner-draw handler, which serves the
 // video window: its repaints are the decoder library's to make.
 #include "app/VimbraDlg.h"
+#include "res/Texts.h"
 
 namespace {
 
 constexpr int kButtonSize = 18;
 constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 
+// A button's tooltip is the text under its command (res/Texts.cpp).
 struct BarItem {
-    UINT nID;      // 0: a separator
-    int iImage;    // for a separator its width in pixels
-    LPCSTR pszTip; // null for a separator
+    UINT nID;   // 0: a separator
+    int iImage; // for a separator its width in pixels
 };
 
 // In bar order; the sound button's image follows the stored sound setting.
 constexpr BarItem kBarItems[] = {
-    {ID_BTN_PLAY, 0, "Воспроизведение"},
-    {ID_BTN_PAUSE, 1, "Пауза"},
-    {ID_BTN_STOP, 2, "Стоп"},
-    {0, 2, nullptr},
-    {ID_BTN_SPEED_DOWN, 3, "Уменьшить скорость"},
-    {ID_BTN_SPEED_UP, 4, "Увеличить скорость"},
-    {0, 4, nullptr},
-    {ID_BTN_STEP_BACK, 5, "Кадр назад"},
-    {ID_BTN_STEP_FORWARD, 6, "Кадр вперёд"},
-    {0, 6, nullptr},
-    {ID_BTN_SAVE_FRAME, 7, "Сохранить кадр"},
-    {ID_BTN_PRINT_FRAME, 8, "Распечатать кадр"},
-    {0, 8, nullptr},
-    {ID_BTN_SOUND, 9, "Звук"},
+    {ID_BTN_PLAY, 0}, {ID_BTN_PAUSE, 1},      {ID_BTN_STOP, 2},
+    {0, 2},           {ID_BTN_SPEED_DOWN, 3}, {ID_BTN_SPEED_UP, 4},
+    {0, 4},           {ID_BTN_STEP_BACK, 5},  {ID_BTN_STEP_FORWARD, 6},
+    {0, 6},           {ID_BTN_SAVE_FRAME, 7}, {ID_BTN_PRINT_FRAME, 8},
+    {0, 8},           {ID_BTN_SOUND, 9},
 };
 
 constexpr int kImageSoundOn = 9;
@@ -74,7 +66,7 @@ void CVimbraDlg::CreateButtons() {
         // The buttons never move inside the bar, so these rectangles stay valid.
         CRect rcButton;
         bar.GetRect(static_cast<int>(item.nID), &rcButton);
-        m_ToolTip.AddTool(&m_ToolBar, item.pszTip, &rcButton, item.nID);
+        m_ToolTip.AddTool(&m_ToolBar, ResText(item.nID), &rcButton, item.nID);
     }
     bar.SetToolTips(&m_ToolTip);
 }
@@ -129,6 +121,6 @@ void CVimbraDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
         CRect rcMain;
         GetClientRect(&rcMain);
         RefreshRecBlock refresh{m_Video.GetSafeHwnd(), &rcMain, {0, 1}};
-        m_pDecoder->DLL_Refresh_Rec(&refresh);
+        CallEntry(*m_pDecoder, &DecoderLibrary::DLL_Refresh_Rec, refresh);
     }
 }

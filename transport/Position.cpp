@@ -13,6 +13,7 @@ void CVimbraDlg::OnTimer(UINT_PTR nIDEvent) {
         if (m_nState != STATE_PLAYING) {
             KillTimer(kPositionTimer);
         } else {
+            // Not through CallEntry: twice a second, its trace would bury every other line.
             int32_t iMs = 0;
             if (m_pDecoder->DLL_GetPlayedFileTime != nullptr) {
                 DecoderTagBlock block{0, 1};
@@ -31,10 +32,8 @@ void CVimbraDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
         KillTimer(kPositionTimer);
         // The control's own position: the message's carries only 16 bits.
         const int iPos = m_Slider.GetPos();
-        if (m_pDecoder->DLL_SetPlayedFileTime != nullptr) {
-            SetPlayedTimeBlock seek{{0, 1}, iPos * 1000};
-            m_pDecoder->DLL_SetPlayedFileTime(&seek);
-        }
+        SetPlayedTimeBlock seek{{0, 1}, iPos * 1000};
+        CallEntry(*m_pDecoder, &DecoderLibrary::DLL_SetPlayedFileTime, seek);
         if (m_nState == STATE_PLAYING)
             SetTimer(kPositionTimer, kPositionPeriodMs);
         ShowTime(iPos);

@@ -1,5 +1,8 @@
 #include "transport/StatusText.h"
 
+#include "res/Texts.h"
+#include "res/resource.h"
+
 CString FormatClock(int iSeconds) {
     const int h = iSeconds / 3600;
     const int m = (iSeconds - 3600 * h) / 60;
@@ -10,24 +13,7 @@ CString FormatClock(int iSeconds) {
 }
 
 CString SpeedText(int iSpeed) {
-    switch (iSpeed) {
-    case 1:
-        return "x2";
-    case 2:
-        return "x4";
-    case 3:
-        return "x8";
-    case 4:
-        return "x16";
-    case -1:
-        return "/2";
-    case -2:
-        return "/4";
-    case -3:
-        return "/8";
-    case -4:
-        return "/16";
-    default:
-        return "x1";
-    }
+    if (iSpeed < -4 || iSpeed > 4)
+        iSpeed = 0;
+    return ResText(IDS_SPEED_NORMAL + iSpeed);
 }

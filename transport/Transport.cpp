@@ -2,6 +2,7 @@
 // handlers, each acting only in the states where its command makes sense.
 #include "app/VimbraDlg.h"
 #include "transport/StatusText.h"
+#include "res/Texts.h"
 
 namespace {
 
@@ -13,14 +14,14 @@ constexpr int kImageSoundOff = 10;
 
 void CVimbraDlg::DoPlay() {
     PlayBlock play{1.0f, m_Video.GetSafeHwnd(), {0, 1}};
-    CallEntry(m_pDecoder->Play, play);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Play, play);
     m_nState = STATE_PLAYING;
     CheckButton(ID_BTN_PLAY, TRUE);
     CheckButton(ID_BTN_PAUSE, FALSE);
     CheckButton(ID_BTN_STOP, FALSE);
     SetTimer(kPositionTimer, kPositionPeriodMs);
     ApplySpeed();
-    m_StateLabel.SetText("Воспроизведение", TRUE);
+    m_StateLabel.SetText(ResText(IDS_STATE_PLAYING), TRUE);
 }
 
 // Every Play starts at normal speed, so the stored step is replayed one step at a time.
@@ -29,28 +30,28 @@ void CVimbraDlg::ApplySpeed() {
         DecoderTagBlock block{0, 1};
         if (n > 0) {
             --n;
-            CallEntry(m_pDecoder->Speedup, block);
+            CallEntry(*m_pDecoder, &DecoderLibrary::Speedup, block);
         } else {
             ++n;
-            CallEntry(m_pDecoder->Speeddown, block);
+            CallEntry(*m_pDecoder, &DecoderLibrary::Speeddown, block);
         }
     }
 }
 
 void CVimbraDlg::DoPause() {
     PauseBlock pause{{0, 1}, {1, {}}};
-    CallEntry(m_pDecoder->Pause, pause);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Pause, pause);
     m_nState = STATE_PAUSED;
     CheckButton(ID_BTN_PAUSE, TRUE);
     CheckButton(ID_BTN_PLAY, FALSE);
     CheckButton(ID_BTN_STOP, FALSE);
     KillTimer(kPositionTimer);
-    m_StateLabel.SetText("Пауза", TRUE);
+    m_StateLabel.SetText(ResText(IDS_STATE_PAUSED), TRUE);
 }
 
 void CVimbraDlg::DoStop() {
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->Stop, block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Stop, block);
     m_nState = STATE_STOPPED;
     CheckButton(ID_BTN_STOP, TRUE);
     CheckButton(ID_BTN_PLAY, FALSE);
@@ -58,7 +59,7 @@ void CVimbraDlg::DoStop() {
     m_Slider.SetPos(0);
     KillTimer(kPositionTimer);
     ShowTime(0);
-    m_StateLabel.SetText("Стоп", TRUE);
+    m_StateLabel.SetText(ResText(IDS_STATE_STOPPED), TRUE);
 }
 
 // One second of the slider back; the library's own StepBack is never called.
@@ -69,14 +70,14 @@ void CVimbraDlg::DoStepBack() {
     --iPos;
     m_Slider.SetPos(iPos);
     SetPlayedTimeBlock seek{{0, 1}, iPos * 1000};
-    CallEntry(m_pDecoder->DLL_SetPlayedFileTime, seek);
+    CallEntry(*m_pDecoder, &DecoderLibrary::DLL_SetPlayedFileTime, seek);
     ShowTime(iPos);
 }
 
 void CVimbraDlg::DoStepForward() {
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->StepForward, block);
-    const int32_t iMs = CallEntry(m_pDecoder->DLL_GetPlayedFileTime, block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::StepForward, block);
+    const int32_t iMs = CallEntry(*m_pDecoder, &DecoderLibrary::DLL_GetPlayedFileTime, block);
     m_Slider.SetPos(iMs / 1000);
     ShowTime(iMs / 1000);
 }
@@ -86,7 +87,7 @@ void CVimbraDlg::DoSpeedDown() {
         return;
     --m_iSpeed;
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->Speeddown, block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Speeddown, block);
     ShowSpeed();
 }
 
@@ -95,7 +96,7 @@ void CVimbraDlg::DoSpeedUp() {
         return;
     ++m_iSpeed;
     DecoderTagBlock block{0, 1};
-    CallEntry(m_pDecoder->Speedup, block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::Speedup, block);
     ShowSpeed();
 }
 
@@ -103,7 +104,7 @@ void CVimbraDlg::EnableSound(BOOL bOn) {
     if (m_pDecoder == nullptr)
         return;
     EnableAudioBlock audio{{static_cast<uint8_t>(bOn ? 1 : 0), {}}, {0, 1}, {1, {}}};
-    CallEntry(m_pDecoder->EnableAudio, audio);
+    CallEntry(*m_pDecoder, &DecoderLibrary::EnableAudio, audio);
 }
 
 void CVimbraDlg::ShowSpeed() {

@@ -2,6 +2,7 @@
 
 #include "app/VimbraApp.h"
 #include "app/VimbraDlg.h"
+#include "res/Texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@
 
 namespace {
 
-constexpr char kSaveFailed[] = "Не удалось сохранить кадр";
-constexpr char kErrorCaption[] = "Ошибка";
-constexpr char kSaveTitle[] = "Save Bitmap File...";
-constexpr char kSaveFilter[] = "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*;||";
-constexpr char kDocName[] = "Bitmap Printing Cadr";
 // The size the captured picture is loaded at, whatever the recording's own.
 constexpr int kPrintCx = 352, kPrintCy = 288;
 
@@ -62,13 +58,13 @@ BOOL CVimbraDlg::CaptureFrame(CString& stTemp) {
     std::strncpy(block.szPath, szTemp, sizeof block.szPath - 1);
     block.nZero = 0;
     // The result says no more than the file does.
-    m_pDecoder->CaptureBitmap(&block);
+    CallEntry(*m_pDecoder, &DecoderLibrary::CaptureBitmap, block);
 
     if (FileSize(stTemp) > 0)
         return TRUE;
     if (!stTemp.IsEmpty())
         DeleteFileA(stTemp);
-    MessageBox(kSaveFailed, kErrorCaption, MB_ICONWARNING);
+    MessageBox(ResText(IDS_SAVE_FAILED), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
     return FALSE;
 }
 
@@ -89,9 +85,9 @@ void CVimbraDlg::OnSaveFrame() {
     if (!CaptureFrame(stTemp))
         return;
 
-    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSaveFilter,
-                    this);
-    dlg.m_ofn.lpstrTitle = kSaveTitle;
+    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    ResText(IDS_SAVE_FILTER), this);
+    dlg.m_ofn.lpstrTitle = ResText(IDS_SAVE_TITLE);
     if (dlg.DoModal() != IDOK) {
         DeleteFileA(stTemp);
         return;
@@ -105,16 +101,22 @@ void CVimbraDlg::OnSaveFrame() {
     // The dialog asked about the name chosen, not about the one with ".bmp" added.
     if (stPath != stChosen && FileSize(stPath) >= 0) {
         CString stQuestion;
-        stQuestion.Format("Файл %s уже существует.\nЗаменить его?", (LPCSTR)stPath);
-        if (MessageBox(stQuestion, "Сохранить кадр", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        stQuestion.Format(ResText(IDS_REPLACE_QUESTION), (LPCSTR)stPath);
+        if (MessageBox(stQuestion, ResText(IDS_SAVE_CAPTION), MB_YESNO | MB_ICONQUESTION) !=
+            IDYES) {
             DeleteFileA(stTemp);
             return;
         }
     }
     // The temporary folder is often another file system than the user's. A failed move keeps
     // the capture in the temporary folder.
-    if (!MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-        MessageBox(kSaveFailed, kErrorCaption, MB_ICONWARNING);
+    if (MoveFileExA(stTemp, stPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        return;
+    // Named in the box, so the user can still fetch the picture from there.
+    CString stText = ResText(IDS_SAVE_FAILED);
+    if (FileSize(stTemp) > 0)
+        stText += CString(ResText(IDS_CAPTURE_KEPT)) + stTemp;
+    MessageBox(stText, ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
 }
 
 void CVimbraDlg::OnPrintFrame() {
@@ -168,9 +170,10 @@ void CVimbraDlg::PrintFrameFile(const CString& stBitmap) {
     const HDC hPrinter = pd.hDC;
     DOCINFO di{};
     di.cbSize = sizeof di;
-    di.lpszDocName = kDocName;
-    StartDoc(hPrinter, &di);
-    StartPage(hPrinter);
+    di.lpszDocName = ResText(IDS_PRINT_DOCUMENT);
+    // From here on the user believes the frame goes to the printer: a failure is told.
+    bool bPrinted = StartDoc(hPrinter, &di) > 0;
+    bPrinted = bPrinted && StartPage(hPrinter) > 0;
     const HDC hMem = CreateCompatibleDC(hPrinter);
     const auto hBitmap = static_cast<HBITMAP>(
         LoadImage(nullptr, stBitmap, IMAGE_BITMAP, kPrintCx, kPrintCy, LR_LOADFROMFILE));
@@ -183,7 +186,11 @@ void CVimbraDlg::PrintFrameFile(const CString& stBitmap) {
     SelectObject(hMem, hOld);
     DeleteObject(hBitmap);
     DeleteDC(hMem);
-    EndPage(hPrinter);
-    EndDoc(hPrinter);
+    bPrinted = bPrinted && EndPage(hPrinter) > 0;
+    // The document goes to the queue here, so this is where a rejected job shows.
+    bPrinted = bPrinted && EndDoc(hPrinter) > 0;
+    // A document never ended is dropped with its context, not printed.
     DeleteDC(hPrinter);
+    if (!bPrinted)
+        MessageBox(ResText(IDS_PRINT_FAILED), ResText(IDS_ERROR_CAPTION), MB_ICONWARNING);
 }

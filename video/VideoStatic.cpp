@@ -5,6 +5,7 @@
 
 BEGIN_MESSAGE_MAP(CVideoStatic, CStatic)
 ON_MESSAGE(WM_PLAY_END, &CVideoStatic::OnPlayEnd)
+ON_MESSAGE(WM_PLAY_ERROR, &CVideoStatic::OnPlayError)
 ON_WM_NCCALCSIZE()
 ON_WM_DROPFILES()
 ON_WM_SIZE()
@@ -16,6 +17,14 @@ END_MESSAGE_MAP()
 LRESULT CVideoStatic::OnPlayEnd(WPARAM, LPARAM) {
     if (CWnd* pParent = GetParent())
         pParent->SendMessage(WM_PLAY_END, 0, 0);
+    return 0;
+}
+
+// As the end report: the main window has closed the file and told the user by the time this
+// returns.
+LRESULT CVideoStatic::OnPlayError(WPARAM, LPARAM) {
+    if (CWnd* pParent = GetParent())
+        pParent->SendMessage(WM_PLAY_ERROR, 0, 0);
     return 0;
 }
 
@@ -60,16 +69,14 @@ void CVideoStatic::OnDropFiles(HDROP hDropInfo) {
         pMain->m_PlayList.OnDropFiles(hDropInfo);
         return;
     }
+    // Listed first, so that a file that fails to open stays the playlist's current item; one
+    // that opens becomes its only one.
     if (!pMain->m_PlayList.AddFile(stPath, TRUE))
         return;
-    pMain->CloseMediaFile();
-    if (!pMain->OpenMediaFile(stPath)) {
-        MessageBox("Не удалось открыть файл", "Ошибка", MB_ICONWARNING);
-        return;
-    }
-    pMain->m_PlayList.ClearList();
-    pMain->m_PlayList.AddFile(stPath, TRUE);
-    pMain->DoPlay();
+    pMain->PlayMediaFile(stPath, *this, TRUE, [&] {
+        pMain->m_PlayList.ClearList();
+        pMain->m_PlayList.AddFile(stPath, TRUE);
+    });
 }
 
 // A change of size needs nothing of the program: the library reads the client rectangle

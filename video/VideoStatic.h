@@ -3,8 +3,8 @@
 // messages come here. With the 3x4 option its client area, and so the picture, is the centred
 // 4:3 rectangle that fills the window's width or height. Files dropped on it are played (one
 // file) or handed to the playlist (several, or a folder). It passes the library's
-// end-of-recording report on to the main window, since a library may address that report to
-// the window it draws in.
+// end-of-recording and failure reports on to the main window, since a library may address
+// them to the window it draws in.
 #pragma once
 
 #include "afx.h"
@@ -19,6 +19,7 @@ public:
 
 protected:
     afx_msg LRESULT OnPlayEnd(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPlayError(WPARAM wParam, LPARAM lParam);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
     afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -79,6 +79,8 @@ public:
         m_c->ended = true;
         m_c->cv.notify_all();
     }
+    // Nothing more will come: what waits for the end stops waiting.
+    void playFailed() override { playEnded(); }
 
 private:
     std::shared_ptr<Record> m_r;

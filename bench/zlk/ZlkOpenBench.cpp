@@ -5,9 +5,10 @@
 //
 // Writes DIR/bench-24h.zlk (H hours at 25 fps, GOP 50, mu-law sound in 40 ms records;
 // small frames, since the open reads no payloads), the same without its index, a file of
-// ten million empty records, and one with 48 MB of false sync markers in the middle; then
-// times each open and 200 seeks to random times, and prints medians and the ratios. The
-// files are removed at the end.
+// ten million empty records, one with 48 MB of false sync markers in the middle, and one
+// key frame followed by 1.5 million empty sound records (the length search walks back over
+// all of them); then times each open and 200 seeks to random times, and prints medians and
+// the ratios. The files are removed at the end.
 #include "zlk.h"
 
 #include <algorithm>
@@ -57,6 +58,17 @@ bool writeRecording(const fs::path& p, int64_t frames, bool emptyRecords, bool i
             return false;
     }
     return index ? w->finish() : true;
+}
+
+// One key frame, then `records` empty sound records, no index.
+bool writeSoundTail(const fs::path& p, int64_t records) {
+    auto w = zlk::Writer::create(p.string(), header());
+    if (!w || !w->write(zlk::RecordType::VideoKey, 0, {}))
+        return false;
+    for (int64_t i = 0; i < records; ++i)
+        if (!w->write(zlk::RecordType::Audio, i * kPeriod, {}))
+            return false;
+    return true;
 }
 
 // Copies `from` without its index, with `markers` bytes of "ZLKR" at the middle record.
@@ -161,12 +173,13 @@ int main(int argc, char** argv) {
     const fs::path unindexed = dir / ("bench-zlk-" + tag + "-unindexed.zlk");
     const fs::path markers = dir / ("bench-zlk-" + tag + "-markers.zlk");
     const fs::path empty = dir / ("bench-zlk-" + tag + "-empty.zlk");
+    const fs::path sound = dir / ("bench-zlk-" + tag + "-sound.zlk");
     const int64_t frames = int64_t(hours * 3600 * 25);
     std::printf("writing %.1f h (%lld frames and as many sound records) ...\n", hours,
                 static_cast<long long>(frames));
     bool ok = writeRecording(indexed, frames, false, true) && stripIndex(indexed, unindexed, 0) &&
               stripIndex(indexed, markers, 48u << 20) &&
-              writeRecording(empty, 10000000, true, false);
+              writeRecording(empty, 10000000, true, false) && writeSoundTail(sound, 1500000);
     if (!ok) {
         std::fprintf(stderr, "vimbra-bench-zlk-open: cannot write the files in %s\n", dir.c_str());
         return 2;
@@ -180,6 +193,7 @@ int main(int argc, char** argv) {
         {"unindexed", unindexed},
         {"unindexed + 48 MB false markers", markers},
         {"unindexed, 10M empty records", empty},
+        {"unindexed, 1 frame + 1.5M sound", sound},
     };
     // One untimed open of each warms the page cache.
     for (const Row& row : rows)

@@ -33,11 +33,16 @@ function(vimbra_embed_resources target)
   endwhile()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   string(REPLACE ";" "|" entries_arg "${entries}")
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DENTRIES=${entries_arg} -DNAME=${target}
-            -P ${VIMBRA_EMBED_SCRIPT}
-    DEPENDS ${files} ${VIMBRA_EMBED_SCRIPT}
-    COMMENT "Embedding resources of ${target}" VERBATIM)
+  # Written while configuring, not by a build step: a build step of <target> would wait for
+  # every library <target> links to, and hold back all of <target>'s objects until the layer is
+  # linked. A changed file configures again; the source is rewritten only when its text changes.
+  execute_process(COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DENTRIES=${entries_arg} -DNAME=${target}
+                          -P ${VIMBRA_EMBED_SCRIPT}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vimbra_embed_resources: could not write ${out}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files} ${VIMBRA_EMBED_SCRIPT})
   target_sources(${target} PRIVATE ${out})
   target_link_libraries(${target} PRIVATE vimbra-platform)
 endfunction()

@@ -309,7 +309,8 @@ public:
 class CFileException;
 
 // A file by path, in binary mode always (no text translation on this platform). Failures are
-// results: Open returns FALSE, Read returns the bytes read, Write the bytes written.
+// results: Open returns FALSE, Read returns the bytes read, Write the bytes written. Only a
+// regular file opens: a folder, a FIFO or a device is refused, and the open never blocks.
 class VP_CLASS CFile {
 public:
     enum OpenFlags : UINT {
@@ -356,7 +357,9 @@ public:
     // Writes a small file whole, so that a crash or a full disk never leaves it half-written:
     // the bytes go to a new file beside it, flushed, which is then renamed over the old one.
     // Where the folder takes no new file (but the file itself may be written), it is written in
-    // place. FALSE, with the old file as it was where possible, when it cannot be written.
+    // place. FALSE, with the old file as it was where possible, when it cannot be written. A
+    // path that is not a regular file, or a file marked read-only (no write permission for
+    // anyone, which even root honours, or none for this user), is left as it is: FALSE.
     static BOOL WriteWhole(LPCSTR lpszFileName, const void* lpBuf, UINT nCount);
 
     int m_hFile = hFileNull;

@@ -94,6 +94,15 @@ void paintEdges(Window& w) {
         ring(COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
         ring(COLOR_BTNFACE, COLOR_BTNFACE);
     }
+    // What WM_NCCALCSIZE took beyond the edges (a picture kept at a proportion) is frame too:
+    // the face colour, never what the client area drew there at an earlier size.
+    const RECT& c = w.rcClient;
+    if (r.right > r.left && r.bottom > r.top) {
+        line(RECT{r.left, r.top, r.right, std::max(r.top, c.top)}, COLOR_BTNFACE);
+        line(RECT{r.left, std::min(r.bottom, c.bottom), r.right, r.bottom}, COLOR_BTNFACE);
+        line(RECT{r.left, c.top, std::max(r.left, c.left), c.bottom}, COLOR_BTNFACE);
+        line(RECT{std::min(r.right, c.right), c.top, r.right, c.bottom}, COLOR_BTNFACE);
+    }
     ReleaseDC(w.hwnd, dc);
 }
 } // namespace
@@ -486,6 +495,10 @@ VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     ensureInitialized();
     if (!isUiThread())
         return callOnUiThread([&] { return MessageBoxA(owner, text, caption, type); });
+    return messageBoxOver(nullptr, owner, text, caption, type);
+}
+
+int vp::messageBoxOver(QWidget* over, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!caption)
         caption = "Error"; // Windows' own default caption
     if (const TestHooks* t = testHooks(); t && t->messageBox) {
@@ -494,7 +507,7 @@ VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     HWND top = owner ? topLevelOf(owner) : nullptr;
     auto ow = wnd(top);
-    QMessageBox box(ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr);
+    QMessageBox box(over ? over : ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr);
     box.setWindowTitle(QString::fromUtf8(caption));
     box.setText(QString::fromUtf8(text ? text : ""));
     switch (type & MB_ICONMASK) {

@@ -4,7 +4,11 @@
 #include "testhooks.h"
 #include "widgets.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <cstring>
 #include <string>
@@ -61,9 +65,11 @@ std::string withDefaultExtension(LPOPENFILENAMEA ofn, const std::string& path) {
     return path;
 }
 
-// OFN_OVERWRITEPROMPT: a save dialog that chose an existing file asks whether to replace it;
-// No keeps the dialog open (the caller shows it again).
-bool overwriteRefused(LPOPENFILENAMEA ofn, bool save, const std::vector<std::string>& paths) {
+// OFN_OVERWRITEPROMPT: a save dialog that chose an existing file asks whether to replace it,
+// in Qt's own words; No keeps the dialog open. The real dialog asks over itself (over, which
+// stays on screen), the responder's session over the owner.
+bool overwriteRefused(LPOPENFILENAMEA ofn, bool save, const std::vector<std::string>& paths,
+                      QWidget* over = nullptr) {
     if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || paths.size() != 1)
         return false;
     std::string path = withDefaultExtension(ofn, paths[0]);
@@ -71,11 +77,48 @@ bool overwriteRefused(LPOPENFILENAMEA ofn, bool save, const std::vector<std::str
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     size_t s = path.rfind('/');
-    std::string text = (s == std::string::npos ? path : path.substr(s + 1)) +
-                       " already exists.\nDo you want to replace it?";
-    return MessageBoxA(ofn->hwndOwner, text.c_str(), ofn->lpstrTitle ? ofn->lpstrTitle : "Save As",
-                       MB_YESNO | MB_ICONWARNING) != IDYES;
+    const QString name = QString::fromUtf8(s == std::string::npos ? path : path.substr(s + 1));
+    const QByteArray text =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(name)
+            .toUtf8();
+    const QByteArray caption = ofn->lpstrTitle
+                                   ? QByteArray(ofn->lpstrTitle)
+                                   : QCoreApplication::translate("QFileDialog", "Save As").toUtf8();
+    return vp::messageBoxOver(over, ofn->hwndOwner, text.constData(), caption.constData(),
+                              MB_YESNO | MB_ICONWARNING) != IDYES;
 }
+
+// Qt's dialog, with the question about an existing file asked while it is still shown, and
+// the name completion list closed whenever the dialog changes folder (a typed folder and
+// Return would otherwise leave it open over the file type list).
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* parent, LPOPENFILENAMEA ofn, bool save)
+        : QFileDialog(parent), m_ofn(ofn), m_save(save) {
+        connect(this, &QFileDialog::directoryEntered, this, &FileDialog::closeCompletion);
+    }
+    void accept() override {
+        std::vector<std::string> paths;
+        for (const QString& f : selectedFiles())
+            paths.push_back(f.toStdString());
+        if (overwriteRefused(m_ofn, m_save, paths, this))
+            return;
+        QFileDialog::accept();
+        // Still shown: a typed folder was entered (or a name refused).
+        if (isVisible())
+            closeCompletion();
+    }
+
+private:
+    void closeCompletion() {
+        for (auto* edit : findChildren<QLineEdit*>())
+            if (QCompleter* c = edit->completer(); c && c->popup())
+                c->popup()->hide();
+    }
+    LPOPENFILENAMEA m_ofn;
+    bool m_save;
+};
 
 // Writes the chosen names into the caller's buffer, as Windows does.
 BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths, DWORD filterIndex) {
@@ -178,7 +221,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
     }
     HWND top = ofn->hwndOwner ? vp::topLevelOf(ofn->hwndOwner) : nullptr;
     auto ow = vp::wnd(top);
-    QFileDialog dlg(ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr);
+    FileDialog dlg(ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr, ofn, save);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save                                  ? QFileDialog::AnyFile
@@ -206,20 +249,17 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
         dlg.selectFile(QString::fromUtf8(initialFile.c_str()));
     if (ofn->lpstrDefExt)
         dlg.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
-    // The question about an existing file is ours, asked as a message box with our own loop
-    // (Qt's would run a loop of its own inside the dialog's).
+    // The question about an existing file is ours (FileDialog::accept), asked as a message box
+    // with our own loop (Qt's would run a loop of its own inside the dialog's).
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    vp::runQtDialogModal(dlg, top);
+    if (dlg.result() != QDialog::Accepted) {
+        t_error = 0;
+        return FALSE;
+    }
     std::vector<std::string> paths;
-    do {
-        vp::runQtDialogModal(dlg, top);
-        if (dlg.result() != QDialog::Accepted) {
-            t_error = 0;
-            return FALSE;
-        }
-        paths.clear();
-        for (const QString& f : dlg.selectedFiles())
-            paths.push_back(f.toStdString());
-    } while (overwriteRefused(ofn, save, paths));
+    for (const QString& f : dlg.selectedFiles())
+        paths.push_back(f.toStdString());
     DWORD chosen = (DWORD)names.indexOf(dlg.selectedNameFilter()) + 1;
     return writeResult(ofn, paths, chosen ? chosen : index);
 }

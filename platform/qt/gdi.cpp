@@ -460,6 +460,10 @@ VP_API BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
     auto w = wnd(h);
     if (!w)
         return FALSE;
+    // The whole window: its frame is drawn again too, so a band that WM_NCCALCSIZE keeps beside
+    // the client area never holds an old picture.
+    if (!rc)
+        w->ncPaintPending = true;
     invalidateWindow(*w, rc, erase);
     invalidateChildrenUnder(*w, rc, erase);
     wake();

@@ -13,6 +13,14 @@ namespace vp {
 namespace {
 constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
 constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
+// A window's width and height at most, as X11 and WM_SIZE's 16-bit words carry them; its
+// place within this distance of the origin, so that no edge overflows.
+constexpr int kMaxExtent = 32767;
+constexpr int kMaxPlace = 1 << 30;
+// The largest backing surface kept, in device pixels (8192 x 8192, 256 MiB): twice an 8K
+// screen. A window beyond it has none, and drawing into it fails, rather than the program
+// spending gigabytes and seconds on each resize.
+constexpr qint64 kMaxSurfacePixels = qint64(8192) * 8192;
 
 } // namespace
 
@@ -40,17 +48,27 @@ void updateSurfaceSize(Window& w) {
     const int scale = deviceScale();
     const QSize device = size * scale;
     std::lock_guard lock(w.lock);
+    // The client area drawn so far, in the old surface's device pixels.
+    const QRect oldClient(w.clientOrigin * scale,
+                          QSize(w.clientCache.right, w.clientCache.bottom) * scale);
     w.clientCache = RECT{0, 0, cw, ch};
     w.clientOrigin = w.isTopLevel() ? QPoint(0, 0) : QPoint(w.rcClient.left, w.rcClient.top);
-    if (w.surface.size() != device) {
+    if (qint64(device.width()) * device.height() > kMaxSurfacePixels) {
+        w.surface = QImage();
+        w.overlay = QImage();
+    } else if (w.surface.size() != device) {
         QImage next(device, QImage::Format_RGB32);
         next.setDevicePixelRatio(scale);
         next.fill(toQColor(sysColor(COLOR_BTNFACE)));
         if (!w.surface.isNull() && !next.isNull()) {
-            // Keep what was drawn where it still fits; the window is repainted anyway.
-            for (int y = 0; y < std::min(device.height(), w.surface.height()); ++y)
-                memcpy(next.scanLine(y), w.surface.constScanLine(y),
-                       (size_t)std::min(device.width(), w.surface.width()) * 4);
+            // Keep what the client area drew where it still fits, the window is repainted
+            // anyway; not the old frame, whose edges would stay as lines inside a larger one.
+            const QRect keep =
+                oldClient.intersected(QRect(QPoint(0, 0), device)).intersected(w.surface.rect());
+            for (int y = keep.top(); y <= keep.bottom(); ++y)
+                memcpy(next.scanLine(y) + (size_t)keep.left() * 4,
+                       w.surface.constScanLine(y) + (size_t)keep.left() * 4,
+                       (size_t)keep.width() * 4);
         }
         w.surface = std::move(next);
         if (w.isTopLevel()) {
@@ -264,9 +282,13 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
     auto w = uiWindow(h);
     if (!w)
         return FALSE;
-    cx = std::max(0, cx);
-    cy = std::max(0, cy);
-    WINDOWPOS pos{h, after, x, y, cx, cy, flags};
+    WINDOWPOS pos{h,
+                  after,
+                  std::clamp(x, -kMaxPlace, kMaxPlace),
+                  std::clamp(y, -kMaxPlace, kMaxPlace),
+                  std::clamp(cx, 0, kMaxExtent),
+                  std::clamp(cy, 0, kMaxExtent),
+                  flags};
     if (flags & SWP_NOMOVE) {
         pos.x = w->rcWindow.left;
         pos.y = w->rcWindow.top;
@@ -280,7 +302,12 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
     if (!IsWindow(h))
         return FALSE;
     RECT oldWindow = w->rcWindow, oldClient = w->rcClient;
-    RECT next{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
+    // What WM_WINDOWPOSCHANGING left is held to the same bounds.
+    pos.x = std::clamp(pos.x, -kMaxPlace, kMaxPlace);
+    pos.y = std::clamp(pos.y, -kMaxPlace, kMaxPlace);
+    pos.cx = std::clamp(pos.cx, 0, kMaxExtent);
+    pos.cy = std::clamp(pos.cy, 0, kMaxExtent);
+    RECT next{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
     bool moved = next.left != oldWindow.left || next.top != oldWindow.top;
     bool sized = (next.right - next.left) != (oldWindow.right - oldWindow.left) ||
                  (next.bottom - next.top) != (oldWindow.bottom - oldWindow.top);
@@ -314,6 +341,10 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
             recalcClient(*w, TRUE);
         updateSurfaceSize(*w);
         syncWidgetGeometry(*w);
+        // What the child covered before and covers no more is the parent's to paint again.
+        if ((moved || sized) && !(flags & SWP_NOREDRAW) && (w->style & WS_VISIBLE))
+            if (auto parent = wnd(w->parent))
+                invalidateWindow(*parent, &oldWindow, true);
     }
     bool clientSized =
         (w->rcClient.right - w->rcClient.left) != (oldClient.right - oldClient.left) ||

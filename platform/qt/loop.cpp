@@ -7,6 +7,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -409,6 +411,16 @@ VP_API void VpInitialize(int argc, char** argv) {
     if (!QCoreApplication::instance())
         s.app = std::make_unique<QApplication>(s_argc, s_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program speaks Russian whatever the machine's locale, and so do the texts Qt supplies
+    // itself (the file dialogs, the message boxes' buttons, the print dialog). Without the
+    // translations installed they stay Qt's English.
+    auto* russian = new QTranslator(qApp);
+    if (russian->load(QStringLiteral("qtbase_ru"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        russian->load(QStringLiteral("qtbase_ru"), QStringLiteral("/usr/share/qt6/translations")))
+        QCoreApplication::installTranslator(russian);
+    else
+        delete russian;
     // Shells match the windows to the desktop entry (and its icon) by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vimbra.Vimbra"));
     // At most 8, which keeps GDI's coordinate range (2^26) times the scale inside an int.

@@ -100,6 +100,11 @@ void runQtDialogModal(QDialog& dlg, HWND owner);
 void installPointerTap();
 QPoint pointerPosition(const QMouseEvent& e);
 
+// MessageBoxA's box shown over a Qt dialog of the layer's own (the file dialog's question about
+// an existing file), which stays on screen beneath it; the responder answers it as it answers
+// MessageBoxA.
+int messageBoxOver(QWidget* over, HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
 // What CommDlgExtendedError reports for the calling thread's last common dialog.
 void setCommDlgError(DWORD error);
 

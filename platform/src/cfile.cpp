@@ -22,7 +22,8 @@ BOOL CFile::Open(LPCSTR name, UINT flags, CFileException* pError) {
             pError->m_cause = CFileException::badPath;
         return FALSE;
     }
-    int oflags = O_CLOEXEC;
+    // Without a writer at its other end a FIFO would block the open; it is refused below.
+    int oflags = O_CLOEXEC | O_NONBLOCK;
     switch (flags & 3) {
     case modeRead:
         oflags |= O_RDONLY;
@@ -72,13 +73,16 @@ BOOL CFile::Open(LPCSTR name, UINT flags, CFileException* pError) {
         }
         return FALSE;
     }
+    // Only a regular file is a file here: a folder, a FIFO or a device is refused.
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (pError)
-            pError->m_cause = CFileException::accessDenied;
+            pError->m_cause =
+                S_ISDIR(st.st_mode) ? CFileException::accessDenied : CFileException::invalidFile;
         return FALSE;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_hFile = fd;
     m_strFileName = name;
     return TRUE;

@@ -1,6 +1,6 @@
 // Directory searches, attributes and file handles over POSIX, with the Windows rules the
 // program relies on: "*.*" matches every name, a name without wildcards finds exactly that
-// path, "." and ".." come first, links count as what they lead to.
+// path, "." and ".." come first, links count as what they lead to and are marked as links.
 #include "handles.h"
 #include "internal.h"
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vp {
@@ -29,6 +30,7 @@ struct FileHandle : Object {
 struct FindEntry {
     std::string name;
     struct stat st {};
+    bool link = false;
 };
 struct FindHandle : Object {
     FindHandle() : Object(Kind::Find) {}
@@ -43,10 +45,14 @@ FILETIME fileTime(const timespec& t) {
     return FILETIME{(DWORD)v, (DWORD)(v >> 32)};
 }
 
-DWORD attributes(const struct stat& st, const std::string& name) {
+// st is the target's status; link tells that the name itself is a symbolic link, which is
+// what a reparse point is on Windows.
+DWORD attributes(const struct stat& st, const std::string& name, bool link) {
     DWORD a = 0;
     if (S_ISDIR(st.st_mode))
         a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (link)
+        a |= FILE_ATTRIBUTE_REPARSE_POINT;
     if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
         a |= FILE_ATTRIBUTE_READONLY;
     if (name.size() > 1 && name[0] == '.' && name != "..")
@@ -57,6 +63,11 @@ DWORD attributes(const struct stat& st, const std::string& name) {
 // The target's status; a link that leads nowhere is reported as itself.
 bool statOf(const std::string& path, struct stat& st) {
     return ::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // One character of UTF-8 text: a well-formed sequence or a single byte that is none.
@@ -120,7 +131,7 @@ bool nameMatches(const std::string& pattern, const std::string& name) {
 
 void fill(const FindEntry& e, WIN32_FIND_DATAA& d) {
     memset(&d, 0, sizeof d);
-    d.dwFileAttributes = attributes(e.st, e.name);
+    d.dwFileAttributes = attributes(e.st, e.name, e.link);
     d.ftCreationTime = fileTime(e.st.st_ctim);
     d.ftLastAccessTime = fileTime(e.st.st_atim);
     d.ftLastWriteTime = fileTime(e.st.st_mtim);
@@ -153,24 +164,27 @@ VP_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
         e.name = name;
         if (!statOf(path, e.st))
             return INVALID_HANDLE_VALUE;
+        e.link = isLink(path);
         find->entries.push_back(std::move(e));
     } else {
         DIR* d = ::opendir(dir.c_str());
         if (!d)
             return INVALID_HANDLE_VALUE;
-        std::vector<std::string> names;
+        // Each name with its type as the listing tells it (DT_UNKNOWN where it does not).
+        std::vector<std::pair<std::string, unsigned char>> names;
         while (dirent* de = ::readdir(d))
-            names.emplace_back(de->d_name);
+            names.emplace_back(de->d_name, de->d_type);
         // "." and ".." first, as Windows lists them; the rest in the byte order of the names.
         auto rank = [](const std::string& s) { return s == "." ? 0 : s == ".." ? 1 : 2; };
-        std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        std::sort(names.begin(), names.end(), [&](const auto& x, const auto& y) {
+            const std::string &a = x.first, &b = y.first;
             int ra = rank(a), rb = rank(b);
             return ra != rb ? ra < rb : a < b;
         });
         // Each entry's status relative to the open folder: no path to resolve again for every
         // name of a large folder. A link that leads nowhere is reported as itself.
         const int fd = ::dirfd(d);
-        for (std::string& n : names) {
+        for (auto& [n, type] : names) {
             if (!nameMatches(name, n))
                 continue;
             FindEntry e;
@@ -178,6 +192,12 @@ VP_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
             if (::fstatat(fd, e.name.c_str(), &e.st, 0) != 0 &&
                 ::fstatat(fd, e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // gone since the listing
+            e.link = type == DT_LNK;
+            if (type == DT_UNKNOWN) {
+                struct stat own {};
+                e.link = ::fstatat(fd, e.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISLNK(own.st_mode);
+            }
             find->entries.push_back(std::move(e));
         }
         ::closedir(d);
@@ -216,7 +236,7 @@ DWORD vp::fileAttributes(LPCSTR path) {
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     size_t s = p.rfind('/');
-    return attributes(st, s == std::string::npos ? p : p.substr(s + 1));
+    return attributes(st, s == std::string::npos ? p : p.substr(s + 1), isLink(p));
 }
 
 VP_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
@@ -243,7 +263,7 @@ VP_API BOOL GetFileInformationByHandle(HANDLE h, LPBY_HANDLE_FILE_INFORMATION in
     if (!f || !info || ::fstat(f->fd, &st) != 0)
         return FALSE;
     memset(info, 0, sizeof *info);
-    info->dwFileAttributes = attributes(st, "");
+    info->dwFileAttributes = attributes(st, "", false); // the handle is the target's
     info->ftCreationTime = fileTime(st.st_ctim);
     info->ftLastAccessTime = fileTime(st.st_atim);
     info->ftLastWriteTime = fileTime(st.st_mtim);

@@ -61,6 +61,11 @@ BOOL CFile::WriteWhole(LPCSTR lpszFileName, const void* lpBuf, UINT nCount) {
     const std::string path = vp::dataFilePath(lpszFileName, true);
     if (path.empty())
         return FALSE;
+    // The rename would put a new file in place of a FIFO, a device or a file the user froze.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 &&
+        (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
+        return FALSE;
     const auto* data = static_cast<const char*>(lpBuf);
     const std::string folder = FolderOf(path);
     std::string temp = path + ".XXXXXX";

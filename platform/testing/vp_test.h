@@ -68,6 +68,16 @@ VP_API BOOL VpDropFiles(HWND hWnd, int x, int y, const char* const* paths, int c
 // them, each followed by '\n', as UTF-8 into buf (NUL-terminated). Returns the length, or -1
 // when no file dialog is shown.
 VP_API int VpGetFileDialogFilters(LPSTR buf, int n);
+// The texts the dialogs Qt shows now (file dialogs, message boxes) show, as UTF-8 into buf: for
+// each visible dialog, the active modal one last, its title in brackets on a line, then each
+// visible label, button and column heading on a line of its own (mnemonic markers removed).
+// Returns the length, or -1 when no dialog is shown.
+VP_API int VpGetShownDialogTexts(LPSTR buf, int n);
+// Types the text (UTF-8) into the focused field of the modal dialog Qt shows now, a key per
+// character.
+VP_API BOOL VpTypeToModal(LPCSTR utf8);
+// Whether a name completion list (a file dialog's) is shown.
+VP_API BOOL VpIsCompletionListShown(void);
 // What the keyboard has selected in the menus of hWnd's top-level window: the menu bar's item
 // (its text into bar, "" when the bar is not selected) and the item of the popup menu open now
 // (into item, "" when none). Returns whether a popup menu is open.

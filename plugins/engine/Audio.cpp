@@ -1,6 +1,7 @@
 #include "Audio.h"
 
 #include "TimeMath.h"
+#include "Tuning.h"
 
 #include <SDL2/SDL.h>
 
@@ -19,17 +20,6 @@ bool initAudioSubsystem() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
-
-constexpr int64_t kQueueUs = 300'000;
-// Sound kept after it has been played or passed over: a resume, or a seek served from the
-// pictures kept behind the shown one, starts the sound again from there.
-constexpr int64_t kPlayedUs = 10'000'000;
-// A chunk this much later than the sound before it leaves a gap to be filled with silence;
-// less is the jitter of chunk times. A gap over kGapUs is a discontinuity (as for pictures).
-constexpr int64_t kGapSlackUs = 10'000;
-constexpr int64_t kGapUs = 2'000'000;
-// A clock this far ahead of the picture the sound starts at is put back on it.
-constexpr int64_t kClockAheadUs = 20'000;
 
 } // namespace
 
@@ -113,7 +103,7 @@ void AudioOutput::setActive(bool on, int64_t floorUs) {
     // The sound starts at the picture shown, and the clock with it: at another speed it may
     // have run ahead of the pictures (decoding behind), which would then be drawn before
     // their sound.
-    if (on && subTime(m_clock.now(), floorUs) > kClockAheadUs)
+    if (on && subTime(m_clock.now(), floorUs) > kSoundClockAheadUs)
         m_clock.set(floorUs);
     // Pausing waits for a running callback, which takes m_mutex: never hold it here.
     SDL_PauseAudioDevice(m_device, on ? 0 : 1);
@@ -149,7 +139,7 @@ void AudioOutput::retireFrontLocked() {
     if (c.serial == m_serial) {
         m_playedUs += us;
         m_played.push_back(std::move(c));
-        while (m_playedUs > kPlayedUs && !m_played.empty()) {
+        while (m_playedUs > kSoundKeptUs && !m_played.empty()) {
             m_playedUs -= bytesToUs(m_played.front().data.size());
             m_played.pop_front();
         }
@@ -186,7 +176,7 @@ bool AudioOutput::push(AudioChunk chunk) {
         // still stands at the old position, and the new sound waits for the new one.
         if (!m_active && m_clock.anchors() != m_serialAnchors)
             pruneLocked(m_clock.now());
-        if (m_queuedUs < kQueueUs)
+        if (m_queuedUs < kSoundQueueUs)
             break;
         // Silent: the queue only drains by the pictures moving on, so look again soon.
         m_cv.wait_for(lock, std::chrono::milliseconds(20));
@@ -237,7 +227,7 @@ void AudioOutput::fill(uint8_t* stream, int len) {
             int64_t aheadUs = std::min<int64_t>(subTime(m_floorUs, pos), 3'600'000'000);
             size_t skip = size_t(aheadUs * m_rate / 1'000'000) * frameBytes;
             m_offset = std::min(c.data.size(), m_offset + std::max(skip, frameBytes));
-        } else if (pos > addTime(m_nextUs, kGapSlackUs) && subTime(pos, m_nextUs) <= kGapUs) {
+        } else if (pos > addTime(m_nextUs, kSoundGapSlackUs) && subTime(pos, m_nextUs) <= kJumpUs) {
             // A gap in the sound (after a seek, the container's sound may start after the
             // picture): silence for it, so that the sound comes at its own time. Longer gaps are
             // discontinuities, played at once.

@@ -2,15 +2,15 @@
 
 namespace vimbra::engine {
 
-void Engine::Impl::audioLoop() {
+void AudioDecode::loop() {
     FramePtr frame(av_frame_alloc());
     int cur = -1;
     int64_t nextPts = kNoPts;
-    const int outCh = audioOut->channels();
-    const int outRate = audioOut->sampleRate();
+    const int outCh = shared.audioOut->channels();
+    const int outRate = shared.audioOut->sampleRate();
     // Before any sound is pushed, so the device never sees it change.
-    if (opt.onSound)
-        audioOut->setTap(opt.onSound);
+    if (shared.opt.onSound)
+        shared.audioOut->setTap(shared.opt.onSound);
 
     auto receive = [&]() -> bool {
         while (avcodec_receive_frame(audio.get(), frame.get()) == 0) {
@@ -38,15 +38,15 @@ void Engine::Impl::audioLoop() {
                 continue;
             chunk.data.resize(size_t(n) * outCh * 2);
             (void)outRate;
-            if (!audioOut->push(std::move(chunk)))
+            if (!shared.audioOut->push(std::move(chunk)))
                 return false;
         }
         return true;
     };
 
     PacketItem item;
-    while (packets->pop(StreamKind::Audio, item)) {
-        if (item.serial != serial.load())
+    while (shared.packets->pop(StreamKind::Audio, item)) {
+        if (item.serial != shared.serial.load())
             continue;
         if (item.serial != cur) {
             avcodec_flush_buffers(audio.get());

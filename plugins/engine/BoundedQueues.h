@@ -5,6 +5,7 @@
 #include "Av.h"
 #include "DecoderBlocks.h"
 #include "Engine.h"
+#include "Tuning.h"
 
 #include <algorithm>
 #include <chrono>
@@ -87,19 +88,18 @@ public:
 
 private:
     bool fullLocked() const {
-        if (m_bytes > kMaxBytes)
+        if (m_bytes > kPacketBytes)
             return true;
-        return m_video.size() >= kEnough && (!m_hasAudio || m_audio.size() >= kEnough);
+        return m_video.size() >= kPacketsEnough &&
+               (!m_hasAudio || m_audio.size() >= kPacketsEnough);
     }
     // A starving consumer's queue is empty, so it always counts as room.
     bool roomLocked() const {
-        if (m_bytes > kMaxBytes)
+        if (m_bytes > kPacketBytes)
             return false;
-        return m_video.size() <= kEnough / 2 || (m_hasAudio && m_audio.size() <= kEnough / 2);
+        return m_video.size() <= kPacketsEnough / 2 ||
+               (m_hasAudio && m_audio.size() <= kPacketsEnough / 2);
     }
-    static constexpr size_t kMaxBytes = size_t(48) << 20;
-    static constexpr size_t kEnough = 48;
-
     std::mutex m_mutex;
     std::condition_variable m_videoCv, m_audioCv, m_roomCv;
     std::deque<PacketItem> m_video, m_audio;

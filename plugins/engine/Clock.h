@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TimeMath.h"
+#include "Tuning.h"
 
 #include <chrono>
 #include <cstdint>
@@ -56,7 +57,7 @@ public:
         if (!m_running || m_step != 0)
             return false;
         int64_t d = subTime(mediaUs, nowLocked(w));
-        if (d <= -kAudioTrustUs || d >= kAudioTrustUs)
+        if (d <= -kSoundTrustUs || d >= kSoundTrustUs)
             return false;
         m_baseMedia = mediaUs;
         m_baseWall = w;
@@ -72,8 +73,6 @@ public:
             return d >> m_step;
         return d > (INT64_MAX >> -m_step) ? INT64_MAX : d << -m_step;
     }
-
-    static constexpr int64_t kAudioTrustUs = 1'000'000;
 
 private:
     int64_t nowLocked(int64_t w) const {

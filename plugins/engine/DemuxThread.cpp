@@ -2,57 +2,38 @@
 
 namespace vimbra::engine {
 
-void Engine::Impl::requestSeek(int64_t targetUs, int s) {
-    {
-        std::lock_guard lock(seekMutex);
-        seekTarget = targetUs;
-        seekSerial = s;
-        seekPending = true;
-        seekCv.notify_all();
-    }
-    packets->wake();
-}
-
-void Engine::Impl::demuxLoop() {
+void Demux::loop() {
     PacketPtr pkt(av_packet_alloc());
     int mySerial = 0;
     bool eof = false;
-    while (!aborting) {
-        if (seekPending) {
-            int64_t t;
-            {
-                std::lock_guard lock(seekMutex);
-                t = seekTarget;
-                mySerial = seekSerial;
-                seekPending = false;
-            }
-            packets->clear();
-            source->seek(t);
+    while (!shared.aborting) {
+        if (int64_t t = 0; shared.seeks.take(t, mySerial)) {
+            shared.packets->clear();
+            shared.source->seek(t);
             eof = false;
         }
         if (eof) {
-            std::unique_lock lock(seekMutex);
-            seekCv.wait(lock, [&] { return aborting || seekPending; });
+            shared.seeks.wait(shared.aborting);
             continue;
         }
-        packets->waitForRoom(seekPending);
-        if (aborting || seekPending)
+        shared.packets->waitForRoom(shared.seeks.pending());
+        if (shared.aborting || shared.seeks.pending())
             continue;
         StreamKind kind = StreamKind::Video;
-        if (!source->read(*pkt, kind)) {
-            packets->push(StreamKind::Video, PacketItem{nullptr, mySerial});
-            if (audio)
-                packets->push(StreamKind::Audio, PacketItem{nullptr, mySerial});
+        if (!shared.source->read(*pkt, kind)) {
+            shared.packets->push(StreamKind::Video, PacketItem{nullptr, mySerial});
+            if (shared.hasAudio)
+                shared.packets->push(StreamKind::Audio, PacketItem{nullptr, mySerial});
             eof = true;
             continue;
         }
-        if (kind == StreamKind::Audio && !audio) {
+        if (kind == StreamKind::Audio && !shared.hasAudio) {
             av_packet_unref(pkt.get());
             continue;
         }
         PacketPtr item(av_packet_alloc());
         av_packet_move_ref(item.get(), pkt.get());
-        packets->push(kind, PacketItem{std::move(item), mySerial});
+        shared.packets->push(kind, PacketItem{std::move(item), mySerial});
     }
 }
 

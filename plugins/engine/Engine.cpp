@@ -18,30 +18,27 @@ Engine::Impl::~Impl() {
 }
 
 void Engine::Impl::shutdown() {
-    aborting = true;
-    mail.abort();
-    if (packets)
-        packets->abort();
-    if (audioOut)
-        audioOut->abort();
-    if (source)
-        source->interrupt();
-    {
-        std::lock_guard lock(seekMutex);
-        seekCv.notify_all();
-    }
+    shared.aborting = true;
+    shared.mail.abort();
+    if (shared.packets)
+        shared.packets->abort();
+    if (shared.audioOut)
+        shared.audioOut->abort();
+    if (shared.source)
+        shared.source->interrupt();
+    shared.seeks.wake();
     for (auto* t : {&presentThread, &demuxThread, &videoThread, &audioThread})
         if (t->joinable())
             t->join();
-    audioOut.reset();
+    shared.audioOut.reset();
 }
 
 Answer Engine::Impl::run(CommandKind kind, int64_t value) {
     bool answered = kind != CommandKind::Redraw;
-    uint64_t id = mail.post(kind, value, answered);
+    uint64_t id = shared.mail.post(kind, value, answered);
     if (!answered)
         return Answer{DECODER_OK, true};
-    return mail.waitDone(id, opt.commandTimeoutMs * 3);
+    return shared.mail.waitDone(id, shared.opt.commandTimeoutMs * kCallWaitBounds);
 }
 
 std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
@@ -56,38 +53,39 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
     }
     try {
         auto impl = std::make_unique<Impl>(options);
-        impl->source = std::move(source);
-        impl->sink = std::move(sink);
-        if (int64_t p = impl->source->framePeriodUs(); p > 0 && p <= kMaxFramePeriodUs)
-            impl->framePeriod = p;
-        impl->shownWidth = impl->source->videoParameters()->width;
-        impl->shownHeight = impl->source->videoParameters()->height;
+        Shared& sh = impl->shared;
+        sh.source = std::move(source);
+        if (int64_t p = sh.source->framePeriodUs(); p > 0 && p <= kMaxFramePeriodUs)
+            sh.framePeriod = p;
+        const AVCodecParameters* vp = sh.source->videoParameters();
+        sh.shownWidth = vp->width;
+        sh.shownHeight = vp->height;
 
-        const AVCodecParameters* vp = impl->source->videoParameters();
         const AVCodec* vc = avcodec_find_decoder(vp->codec_id);
         if (!vc) {
             error = DECODER_ERR_NO_DECODER;
             return nullptr;
         }
-        impl->video.reset(avcodec_alloc_context3(vc));
-        if (!impl->video || avcodec_parameters_to_context(impl->video.get(), vp) < 0) {
+        CodecPtr video(avcodec_alloc_context3(vc));
+        if (!video || avcodec_parameters_to_context(video.get(), vp) < 0) {
             error = DECODER_ERR_RESOURCE;
             return nullptr;
         }
-        impl->video->pkt_timebase = AVRational{1, 1'000'000};
-        impl->threads =
-            chooseDecoderThreads(vp->codec_id, vp->width, vp->height, impl->framePeriod,
+        video->pkt_timebase = AVRational{1, 1'000'000};
+        sh.threads =
+            chooseDecoderThreads(vp->codec_id, vp->width, vp->height, sh.framePeriod,
                                  options.videoThreads, int(std::thread::hardware_concurrency()));
-        impl->bPictures = vp->video_delay > 0;
-        impl->video->thread_count = impl->threads.count;
-        impl->video->thread_type = impl->threads.type;
-        if (avcodec_open2(impl->video.get(), vc, nullptr) < 0) {
+        sh.bPictures = vp->video_delay > 0;
+        video->thread_count = sh.threads.count;
+        video->thread_type = sh.threads.type;
+        if (avcodec_open2(video.get(), vc, nullptr) < 0) {
             error = DECODER_ERR_NO_DECODER;
             return nullptr;
         }
+        impl->video.emplace(sh, std::move(video));
 
         // Sound is optional: a recording whose sound cannot be decoded plays silent.
-        if (const AVCodecParameters* ap = impl->source->audioParameters(); ap && options.audio) {
+        if (const AVCodecParameters* ap = sh.source->audioParameters(); ap && options.audio) {
             const AVCodec* ac = avcodec_find_decoder(ap->codec_id);
             CodecPtr ctx(ac ? avcodec_alloc_context3(ac) : nullptr);
             if (ctx && avcodec_parameters_to_context(ctx.get(), ap) >= 0) {
@@ -97,42 +95,43 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
                     av_channel_layout_default(&ctx->ch_layout, ctx->ch_layout.nb_channels);
                 if (avcodec_open2(ctx.get(), ac, nullptr) >= 0 && ctx->sample_rate > 0 &&
                     ctx->ch_layout.nb_channels > 0) {
-                    impl->audioOut = AudioOutput::open(ctx->sample_rate, ctx->ch_layout.nb_channels,
-                                                       impl->clock, options.onSoundClock);
-                    if (impl->audioOut) {
+                    sh.audioOut = AudioOutput::open(ctx->sample_rate, ctx->ch_layout.nb_channels,
+                                                    sh.clock, options.onSoundClock);
+                    if (sh.audioOut) {
                         AVChannelLayout outLayout;
-                        av_channel_layout_default(&outLayout, impl->audioOut->channels());
+                        av_channel_layout_default(&outLayout, sh.audioOut->channels());
                         SwrContext* swr = nullptr;
                         if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16,
-                                                impl->audioOut->sampleRate(), &ctx->ch_layout,
+                                                sh.audioOut->sampleRate(), &ctx->ch_layout,
                                                 ctx->sample_fmt, ctx->sample_rate, 0,
                                                 nullptr) == 0 &&
                             swr_init(swr) >= 0) {
-                            impl->swr.reset(swr);
-                            impl->audio = std::move(ctx);
+                            impl->audio.emplace(sh, std::move(ctx), SwrPtr(swr));
+                            sh.hasAudio = true;
                         } else {
                             swr_free(&swr);
-                            impl->audioOut.reset();
+                            sh.audioOut.reset();
                         }
                     }
                 }
             }
         }
 
-        impl->packets = std::make_unique<PacketQueues>(impl->audio != nullptr);
-        std::future<int> opened = impl->opened.get_future();
+        sh.packets = std::make_unique<PacketQueues>(sh.hasAudio);
+        impl->present.emplace(sh, std::move(sink));
+        std::future<int> opened = impl->present->opened();
         Impl* p = impl.get();
         impl->demuxThread =
-            std::thread([p] { p->runThread("demux thread", [p] { p->demuxLoop(); }); });
+            std::thread([p] { runThread(p->shared, "demux thread", [p] { p->demux.loop(); }); });
         impl->videoThread =
-            std::thread([p] { p->runThread("video thread", [p] { p->videoLoop(); }); });
+            std::thread([p] { runThread(p->shared, "video thread", [p] { p->video->loop(); }); });
         if (impl->audio)
-            impl->audioThread =
-                std::thread([p] { p->runThread("audio thread", [p] { p->audioLoop(); }); });
-        impl->presentThread = std::thread([p] { p->presentLoop(); });
+            impl->audioThread = std::thread(
+                [p] { runThread(p->shared, "audio thread", [p] { p->audio->loop(); }); });
+        impl->presentThread = std::thread([p] { p->present->loop(); });
 
-        if (opened.wait_for(std::chrono::milliseconds(options.commandTimeoutMs * 2)) !=
-            std::future_status::ready) {
+        if (opened.wait_for(std::chrono::milliseconds(
+                options.commandTimeoutMs * kOpenWaitBounds)) != std::future_status::ready) {
             error = DECODER_ERR_FORMAT;
             return nullptr;
         }
@@ -178,51 +177,52 @@ int Engine::speedDown() {
     return m_impl->run(CommandKind::SpeedDown).code;
 }
 int Engine::speedStep() const {
-    return m_impl->speed;
+    return m_impl->shared.speed;
 }
 int Engine::seek(int64_t ms) {
     // Past the end is the last picture: aim at the end rather than far beyond it.
     int64_t length = durationMs();
     ms = std::clamp<int64_t>(ms, 0, length > 0 ? length : INT64_MAX / 1000);
-    return m_impl->run(CommandKind::Seek, addTime(m_impl->originUs, ms * 1000)).code;
+    return m_impl->run(CommandKind::Seek, addTime(m_impl->shared.originUs, ms * 1000)).code;
 }
 int64_t Engine::positionMs() const {
     // Within the recording whatever its timestamps say.
-    int64_t ms = std::max<int64_t>(0, subTime(m_impl->positionUs, m_impl->originUs) / 1000);
+    int64_t ms =
+        std::max<int64_t>(0, subTime(m_impl->shared.positionUs, m_impl->shared.originUs) / 1000);
     int64_t length = durationMs();
     return length > 0 ? std::min(ms, length) : ms;
 }
 // Asked of the source each time: a container may know where the recording really starts only
 // once its first picture has been read (a file cut out of a ring buffer).
 int64_t Engine::durationMs() const {
-    return std::max<int64_t>(0, m_impl->source->durationUs()) / 1000;
+    return std::max<int64_t>(0, m_impl->shared.source->durationUs()) / 1000;
 }
 int Engine::enableAudio(bool on) {
     return m_impl->run(CommandKind::Audio, on ? 1 : 0).code;
 }
 bool Engine::audioEnabled() const {
-    return m_impl->audioOn;
+    return m_impl->shared.audioOn;
 }
 bool Engine::hasAudio() const {
-    return m_impl->audio != nullptr;
+    return m_impl->shared.hasAudio;
 }
 void Engine::redraw() {
     m_impl->run(CommandKind::Redraw);
 }
 void Engine::setDrawing(bool on) {
-    if (m_impl->drawing.exchange(on) == on)
+    if (m_impl->shared.drawing.exchange(on) == on)
         return;
     if (on) {
         redraw();
         return;
     }
     // A draw under way finishes before this returns; any later one sees drawing off.
-    std::lock_guard lock(m_impl->drawMutex);
+    std::lock_guard lock(m_impl->shared.drawMutex);
 }
 void Engine::setAdjust(const VideoAdjust& adjust) {
     {
-        std::lock_guard lock(m_impl->viewMutex);
-        VideoAdjust& a = m_impl->adjust;
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        VideoAdjust& a = m_impl->shared.view.adjust;
         if (a.brightness == adjust.brightness && a.contrast == adjust.contrast &&
             a.saturation == adjust.saturation)
             return;
@@ -231,32 +231,32 @@ void Engine::setAdjust(const VideoAdjust& adjust) {
     redraw();
 }
 VideoAdjust Engine::adjust() const {
-    std::lock_guard lock(m_impl->viewMutex);
-    return m_impl->adjust;
+    std::lock_guard lock(m_impl->shared.view.mutex);
+    return m_impl->shared.view.adjust;
 }
 void Engine::setCrop(const Crop& crop) {
     {
-        std::lock_guard lock(m_impl->viewMutex);
-        m_impl->crop = crop;
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        m_impl->shared.view.crop = crop;
     }
     redraw();
 }
 bool Engine::capture(const std::string& path) const {
     FramePtr f;
     {
-        std::lock_guard lock(m_impl->viewMutex);
-        f = cloneFrame(m_impl->shown.get());
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        f = cloneFrame(m_impl->shared.view.shown.get());
     }
     return writeBmp(f.get(), path);
 }
 PlayState Engine::state() const {
-    return PlayState(m_impl->state.load());
+    return PlayState(m_impl->shared.state.load());
 }
 int Engine::width() const {
-    return m_impl->shownWidth;
+    return m_impl->shared.shownWidth;
 }
 int Engine::height() const {
-    return m_impl->shownHeight;
+    return m_impl->shared.shownHeight;
 }
 
 } // namespace vimbra::engine

@@ -57,6 +57,10 @@ public:
     virtual void draw(const uint8_t* pixels, int width, int height) = 0;
     // The last picture of the recording has been shown during playback.
     virtual void playEnded() = 0;
+    // The engine cannot go on (one of its threads failed): called once, after which every
+    // call is answered at once with an error. Not for a single command that failed or timed
+    // out, and not while the engine is being closed.
+    virtual void playFailed() = 0;
 };
 
 // One buffer the sound device has taken from the engine, as seen by EngineOptions::onSound.
@@ -88,7 +92,12 @@ struct EngineOptions {
     // stepping back past that decodes one GOP again, and every picture held is memory
     // touched the first time at the cost of page faults on the decoder's threads.
     int64_t historyUs = 2'000'000;
-    // Upper bound for a call that waits for the presentation thread (open, seek, step).
+    // How long a command waits for the decoder's next picture before it gives up on a
+    // stalled or damaged stream: a step forward, the open's first picture, and each picture
+    // of a seek (which decodes on for as long as pictures keep coming). The calls wait
+    // longer than their commands, so that these answer first: an open up to twice this
+    // (kOpenWaitBounds), any other call up to three times this since the presentation
+    // thread last took a picture (kCallWaitBounds), after which it fails.
     int commandTimeoutMs = 5000;
     // Called from the sound device's thread each time the sound heard has set the clock
     // (media microseconds); lets a test see that the sound is what drives the pictures.

@@ -4,7 +4,7 @@
 
 namespace vimbra::engine {
 
-void Engine::Impl::videoLoop() {
+void VideoDecode::loop() {
     FramePtr frame(av_frame_alloc());
     // The decoder in use: the one-threaded one opened with the file, or the threaded one
     // (threads.fastCount). Only one exists at a time: the one left is freed, with the pool
@@ -17,11 +17,12 @@ void Engine::Impl::videoLoop() {
         if (on == onFast)
             return;
         CodecPtr next(avcodec_alloc_context3(codec));
-        if (!next || avcodec_parameters_to_context(next.get(), source->videoParameters()) < 0)
+        if (!next ||
+            avcodec_parameters_to_context(next.get(), shared.source->videoParameters()) < 0)
             return; // it stays with the one it has
         next->pkt_timebase = AVRational{1, 1'000'000};
-        next->thread_count = on ? threads.fastCount : threads.count;
-        next->thread_type = threads.type;
+        next->thread_count = on ? shared.threads.fastCount : shared.threads.count;
+        next->thread_type = shared.threads.type;
         if (avcodec_open2(next.get(), codec, nullptr) < 0)
             return;
         (on ? fast : video) = std::move(next);
@@ -49,7 +50,7 @@ void Engine::Impl::videoLoop() {
                 (pts < subTime(spanFirst, kJumpUs) || pts > spanLast))
                 pts = kNoPts;
             if (pts == kNoPts && lastPts != kNoPts)
-                pts = addTime(lastPts, framePeriod);
+                pts = addTime(lastPts, shared.framePeriod);
             if (pts == kNoPts) {
                 av_frame_unref(frame.get());
                 continue;
@@ -65,11 +66,11 @@ void Engine::Impl::videoLoop() {
                 sinceKey = 0;
                 lastKeyPts = pts;
             } else if (frame->key_frame && pts > lastKeyPts) {
-                keySpacing = std::min<int64_t>(subTime(pts, lastKeyPts), 20'000'000);
+                shared.keySpacing = std::min(subTime(pts, lastKeyPts), kMaxKeySpacingUs);
                 lastKeyPts = pts;
             }
             // Leading pictures of an open GOP refer to the GOP before the seek.
-            if (sinceKey++ < 16 && pts < keyPts) {
+            if (sinceKey++ < kLeadingPictures && pts < keyPts) {
                 av_frame_unref(frame.get());
                 continue;
             }
@@ -78,25 +79,25 @@ void Engine::Impl::videoLoop() {
                 spanFirst = pts;
                 // Asked now: a container may know the length better once it has read the
                 // first picture (see Engine::durationMs).
-                if (const int64_t length = source->durationUs(); length > 0)
+                if (const int64_t length = shared.source->durationUs(); length > 0)
                     spanLast = addTime(addTime(pts, length), kJumpUs);
             }
             DecodedFrame df{FramePtr(av_frame_alloc()), pts, cur};
             av_frame_move_ref(df.frame.get(), frame.get());
-            if (!mail.pushFrame(std::move(df), serial))
+            if (!shared.mail.pushFrame(std::move(df), shared.serial))
                 return false;
         }
         return true;
     };
 
     PacketItem item;
-    while (packets->pop(StreamKind::Video, item)) {
-        if (item.serial != serial.load())
+    while (shared.packets->pop(StreamKind::Video, item)) {
+        if (item.serial != shared.serial.load())
             continue;
         if (item.serial != cur) {
             avcodec_flush_buffers(dec);
             // Decoding starts afresh at a key frame: either decoder can take it.
-            if (bool want = wantFast; threads.fastCount > 0 && want != onFast)
+            if (bool want = shared.wantFast; shared.threads.fastCount > 0 && want != onFast)
                 useFast(want);
             cur = item.serial;
             needKey = true;
@@ -109,7 +110,7 @@ void Engine::Impl::videoLoop() {
             avcodec_send_packet(dec, nullptr);
             if (!receive())
                 return;
-            if (!mail.pushFrame(DecodedFrame{nullptr, 0, cur}, serial))
+            if (!shared.mail.pushFrame(DecodedFrame{nullptr, 0, cur}, shared.serial))
                 return;
             avcodec_flush_buffers(dec);
             continue;
@@ -117,8 +118,8 @@ void Engine::Impl::videoLoop() {
         // Changing decoders within a serial: at a key frame, after the one in use has
         // given out all it holds. Only where no picture is reordered (no B pictures) and the
         // key frame starts afresh: there nothing after it refers to a picture before it.
-        if (bool want = wantFast;
-            threads.fastCount > 0 && (item.packet->flags & AV_PKT_FLAG_KEY) && !needKey &&
+        if (bool want = shared.wantFast;
+            shared.threads.fastCount > 0 && (item.packet->flags & AV_PKT_FLAG_KEY) && !needKey &&
             want != onFast && dec->has_b_frames == 0 &&
             startsAfresh(dec->codec_id, item.packet->data, size_t(item.packet->size),
                          dec->extradata, size_t(std::max(dec->extradata_size, 0)))) {
@@ -140,9 +141,9 @@ void Engine::Impl::videoLoop() {
             // lies before where reading started (a long GOP), so no picture here can be
             // the one wanted. Decoding on would cost the GOP's rest for nothing.
             int64_t pts = item.packet->pts;
-            if (!passedSent && pts != kNoPts && pts > addTime(seekGoal.load(), kJumpUs)) {
+            if (!passedSent && pts != kNoPts && pts > addTime(shared.seekGoal.load(), kJumpUs)) {
                 passedSent = true;
-                if (!mail.pushFrame(DecodedFrame{nullptr, pts, cur, true}, serial))
+                if (!shared.mail.pushFrame(DecodedFrame{nullptr, pts, cur, true}, shared.serial))
                     return;
             }
             if (++sinceFlush < kKeyPatience)
@@ -150,7 +151,7 @@ void Engine::Impl::videoLoop() {
         }
         // Pictures nothing refers to and that lie before a seek's target are not
         // decoded (short GOPs only: there a step back decodes its GOP again quickly).
-        int64_t skipTo = skipBefore.load();
+        int64_t skipTo = shared.skipBefore.load();
         dec->skip_frame = item.packet->pts != kNoPts && item.packet->pts < skipTo
                               ? AVDISCARD_NONREF
                               : AVDISCARD_DEFAULT;

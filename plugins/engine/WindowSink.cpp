@@ -45,13 +45,17 @@ public:
         ReleaseDC(m_video, dc);
     }
 
-    void playEnded() override {
-        // Posted, never sent: the UI thread may be waiting on this library.
-        if (!PostMessageA(m_video, WM_PLAY_END, 0, 0) && m_main)
-            PostMessageA(m_main, WM_PLAY_END, 0, 0);
-    }
+    void playEnded() override { post(WM_PLAY_END); }
+    void playFailed() override { post(WM_PLAY_ERROR); }
 
 private:
+    // Posted, never sent: the UI thread may be waiting on this library. To the main window
+    // when the video window is gone.
+    void post(UINT message) {
+        if (!PostMessageA(m_video, message, 0, 0) && m_main)
+            PostMessageA(m_main, message, 0, 0);
+    }
+
     HWND m_video;
     HWND m_main;
     std::atomic<int> m_scale{1}; // device pixels per logical one, as targetSize last read it

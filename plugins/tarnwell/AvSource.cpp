@@ -35,10 +35,6 @@ bool looksLikeProgramStream(const std::string& path) {
     return packs >= 2;
 }
 
-struct FormatClose {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-
 class AvSource final : public engine::Source {
 public:
     ~AvSource() override = default;
@@ -198,7 +194,7 @@ private:
         return static_cast<AvSource*>(self)->m_interrupted.load() ? 1 : 0;
     }
 
-    std::unique_ptr<AVFormatContext, FormatClose> m_fmt;
+    engine::InputPtr m_fmt;
     int m_video = -1;
     int m_audio = -1;
     int64_t m_duration = 0;

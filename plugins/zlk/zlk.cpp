@@ -88,7 +88,8 @@ int64_t framePeriodUs(const FileHeader& h) {
     constexpr int64_t kMaxPeriodUs = 10'000'000, kUsualPeriodUs = 40'000;
     if (h.frameRateNum == 0)
         return 0;
-    const auto period = int64_t((1000000ull * h.frameRateDen + h.frameRateNum / 2) / h.frameRateNum);
+    const auto period =
+        int64_t((1000000ull * h.frameRateDen + h.frameRateNum / 2) / h.frameRateNum);
     return period > kMaxPeriodUs ? kUsualPeriodUs : period;
 }
 
@@ -236,12 +237,24 @@ std::unique_ptr<Reader> Reader::openMemory(std::span<const uint8_t> data, OpenEr
 }
 
 OpenError Reader::init() {
+    // What the open reads is kept until it ends, so that the walk back from the end reads
+    // none of it again.
+    m_keepReads = true;
+    const OpenError err = initKeeping();
+    m_keepReads = false;
+    m_kept.clear();
+    m_kept.shrink_to_fit();
+    return err;
+}
+
+OpenError Reader::initKeeping() {
     std::array<uint8_t, kHeaderFixed> fixed{};
-    if (m_fileSize < kMagic.size() || !read(0, fixed.data(), kMagic.size()))
+    const size_t first = size_t(std::min<uint64_t>(m_fileSize, kHeaderFixed));
+    if (m_fileSize < kMagic.size() || !read(0, fixed.data(), first))
         return OpenError::NotZlk;
     if (std::memcmp(fixed.data(), kMagic.data(), kMagic.size()) != 0)
         return OpenError::NotZlk;
-    if (m_fileSize < kHeaderFixed || !read(0, fixed.data(), kHeaderFixed))
+    if (m_fileSize < kHeaderFixed)
         return OpenError::Damaged;
     const uint16_t version = get16(&fixed[8]);
     if (version > kVersion)
@@ -286,9 +299,39 @@ OpenError Reader::init() {
 }
 
 bool Reader::read(uint64_t offset, void* dst, size_t n) {
-    ++m_readCalls;
-    m_bytesRead += n;
-    return readAt(offset, dst, n);
+    if (n == 0 || n > UINT64_MAX - offset) {
+        ++m_readCalls;
+        return readAt(offset, dst, n);
+    }
+    auto* out = static_cast<uint8_t*>(dst);
+    const uint64_t end = offset + n;
+    uint64_t pos = offset;
+    while (pos < end) {
+        // Copy from a kept read that holds pos, else read up to the next kept one.
+        uint64_t gapEnd = end;
+        const Kept* holder = nullptr;
+        for (const Kept& k : m_kept) {
+            if (k.offset <= pos && pos - k.offset < k.bytes.size())
+                holder = &k;
+            else if (k.offset > pos)
+                gapEnd = std::min(gapEnd, k.offset);
+        }
+        if (holder) {
+            const size_t from = size_t(pos - holder->offset);
+            const size_t len = size_t(std::min<uint64_t>(end - pos, holder->bytes.size() - from));
+            std::memcpy(out + (pos - offset), holder->bytes.data() + from, len);
+            pos += len;
+            continue;
+        }
+        ++m_readCalls;
+        m_bytesRead += gapEnd - pos;
+        if (!readAt(pos, out + (pos - offset), size_t(gapEnd - pos)))
+            return false;
+        pos = gapEnd;
+    }
+    if (m_keepReads && n > 0 && n <= kKeptReadMax)
+        m_kept.push_back({offset, std::vector<uint8_t>(out, out + n)});
+    return true;
 }
 
 // The first record whose header is valid sets the time limit for all the others; a first
@@ -370,7 +413,8 @@ int64_t Reader::measure(uint64_t end) {
     RecordHeader rh;
     uint64_t at = 0;
     int64_t length = -1;
-    while (length < 0 && findBack(before, at, rh)) {
+    BackWindow window; // shared by the steps, so that each byte is read once
+    while (length < 0 && findBack(before, at, rh, window)) {
         before = at;
         if (rh.type == uint8_t(RecordType::VideoKey) || rh.type == uint8_t(RecordType::Video))
             length = rh.timestampUs + framePeriodUs(m_header);
@@ -446,37 +490,52 @@ bool Reader::resync(uint64_t from, uint64_t end, uint64_t& found) {
 }
 
 // Finds the last offset before `before` (and at or after the first record) where a valid
-// record header starts whose whole record lies before m_dataEnd.
-bool Reader::findBack(uint64_t before, uint64_t& found, RecordHeader& rh) {
+// record header starts whose whole record lies before m_dataEnd. The window holds the bytes
+// read by earlier calls of one walk back (with `before` falling inside it); it grows
+// downward by whole chunks, each read once, keeping only the few bytes that headers
+// starting in the next chunk down reach into.
+bool Reader::findBack(uint64_t before, uint64_t& found, RecordHeader& rh, BackWindow& w) {
     constexpr uint64_t kChunk = 256 * 1024;
-    std::vector<uint8_t> buf;
+    constexpr size_t kReach = kRecordHeader - 1; // a header's bytes past its first
     uint64_t hi = std::min(before, m_dataEnd);
-    while (hi > m_dataStart) {
+    if (hi <= m_dataStart)
+        return false;
+    // Candidates start in [lo, hi); their headers reach up to 27 bytes past hi.
+    const uint64_t readEnd = std::min(m_dataEnd, hi + kReach);
+    if (w.bytes.empty() || hi < w.lo || readEnd > w.lo + w.bytes.size()) {
         const uint64_t lo = hi - std::min(kChunk, hi - m_dataStart);
-        // Candidates start in [lo, hi); their headers reach up to 27 bytes past hi.
-        const uint64_t readEnd = std::min(m_dataEnd, hi + kRecordHeader - 1);
-        if (readEnd - lo < kRecordHeader) {
-            hi = lo;
-            continue;
-        }
-        buf.resize(size_t(readEnd - lo));
-        if (!read(lo, buf.data(), buf.size()))
+        w.lo = lo;
+        w.bytes.resize(size_t(readEnd - lo));
+        if (!read(lo, w.bytes.data(), w.bytes.size()))
             return false;
-        size_t i = std::min<size_t>(size_t(hi - lo), buf.size() - kRecordHeader + 1);
+    }
+    while (true) {
+        const size_t size = w.bytes.size();
+        size_t i = size < kRecordHeader ? 0 : std::min<size_t>(size_t(hi - w.lo), size - kReach);
         while (i > 0) {
-            const void* z = ::memrchr(buf.data(), 'Z', i);
+            const void* z = ::memrchr(w.bytes.data(), 'Z', i);
             if (!z)
                 break;
-            i = size_t(static_cast<const uint8_t*>(z) - buf.data());
-            const uint64_t at = lo + i;
-            if (parseHeader(buf.data() + i, rh) && rh.size <= m_dataEnd - at - kRecordHeader) {
+            i = size_t(static_cast<const uint8_t*>(z) - w.bytes.data());
+            const uint64_t at = w.lo + i;
+            if (parseHeader(w.bytes.data() + i, rh) && rh.size <= m_dataEnd - at - kRecordHeader) {
                 found = at;
                 return true;
             }
         }
-        hi = lo;
+        if (w.lo <= m_dataStart)
+            return false;
+        // The next chunk down, followed by the start of this one.
+        const uint64_t lo = w.lo - std::min(kChunk, w.lo - m_dataStart);
+        const size_t keep = std::min(kReach, size);
+        std::vector<uint8_t> next(size_t(w.lo - lo) + keep);
+        std::memcpy(next.data() + (w.lo - lo), w.bytes.data(), keep);
+        if (!read(lo, next.data(), size_t(w.lo - lo)))
+            return false;
+        hi = w.lo;
+        w.lo = lo;
+        w.bytes = std::move(next);
     }
-    return false;
 }
 
 // The first key frame whose record starts in [from, limit), walking the record headers

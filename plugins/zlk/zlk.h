@@ -151,7 +151,22 @@ protected:
     virtual bool readAt(uint64_t offset, void* dst, size_t n) = 0;
 
 private:
+    // Bytes read before, at lo, by one walk back over the records.
+    struct BackWindow {
+        uint64_t lo = 0;
+        std::vector<uint8_t> bytes;
+    };
+    // A read made while opening, kept until the open ends.
+    struct Kept {
+        uint64_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    // Reads as large as the header, a record header, the trailer or a small index are kept;
+    // the walk back keeps its own chunks.
+    static constexpr size_t kKeptReadMax = 4096;
+
     OpenError init();
+    OpenError initKeeping();
     bool read(uint64_t offset, void* dst, size_t n);
     void findFirstRecord();
     bool loadIndex();
@@ -160,7 +175,7 @@ private:
     bool headerAt(uint64_t offset, RecordHeader& rh, uint64_t end);
     bool indexAt(uint64_t offset);
     bool resync(uint64_t from, uint64_t end, uint64_t& found);
-    bool findBack(uint64_t before, uint64_t& found, RecordHeader& rh);
+    bool findBack(uint64_t before, uint64_t& found, RecordHeader& rh, BackWindow& w);
     bool firstKeyFrom(uint64_t from, uint64_t limit, IndexEntry& key);
     void report(Damage::Kind kind, uint64_t offset, uint64_t length);
 
@@ -177,6 +192,8 @@ private:
     int64_t m_firstUs = 0;                // the first valid record's time
     int64_t m_timeLimit = kMaxTimeSpanUs; // latest valid record time
     uint64_t m_readCalls = 0, m_bytesRead = 0;
+    bool m_keepReads = false;
+    std::vector<Kept> m_kept;
     std::function<void(const Damage&)> m_onDamage;
 };
 

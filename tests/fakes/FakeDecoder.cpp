@@ -3,6 +3,8 @@
 // script, and FileOpen's result by FAKE_FILEOPEN_RESULT. Every call is appended as one
 // line to the file named by VIMBRA_FAKE_LOG (see FakeLog.h for the format), so a test can
 // assert which entry points were called, in which order and with which parameter block.
+// With VIMBRA_FAKE_PLAY_ERROR set to "video" or "main", Play posts WM_PLAY_ERROR to that
+// window of the open file, as a library whose threads failed does.
 #include "DecoderBlocks.h"
 
 #include <dlfcn.h>
@@ -23,6 +25,8 @@ namespace {
 std::mutex g_mutex;
 bool g_bOpen = false;
 int32_t g_iPlayedMs = 0;
+HWND g_hVideoWnd = nullptr;
+HWND g_hMainWnd = nullptr;
 
 // The module's own file name, so that a log shared by two fakes tells them apart.
 std::string ModuleName() {
@@ -125,6 +129,8 @@ int32_t FileOpen(void* pBlock) {
         p->tag.nPort, p->tag.nVersion);
     g_bOpen = FAKE_FILEOPEN_RESULT == 0;
     g_iPlayedMs = 0;
+    g_hVideoWnd = p->hVideoWnd;
+    g_hMainWnd = p->hMainWnd;
     return FAKE_FILEOPEN_RESULT;
 }
 
@@ -139,6 +145,11 @@ int32_t Play(void* pBlock) {
     auto* p = static_cast<const PlayBlock*>(pBlock);
     Log("Play", "speed=%g video=%llx tag=%d,%d", static_cast<double>(p->fSpeed), H(p->hVideoWnd),
         p->tag.nPort, p->tag.nVersion);
+    if (const char* pszTarget = std::getenv("VIMBRA_FAKE_PLAY_ERROR")) {
+        std::lock_guard lock(g_mutex);
+        const HWND hTarget = std::strcmp(pszTarget, "main") == 0 ? g_hMainWnd : g_hVideoWnd;
+        PostMessageA(hTarget, WM_PLAY_ERROR, 0, 0);
+    }
     return DECODER_OK;
 }
 

@@ -67,6 +67,7 @@ public:
         m_log->add(e);
     }
     void playEnded() override { m_capture.playEnded(); }
+    void playFailed() override { m_capture.playFailed(); }
 
 private:
     CaptureSink m_capture;

@@ -101,13 +101,8 @@ TEST_P(DamagedTimesTest, APictureWithATimeFarOutsideTheRecording) {
 INSTANTIATE_TEST_SUITE_P(Formats, DamagedTimesTest, ::testing::Values(mpgSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Failures inside the engine: a draw that throws, a container read that throws. Each call
-// is answered, with a code when it failed.
-struct Faults {
-    std::atomic<int> drawsToFail{0};
-    std::atomic<bool> readsFail{false};
-};
-
+// Failures inside the engine: a draw that throws, a container read that throws (Faults,
+// FailingSource in PluginTestSupport.h). Each call is answered, with a code when it failed.
 // The capturing sink, but a draw throws while drawsToFail is above 0.
 class FailingSink final : public vimbra::engine::FrameSink {
 public:
@@ -120,31 +115,10 @@ public:
         m_sink.draw(pixels, w, h);
     }
     void playEnded() override { m_sink.playEnded(); }
+    void playFailed() override { m_sink.playFailed(); }
 
 private:
     CaptureSink m_sink;
-    std::shared_ptr<Faults> m_faults;
-};
-
-// The real container, but reading throws once readsFail is set.
-class FailingSource final : public Source {
-public:
-    FailingSource(std::unique_ptr<Source> inner, std::shared_ptr<Faults> faults)
-        : m_inner(std::move(inner)), m_faults(std::move(faults)) {}
-    const AVCodecParameters* videoParameters() const override { return m_inner->videoParameters(); }
-    const AVCodecParameters* audioParameters() const override { return m_inner->audioParameters(); }
-    int64_t durationUs() const override { return m_inner->durationUs(); }
-    int64_t framePeriodUs() const override { return m_inner->framePeriodUs(); }
-    bool read(AVPacket& pkt, StreamKind& kind) override {
-        if (m_faults->readsFail)
-            throw std::runtime_error("the disk has gone");
-        return m_inner->read(pkt, kind);
-    }
-    bool seek(int64_t tUs) override { return m_inner->seek(tUs); }
-    void interrupt() override { m_inner->interrupt(); }
-
-private:
-    std::unique_ptr<Source> m_inner;
     std::shared_ptr<Faults> m_faults;
 };
 
@@ -199,6 +173,8 @@ TEST_P(EngineFailureTest, AFailedCommandFailsItsCallAndTheNextOnesWork) {
     EXPECT_EQ(engine->state(), PlayState::Paused);
     EXPECT_TRUE(engine->stepBack(&result));
     EXPECT_EQ(result, DECODER_OK);
+    // A command that failed is no failure of the engine: the window is not told.
+    EXPECT_EQ(screen->failureCount(), 0);
 }
 
 TEST_P(EngineFailureTest, AnEngineThatCannotGoOnAnswersEveryCallAtOnce) {
@@ -217,9 +193,22 @@ TEST_P(EngineFailureTest, AnEngineThatCannotGoOnAnswersEveryCallAtOnce) {
                   }),
                   kTimeoutMs);
     }
-    // Closing still joins everything.
+    // The window is told, once however many calls follow.
+    EXPECT_TRUE(screen->waitFor([](Screen& s) { return s.failures > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(screen->failureCount(), 1);
+    // Closing still joins everything, and tells nothing more.
     engine.reset();
+    EXPECT_EQ(screen->failureCount(), 1);
     EXPECT_EQ(screen.use_count(), 1);
+}
+
+// Closing an engine is not its failure, whatever it was doing.
+TEST_P(EngineFailureTest, ClosingTellsTheWindowNothing) {
+    EXPECT_EQ(engine->play(), DECODER_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    engine.reset();
+    EXPECT_EQ(screen->failureCount(), 0);
 }
 
 // A sink whose draws wait at a gate, so that a test can hold one under way.
@@ -247,11 +236,47 @@ public:
             ++m_gate->drawsAfterStop;
     }
     void playEnded() override { m_sink.playEnded(); }
+    void playFailed() override { m_sink.playFailed(); }
 
 private:
     CaptureSink m_sink;
     std::shared_ptr<Gate> m_gate;
 };
+
+// A video window of any size: one far beyond any screen (a damaged stored size) gets no
+// picture, while the file opens, every call is answered and a window of a sane size again
+// is drawn at its size.
+TEST(HugeWindowTest, OpensAndAnswersAndDrawsNothingTooLarge) {
+    const struct {
+        int w, h;
+    } sizes[] = {{16384, 16384}, {100000, 100000}, {INT_MAX, INT_MAX}, {INT_MAX, 1}, {1, INT_MAX}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        auto screen = std::make_shared<Screen>();
+        screen->targetWidth = size.w;
+        screen->targetHeight = size.h;
+        EngineOptions options = testOptions();
+        options.commandTimeoutMs = 2000;
+        int error = -1;
+        auto engine = Engine::open(openSource(mpgSample(), mpgSample().path, error),
+                                   std::make_unique<CaptureSink>(screen), options, error);
+        ASSERT_TRUE(engine) << error;
+        int result = -1;
+        EXPECT_TRUE(engine->stepForward(&result));
+        EXPECT_EQ(result, DECODER_OK);
+        EXPECT_EQ(engine->seek(2000), DECODER_OK);
+        EXPECT_EQ(screen->drawCount(), 0);
+        {
+            std::lock_guard lock(screen->mutex);
+            screen->targetWidth = 360;
+            screen->targetHeight = 288;
+        }
+        EXPECT_TRUE(engine->stepForward(&result));
+        ASSERT_EQ(screen->drawCount(), 1);
+        EXPECT_EQ(screen->width, 360);
+        EXPECT_EQ(screen->frame(), 51);
+    }
+}
 
 class DrawingOffTest : public ::testing::TestWithParam<Sample> {};
 
@@ -296,6 +321,39 @@ TEST_P(DrawingOffTest, AfterDrawingIsSwitchedOffNothingMoreIsDrawn) {
     engine->pause();
     std::lock_guard lock(gate->mutex);
     EXPECT_EQ(gate->drawsAfterStop, 0);
+}
+
+class HeldDrawTest : public ::testing::TestWithParam<Sample> {};
+
+// A command that outlives its call's bound (a draw held up in the window) fails that call,
+// and only that call: the engine goes on and does not say it cannot.
+TEST_P(HeldDrawTest, ACommandThatTimesOutIsNoFailureOfTheEngine) {
+    auto screen = std::make_shared<Screen>();
+    auto gate = std::make_shared<Gate>();
+    EngineOptions options = testOptions();
+    options.commandTimeoutMs = 200;
+    int error = -1;
+    auto engine = Engine::open(openSource(GetParam(), GetParam().path, error),
+                               std::make_unique<GatedSink>(screen, gate), options, error);
+    ASSERT_TRUE(engine) << error;
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = false;
+    }
+    int result = -1;
+    EXPECT_FALSE(engine->stepForward(&result));
+    EXPECT_EQ(result, DECODER_ERR_RESOURCE);
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->cv.notify_all();
+    }
+    EXPECT_TRUE(engine->stepForward(&result));
+    EXPECT_EQ(result, DECODER_OK);
+    EXPECT_EQ(screen->frame(), 2);
+    EXPECT_EQ(engine->seek(4000), DECODER_OK);
+    EXPECT_EQ(screen->frame(), 100);
+    EXPECT_EQ(screen->failureCount(), 0);
 }
 
 // The picture size asked for from another thread while the decoder runs FFmpeg's frame
@@ -592,6 +650,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Formats, EngineFailureTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Formats, DrawingOffTest, ::testing::Values(mpgSample(), zlkSample()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, HeldDrawTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -43,6 +43,10 @@ struct LimitCase {
     std::vector<int> history; // left behind the shown picture 9
 };
 
+void PrintTo(const LimitCase& k, std::ostream* os) {
+    *os << k.name;
+}
+
 class PictureCacheLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(PictureCacheLimits, HistoryIsBoundedByTimeAndBytes) {
@@ -77,6 +81,10 @@ struct SeekCase {
     bool served;
     int shown; // afterwards
 };
+
+void PrintTo(const SeekCase& k, std::ostream* os) {
+    *os << k.name;
+}
 
 class PictureCacheSeeks : public ::testing::TestWithParam<SeekCase> {};
 

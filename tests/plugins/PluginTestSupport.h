@@ -5,12 +5,14 @@
 #include "Engine.h"
 #include "framecode.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,7 @@ struct Screen {
     int width = 0, height = 0;
     int draws = 0;
     int ends = 0;
+    int failures = 0; // the engine said it cannot go on
     int targetWidth = 360, targetHeight = 288;
 
     // The frame number in the last picture drawn, -1 when none can be read.
@@ -67,6 +70,10 @@ struct Screen {
     int endCount() {
         std::lock_guard lock(mutex);
         return ends;
+    }
+    int failureCount() {
+        std::lock_guard lock(mutex);
+        return failures;
     }
     // Waits until pred() holds (under the lock) or the timeout passes.
     template <typename P> bool waitFor(P pred, int timeoutMs = 20000) {
@@ -97,6 +104,11 @@ public:
         ++m_screen->ends;
         m_screen->cv.notify_all();
     }
+    void playFailed() override {
+        std::lock_guard lock(m_screen->mutex);
+        ++m_screen->failures;
+        m_screen->cv.notify_all();
+    }
 
 private:
     std::shared_ptr<Screen> m_screen;
@@ -115,6 +127,35 @@ inline vimbra::engine::EngineOptions testOptions() {
 
 std::unique_ptr<vimbra::engine::Source> openSource(const Sample& s, const std::string& path,
                                                    int& error);
+
+// Failures to provoke inside the engine: draws that throw, a container read that throws.
+struct Faults {
+    std::atomic<int> drawsToFail{0};
+    std::atomic<bool> readsFail{false};
+};
+
+// The real container, but reading throws once readsFail is set: the demux thread ends on
+// that error, and the engine cannot go on.
+class FailingSource final : public vimbra::engine::Source {
+public:
+    FailingSource(std::unique_ptr<vimbra::engine::Source> inner, std::shared_ptr<Faults> faults)
+        : m_inner(std::move(inner)), m_faults(std::move(faults)) {}
+    const AVCodecParameters* videoParameters() const override { return m_inner->videoParameters(); }
+    const AVCodecParameters* audioParameters() const override { return m_inner->audioParameters(); }
+    int64_t durationUs() const override { return m_inner->durationUs(); }
+    int64_t framePeriodUs() const override { return m_inner->framePeriodUs(); }
+    bool read(AVPacket& pkt, vimbra::engine::StreamKind& kind) override {
+        if (m_faults->readsFail)
+            throw std::runtime_error("the disk has gone");
+        return m_inner->read(pkt, kind);
+    }
+    bool seek(int64_t tUs) override { return m_inner->seek(tUs); }
+    void interrupt() override { m_inner->interrupt(); }
+
+private:
+    std::unique_ptr<vimbra::engine::Source> m_inner;
+    std::shared_ptr<Faults> m_faults;
+};
 
 // A temporary folder removed with the object.
 class TempDir {

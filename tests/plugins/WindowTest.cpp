@@ -1,6 +1,10 @@
 // The real Tarnwell.so and zelkor.so, loaded as the program loads them, drawing into a
-// platform window (offscreen backend). What is checked is what the window shows.
+// platform window (offscreen backend). What is checked is what the window shows, and the
+// messages the window is posted.
 #include "DecoderBlocks.h"
+#include "PluginHost.h"
+#include "PluginTestSupport.h"
+#include "WindowSink.h"
 #include "framecode.h"
 #include "vp_test.h"
 #include "winapi.h"
@@ -31,10 +35,16 @@ void PrintTo(const Plugin& p, std::ostream* os) {
 }
 
 std::atomic<int> g_playEnds{0};
+// The windows WM_PLAY_ERROR was posted to, in order (the UI thread's alone).
+std::vector<HWND> g_playErrors;
 
 LRESULT CALLBACK videoProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PLAY_END) {
         ++g_playEnds;
+        return 0;
+    }
+    if (msg == WM_PLAY_ERROR) {
+        g_playErrors.push_back(hWnd);
         return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
@@ -51,6 +61,7 @@ protected:
 
     void SetUp() override {
         g_playEnds = 0;
+        g_playErrors.clear();
         m_main = CreateWindowExA(0, "VimbraPluginTestVideo", "main", WS_VISIBLE, 0, 0, 500, 400,
                                  nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(m_main);
@@ -190,6 +201,7 @@ TEST_P(WindowTest, ClosingDuringPlaybackAgainAndAgain) {
     }
     EXPECT_EQ(call("CheckState", &m_tag), DECODER_STATE_CLOSED);
     EXPECT_EQ(g_playEnds.load(), 0);
+    EXPECT_TRUE(g_playErrors.empty());
     // A window destroyed under an open file: the library draws nothing and survives.
     ASSERT_EQ(open(), DECODER_OK);
     call("Play", &play);
@@ -197,6 +209,67 @@ TEST_P(WindowTest, ClosingDuringPlaybackAgainAndAgain) {
     m_video = nullptr;
     VpPumpUntil(nullptr, nullptr, 300);
     EXPECT_EQ(call("FileClose", &m_tag), DECODER_OK);
+}
+
+// A library whose engine cannot go on posts WM_PLAY_ERROR once per open file, to the window
+// WM_PLAY_END goes to. No file of the real libraries makes their threads fail, so this is the
+// libraries' own host and window sink over the real container, with the container's read
+// made to fail under the engine.
+TEST_P(WindowTest, AnEngineThatCannotGoOnTellsTheWindowOncePerFile) {
+    auto faults = std::make_shared<plugintest::Faults>();
+    const plugintest::Sample sample =
+        GetParam().recording == VIMBRA_TEST_ZLK ? plugintest::zlkSample() : plugintest::mpgSample();
+    vimbra::engine::PluginHost host(
+        [&](const std::string& path, int& error) -> std::unique_ptr<vimbra::engine::Source> {
+            auto inner = plugintest::openSource(sample, path, error);
+            if (!inner)
+                return nullptr;
+            return std::make_unique<plugintest::FailingSource>(std::move(inner), faults);
+        },
+        &vimbra::engine::makeWindowSink, plugintest::testOptions());
+    auto openFile = [&] {
+        faults->readsFail = false;
+        FileOpenBlock b{};
+        b.pszPath = GetParam().recording.c_str();
+        b.hVideoWnd = m_video;
+        b.hMainWnd = m_main;
+        GetClientRect(m_video, &b.rcVideo);
+        b.nOne = 1;
+        b.tag = m_tag;
+        return host.FileOpen(&b);
+    };
+    // Long enough for a second post to have come.
+    auto pumpFor = [](DWORD ms) { VpPumpUntilFn([] { return false; }, ms); };
+    auto failAndCallOn = [&] {
+        faults->readsFail = true;
+        PlayBlock play{1.0f, m_video, m_tag};
+        SetPlayedTimeBlock seek{m_tag, 8000};
+        EXPECT_EQ(host.DLL_SetPlayedFileTime(&seek), DECODER_ERR_RESOURCE);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(host.Play(&play), DECODER_ERR_RESOURCE);
+            EXPECT_EQ(host.StepForward(&m_tag), DECODER_ERR_RESOURCE);
+        }
+    };
+
+    ASSERT_EQ(openFile(), DECODER_OK);
+    failAndCallOn();
+    EXPECT_TRUE(VpPumpUntilFn([] { return !g_playErrors.empty(); }, 5000));
+    pumpFor(300);
+    EXPECT_EQ(g_playErrors, std::vector<HWND>{m_video});
+    // Closed after it, the file tells nothing more; the next file is told again.
+    EXPECT_EQ(host.FileClose(&m_tag), DECODER_OK);
+    ASSERT_EQ(openFile(), DECODER_OK);
+    pumpFor(300);
+    EXPECT_EQ(g_playErrors.size(), 1u);
+    // Without the video window, the main window is told.
+    DestroyWindow(m_video);
+    m_video = nullptr;
+    failAndCallOn();
+    EXPECT_TRUE(VpPumpUntilFn([] { return g_playErrors.size() > 1; }, 5000));
+    pumpFor(300);
+    EXPECT_EQ(g_playErrors, (std::vector<HWND>{g_playErrors.front(), m_main}));
+    EXPECT_EQ(g_playEnds.load(), 0);
+    EXPECT_EQ(host.FileClose(&m_tag), DECODER_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(

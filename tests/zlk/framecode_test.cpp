@@ -21,6 +21,10 @@ struct Case {
     int width, height, gop, bframes;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.encoder;
+}
+
 class FrameCodeThroughCodec : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FrameCodeThroughCodec, EveryFrameReadsBackAtEverySize) {

@@ -1,6 +1,7 @@
 // Small libavcodec helpers for the tests: decode packets, scale a picture to BGRA.
 #pragma once
 
+#include "Av.h"
 #include "framecode.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,7 @@ extern "C" {
 
 namespace testmedia {
 
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using vimbra::av::FramePtr;
 
 class Decoder {
 public:

@@ -561,6 +561,7 @@ TEST(ZlkUnindexed, OpensReadingOnlyItsEndsAndSeeksExactly) {
         EXPECT_EQ(r->durationUs(), (lastFrame + 1) * kPeriod);
         EXPECT_LE(r->readCalls(), 10u);
         EXPECT_LE(r->bytesRead(), 600u << 10) << "of " << b.size();
+        EXPECT_LE(r->bytesRead(), b.size());
 
         const int64_t lastKey = lastFrame / kGop * kGop;
         for (int64_t frame :
@@ -592,6 +593,49 @@ TEST(ZlkUnindexed, OpensReadingOnlyItsEndsAndSeeksExactly) {
         }
         EXPECT_EQ(frames, size_t(lastFrame + 1));
         EXPECT_LE(r->readCalls() - before, 2 * records + 200);
+    }
+    fs::remove(path);
+}
+
+// The length search walks back from the end to the last video record: over a long run of
+// records after it (a camera whose picture stopped while its sound went on) it must read
+// each byte once, not a chunk again for every record it steps over.
+TEST(ZlkUnindexed, AWalkBackOverMillionsOfSoundRecordsReadsEachByteOnce) {
+    const fs::path path =
+        fs::temp_directory_path() / ("zlk_sound_tail_" + std::to_string(::getpid()) + ".zlk");
+    constexpr int64_t kPeriod = 40000;
+    constexpr int kRecords = 1500000;
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "with its index" : "without an index");
+        zlk::FileHeader h;
+        h.width = 64;
+        h.height = 64;
+        h.audioCodec = zlk::AudioCodec::PcmMulaw;
+        h.audioSampleRate = 8000;
+        h.audioChannels = 1;
+        {
+            auto w = zlk::Writer::create(path.string(), h);
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(w->write(zlk::RecordType::VideoKey, 0, std::vector<uint8_t>(8, 0x42)));
+            for (int i = 0; i < kRecords; ++i) {
+                ASSERT_TRUE(w->write(zlk::RecordType::Audio, i * kPeriod, {}));
+            }
+            if (indexed) {
+                ASSERT_TRUE(w->finish());
+            }
+        }
+        const uint64_t size = fs::file_size(path);
+        zlk::OpenError err{};
+        auto r = zlk::Reader::open(path.string(), err);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->indexFromFile(), indexed);
+        EXPECT_TRUE(r->hasVideo());
+        EXPECT_EQ(r->durationUs(), kPeriod); // to the end of the one frame
+        EXPECT_LE(r->bytesRead(), size);
+        zlk::Record rec;
+        ASSERT_TRUE(r->next(rec));
+        EXPECT_EQ(rec.type, zlk::RecordType::VideoKey);
+        EXPECT_EQ(rec.payload, std::vector<uint8_t>(8, 0x42));
     }
     fs::remove(path);
 }

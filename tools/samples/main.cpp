@@ -8,6 +8,7 @@
 //
 // --h264 writes H.264 instead of MPEG-2 into the program stream, as some recorders do;
 // --bframes sets the B pictures between references there (MPEG-2 2, H.264 0 by default).
+#include "Av.h"
 #include "framecode.h"
 #include "zlkencoder.h"
 
@@ -40,23 +41,7 @@ struct Options {
     std::string preset = "veryfast";
 };
 
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct OutputFree {
-    void operator()(AVFormatContext* f) const {
-        if (!(f->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&f->pb);
-        avformat_free_context(f);
-    }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using namespace vimbra::av;
 
 FramePtr makePicture(int w, int h) {
     FramePtr f(av_frame_alloc());
@@ -248,9 +233,9 @@ private:
         }
     }
 
-    std::unique_ptr<AVFormatContext, OutputFree> m_out;
-    std::unique_ptr<AVCodecContext, CodecFree> m_video, m_audio;
-    std::unique_ptr<AVPacket, PacketFree> m_packet;
+    OutputPtr m_out;
+    CodecPtr m_video, m_audio;
+    PacketPtr m_packet;
     FramePtr m_sound;
     AVStream* m_vs = nullptr;
     AVStream* m_as = nullptr;

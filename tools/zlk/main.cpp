@@ -4,6 +4,7 @@
 //   zlk info FILE
 //   zlk verify FILE      exit 0 intact, 1 damage or index problems found, 2 cannot open
 //   zlk reindex FILE     rebuilds a missing or damaged index in place (via a temporary)
+#include "Av.h"
 #include "zlk.h"
 #include "zlkencoder.h"
 
@@ -31,6 +32,7 @@ extern "C" {
 }
 
 namespace fs = std::filesystem;
+using namespace vimbra::av;
 
 namespace {
 
@@ -266,28 +268,6 @@ struct ConvertOptions {
     std::string channel;
 };
 
-struct InputFree {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct BsfFree {
-    void operator()(AVBSFContext* b) const { av_bsf_free(&b); }
-};
-struct SwrFree {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct SwsFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-
 // NAL unit types present in an Annex B access unit, and the parameter sets among them.
 struct NalScan {
     bool sps = false, pps = false;
@@ -376,7 +356,7 @@ public:
         m_width = eo.width;
         m_height = eo.height;
 
-        std::unique_ptr<AVPacket, PacketFree> p(av_packet_alloc());
+        PacketPtr p(av_packet_alloc());
         while (av_read_frame(f, p.get()) >= 0) {
             bool ok = true;
             if (p->stream_index == m_vi)
@@ -446,7 +426,7 @@ private:
     bool copyVideo(AVPacket* in) {
         if (av_bsf_send_packet(m_bsf.get(), in) < 0)
             return false;
-        std::unique_ptr<AVPacket, PacketFree> p(av_packet_alloc());
+        PacketPtr p(av_packet_alloc());
         for (;;) {
             const int r = av_bsf_receive_packet(m_bsf.get(), p.get());
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
@@ -501,7 +481,7 @@ private:
     bool decodeVideo(AVPacket* p) {
         if (avcodec_send_packet(m_vdec.get(), p) < 0 && p)
             return true; // a damaged packet: the decoder goes on with the next
-        std::unique_ptr<AVFrame, FrameFree> f(av_frame_alloc());
+        FramePtr f(av_frame_alloc());
         while (avcodec_receive_frame(m_vdec.get(), f.get()) >= 0) {
             const int64_t ts = f->best_effort_timestamp;
             const int64_t index =
@@ -550,7 +530,7 @@ private:
     bool decodeAudio(AVPacket* p) {
         if (avcodec_send_packet(m_adec.get(), p) < 0 && p)
             return true;
-        std::unique_ptr<AVFrame, FrameFree> f(av_frame_alloc());
+        FramePtr f(av_frame_alloc());
         while (avcodec_receive_frame(m_adec.get(), f.get()) >= 0) {
             if (!m_swr) {
                 AVChannelLayout in{};
@@ -583,19 +563,19 @@ private:
 
     std::string m_in, m_out;
     ConvertOptions m_opt;
-    std::unique_ptr<AVFormatContext, InputFree> m_fmt;
+    InputPtr m_fmt;
     int m_vi = -1, m_ai = -1;
     bool m_copy = false, m_seenKey = false, m_reordered = false;
     AVRational m_fps{25, 1};
     int64_t m_start = 0, m_lastUs = INT64_MIN, m_lastIndex = -1;
     int m_width = 0, m_height = 0;
     std::unique_ptr<zlktools::ZlkEncoder> m_enc;
-    std::unique_ptr<AVBSFContext, BsfFree> m_bsf;
+    BsfPtr m_bsf;
     std::vector<uint8_t> m_paramSets;
-    std::unique_ptr<AVCodecContext, CodecFree> m_vdec, m_adec;
-    std::unique_ptr<AVFrame, FrameFree> m_yuv;
-    std::unique_ptr<SwsContext, SwsFree> m_sws;
-    std::unique_ptr<SwrContext, SwrFree> m_swr;
+    CodecPtr m_vdec, m_adec;
+    FramePtr m_yuv;
+    SwsPtr m_sws;
+    SwrPtr m_swr;
     std::vector<int16_t> m_pcm;
 };
 

@@ -1,5 +1,6 @@
 #include "zlkencoder.h"
 
+#include "Av.h"
 #include "zlk.h"
 
 #include <vector>
@@ -12,12 +13,6 @@ extern "C" {
 namespace zlktools {
 
 namespace {
-struct CodecCtxFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 // Sound goes into records of 40 ms: small enough to interleave finely with the pictures.
 constexpr size_t kAudioChunk = 320;
 } // namespace
@@ -41,8 +36,8 @@ uint8_t muLaw(int16_t sample) {
 struct ZlkEncoder::Impl {
     ZlkEncoderOptions opt;
     std::unique_ptr<zlk::Writer> writer;
-    std::unique_ptr<AVCodecContext, CodecCtxFree> video;
-    std::unique_ptr<AVPacket, PacketFree> packet;
+    vimbra::av::CodecPtr video;
+    vimbra::av::PacketPtr packet;
     std::vector<uint8_t> audio;
     int64_t audioSamples = 0; // written so far
     bool ok = true;

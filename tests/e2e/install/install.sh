@@ -157,7 +157,30 @@ PackageContents)
   version=$(dpkg-deb -f "$deb" Version)
   grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.vimbra.Vimbra.metainfo.xml" ||
     fail "the AppStream releases do not name the package's version $version"
-  echo "PASS: the package's layout, RUNPATHs, icons, recorded folder and dependencies ($depends)"
+  # Debian's documentation: the copyright, the changelog whose latest entry is this version,
+  # and a manual page for each command.
+  doc="$root/usr/share/doc/vimbra"
+  [ -s "$doc/copyright" ] || fail "no usr/share/doc/vimbra/copyright"
+  latest=$(gzip -dc "$doc/changelog.gz" | head -n 1) || fail "no readable usr/share/doc/vimbra/changelog.gz"
+  [[ $latest == "vimbra ($version) "* ]] || fail "the changelog's latest entry is '$latest', not version $version"
+  for command in "$root"/usr/bin/*; do
+    page="$root/usr/share/man/man1/${command##*/}.1.gz"
+    [ -f "$page" ] || fail "no manual page for ${command##*/}"
+    gzip -dc "$page" | grep -q "^\.TH ${command##*/} 1 " -i || fail "${page##*/} is no section 1 page"
+  done
+  echo "PASS: the package's layout, RUNPATHs, icons, recorded folder, dependencies ($depends) and documentation"
+  ;;
+PackageLintian)
+  # Debian's package checker finds no error; its warnings and notes are shown.
+  command -v lintian >/dev/null || fail "no lintian (scripts/deps test installs it)"
+  deb=$(the_package)
+  if lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1; then
+    cat "$work/lintian.log"
+  else
+    cat "$work/lintian.log"
+    fail "lintian reports errors on ${deb##*/}"
+  fi
+  echo "PASS: lintian reports no error on ${deb##*/}"
   ;;
 PackageDesktopFiles)
   # The desktop entry and the AppStream data pass their validators; with the package's data

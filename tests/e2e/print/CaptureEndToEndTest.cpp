@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace vimbra::test;
 namespace fs = std::filesystem;
@@ -50,6 +51,11 @@ BOOL AnswerPrint(const VP_PRINTDIALOGREQUEST* r, void*) {
     g_printRequest = *r;
     g_stPrinter = r->printer ? r->printer : "";
     return TRUE;
+}
+
+BOOL CancelPrint(const VP_PRINTDIALOGREQUEST*, void*) {
+    ++g_nPrintDialogs;
+    return FALSE;
 }
 
 std::string Shell(const std::string& stCommand) {
@@ -207,6 +213,52 @@ TEST_P(PrintEndToEnd, PrintsTheFrameShownOnOnePage) {
             fs::copy_file(stPage + ".png", std::string(pszKeep) + "/" + c.pszPrinter + ".png",
                           fs::copy_options::overwrite_existing);
     }
+}
+
+std::vector<VP_MSGBOXREQUEST> g_boxes;
+std::vector<std::string> g_boxTexts;
+int RecordBox(const VP_MSGBOXREQUEST* r, void*) {
+    g_boxes.push_back(*r);
+    g_boxTexts.push_back(std::string(r->text ? r->text : "") + "|" +
+                         (r->caption ? r->caption : ""));
+    return IDOK;
+}
+
+// After Print was pressed, a job the queue turns away is told as a failed save is; a
+// cancelled dialog stays silent. Nothing reaches the backend either way.
+TEST_P(PrintEndToEnd, AJobTheQueueRejectsIsReported) {
+    const char* pszJobs = std::getenv("VIMBRA_PRINT_JOBS");
+    if (!pszJobs)
+        GTEST_SKIP() << "runs under tests/e2e/print/cupsd.sh (ctest: PrintFrame.PrivateCups)";
+    ASSERT_EQ(Shell("lpadmin -d vimbra600 2>&1"), "");
+    ASSERT_EQ(Shell("cupsreject vimbra600 2>&1"), "");
+    for (const auto& e : fs::directory_iterator(pszJobs))
+        fs::remove(e.path());
+    VpSetMessageBoxResponder(&RecordBox, nullptr);
+    for (BOOL bPress : {TRUE, FALSE}) {
+        SCOPED_TRACE(bPress ? "Print pressed" : "cancelled");
+        g_boxes.clear();
+        g_boxTexts.clear();
+        g_nPrintDialogs = 0;
+        VpSetPrintDialogResponder(bPress ? &AnswerPrint : &CancelPrint, nullptr);
+        AtAPausedFrame([&](TestVimbraDlg& dlg, int64_t) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PRINT_FRAME);
+            EXPECT_EQ(g_nPrintDialogs, 1);
+            if (bPress) {
+                ASSERT_EQ(g_boxes.size(), 1u);
+                EXPECT_EQ(g_boxTexts[0], "Не удалось распечатать кадр|Ошибка");
+                EXPECT_EQ(g_boxes[0].type & MB_ICONMASK, (UINT)MB_ICONWARNING);
+                EXPECT_EQ(g_boxes[0].owner, dlg.GetSafeHwnd());
+            } else {
+                EXPECT_EQ(g_boxes.size(), 0u);
+            }
+            EXPECT_EQ(dlg.m_nState, STATE_PAUSED);
+        });
+    }
+    VpSetMessageBoxResponder(nullptr, nullptr);
+    Shell("cupsaccept vimbra600");
+    for (const auto& e : fs::directory_iterator(pszJobs))
+        EXPECT_NE(e.path().extension(), ".pdf") << "a rejected job was printed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, CaptureEndToEnd, testing::ValuesIn(kRecordings),

@@ -9,10 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -196,6 +204,95 @@ TEST(SettingsFile, ARectangleOffEveryScreenComesBackOntoThePrimaryOne) {
         EXPECT_EQ(rc.Size(), CSize(640, 480));
         EXPECT_NE(MonitorFromRect(&rc, MONITOR_DEFAULTTONULL), nullptr) << "still off screen";
     });
+}
+
+std::string Text(const RECT& rc) {
+    return std::to_string(rc.left) + "," + std::to_string(rc.top) + " - " +
+           std::to_string(rc.right) + "," + std::to_string(rc.bottom);
+}
+
+// A rectangle larger than the screen, or partly off it, comes back inside the work area: its
+// size cut to the area's, its place moved no further than needed.
+TEST(SettingsFile, ARectangleIsFittedIntoTheWorkArea) {
+    DecoderScenario scenario(std::nullopt, std::nullopt);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    const RECT rcCorner{0, 0, 1, 1};
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromRect(&rcCorner, MONITOR_DEFAULTTOPRIMARY), &mi));
+    const CRect rcWork(mi.rcWork);
+    const struct {
+        RECT rcStored, rcExpected;
+    } cases[] = {
+        {{10, 20, 10 + 30000, 20 + 390}, {0, 20, rcWork.right, 20 + 390}},
+        {{0, 0, 100000, 100000}, rcWork},
+        {{-2000000000, -2000000000, 2000000000, 2000000000}, rcWork},
+        {{INT_MIN, 0, INT_MAX, 500}, {0, 0, rcWork.right, 500}},
+        {{rcWork.right - 300, 40, rcWork.right + 340, 40 + 480},
+         {rcWork.right - 640, 40, rcWork.right, 40 + 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text(c.rcStored));
+        WriteSettingsFile(Record(c.rcStored, 180));
+        RunWindow([&](TestVimbraDlg& dlg) {
+            EXPECT_EQ(Text(WindowRect(dlg)), Text(c.rcExpected));
+            EXPECT_EQ(PaneWidth(dlg), 180);
+        });
+    }
+}
+
+// A Settings.dat that is a FIFO is no settings: the window comes up with the defaults at once
+// (not once something writes into the FIFO), and the FIFO is still there after the run.
+TEST(SettingsFile, AFifoIsReadAsAbsentAndLeftAlone) {
+    DecoderScenario scenario(std::nullopt, std::nullopt);
+    const Defaults d = DefaultLook();
+    fs::remove("Settings.dat");
+    ASSERT_EQ(mkfifo("Settings.dat", 0644), 0);
+    // A reader stuck in open() is let go with an end of file after a few seconds, so that a
+    // fault fails the test instead of hanging it.
+    std::atomic<bool> bDone{false}, bReleased{false};
+    std::thread watchdog([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!bDone) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (std::chrono::steady_clock::now() < until)
+                continue;
+            const int fd = open("Settings.dat", O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                bReleased = true;
+                close(fd);
+            }
+        }
+    });
+    RunWindow([&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(WindowRect(dlg).Size(), d.rcWindow.Size());
+        EXPECT_EQ(PaneWidth(dlg), d.nPane);
+        dlg.MoveWindow(10, 10, 700, 500, TRUE);
+    });
+    bDone = true;
+    watchdog.join();
+    EXPECT_FALSE(bReleased) << "the window waited for a writer to the FIFO";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status("Settings.dat"))) << "the FIFO was replaced";
+    fs::remove("Settings.dat");
+}
+
+// A Settings.dat made read-only is applied, and left as it is at exit: bytes and mode.
+TEST(SettingsFile, AReadOnlyFileIsAppliedAndLeftAsItIs) {
+    DecoderScenario scenario(std::nullopt, std::nullopt);
+    const std::vector<BYTE> frozen = Record({50, 60, 750, 560}, 200, 1, 1, 0);
+    WriteSettingsFile(frozen);
+    fs::permissions("Settings.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    RunWindow([&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(WindowRect(dlg), CRect(50, 60, 750, 560));
+        EXPECT_TRUE(dlg.m_Video.m_b3x4);
+        dlg.MoveWindow(10, 10, 640, 480, TRUE);
+        dlg.m_Video.m_b3x4 = FALSE;
+        Settle();
+    });
+    EXPECT_EQ(ReadSettingsFile(), frozen);
+    EXPECT_EQ(fs::status("Settings.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions("Settings.dat", fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The View popup's marks follow the values loaded; Close is greyed while nothing is open.

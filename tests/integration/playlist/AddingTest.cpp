@@ -92,7 +92,7 @@ TEST(ScanFolder, DepthFirstInNameOrderAndALinkLoopEnds) {
     const std::string stRoot = scenario.Folder() + "/tree";
     for (const char* psz : {"c.mpg", "a.mpg", "sub/b.zlk", "sub/deeper/d.mpg", "notes.txt"})
         Touch(stRoot + "/" + psz);
-    // A link back to the top: followed, it would walk the tree again without end.
+    // A link back to the top: entered, it would walk the tree again without end.
     fs::create_directory_symlink(stRoot, stRoot + "/sub/loop");
     TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
         dlg.m_PlayList.ScanFolder(stRoot.c_str());
@@ -261,10 +261,103 @@ TEST(AddFolder, AddsTheChosenTreeAndRestoresTheWorkingDirectory) {
     }
 }
 
+// Inside a walk a link to a folder is not entered (one to "/" would add the whole machine),
+// while a link to a file is added; the folder picked is scanned even when it is a link.
+TEST(AddFolder, LinksToFoldersInsideTheTreeAreSkippedThePickedLinkIsScanned) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
+    const std::string stOutside = scenario.Folder() + "/outside";
+    const std::string stTree = scenario.Folder() + "/tree";
+    for (const std::string& st : {stOutside + "/far.mpg", stOutside + "/deep/far.zlk",
+                                  stTree + "/a.mpg", stTree + "/sub/b.zlk"})
+        Touch(st);
+    fs::create_directory_symlink(stOutside, stTree + "/elsewhere");
+    fs::create_directory_symlink("/", stTree + "/sub/root");
+    fs::create_symlink(stOutside + "/far.mpg", stTree + "/far-link.mpg");
+    const std::string stPicked = scenario.Folder() + "/picked";
+    fs::create_directory_symlink(stTree, stPicked);
+    FolderAnswer answer;
+    answer.pszFolder = stPicked.c_str();
+    VpSetFolderBrowserResponder(&AnswerFolder, &answer);
+    TestVimbraDlg dlg(std::vector<TestVimbraDlg::Step>{
+        [&](TestVimbraDlg& dlg) {
+            ASSERT_TRUE(RightClickAndChoose(dlg, -1, ID_PLAYLIST_ADD_FOLDER));
+        },
+        [&](TestVimbraDlg& dlg) {
+            Settle();
+            EXPECT_EQ(answer.nAsked, 1);
+            EXPECT_EQ(Listed(dlg),
+                      (std::vector<std::string>{stPicked + "/a.mpg", stPicked + "/far-link.mpg",
+                                                stPicked + "/sub/b.zlk"}));
+            dlg.EndDialog(IDCANCEL);
+        }});
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+    VpSetFolderBrowserResponder(nullptr, nullptr);
+}
+
+// One file is listed once, and two files are two entries: names that differ only in case
+// are two files here, while a link or a hard link to a listed file is that entry. A path
+// that does not exist is compared without regard to case.
+TEST(AddFolder, EachFileOnceWhateverItsNameAndNamesInOtherCaseAreOtherFiles) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
+    const std::string stCams = scenario.Folder() + "/cams";
+    Touch(stCams + "/A.mpg");
+    Touch(stCams + "/a.mpg");
+    fs::create_symlink(stCams + "/A.mpg", stCams + "/z-link.mpg");
+    fs::create_hard_link(stCams + "/a.mpg", stCams + "/hard.mpg");
+    ASSERT_FALSE(fs::equivalent(stCams + "/A.mpg", stCams + "/a.mpg"));
+    FolderAnswer answer;
+    answer.pszFolder = stCams.c_str();
+    VpSetFolderBrowserResponder(&AnswerFolder, &answer);
+    TestVimbraDlg dlg(std::vector<TestVimbraDlg::Step>{
+        [&](TestVimbraDlg& dlg) {
+            ASSERT_TRUE(RightClickAndChoose(dlg, -1, ID_PLAYLIST_ADD_FOLDER));
+        },
+        [&](TestVimbraDlg& dlg) {
+            Settle();
+            const std::vector<std::string> both{stCams + "/A.mpg", stCams + "/a.mpg"};
+            EXPECT_EQ(Listed(dlg), both);
+            CPlayListDlg& list = dlg.m_PlayList;
+            EXPECT_TRUE(list.AddFile((stCams + "/hard.mpg").c_str(), TRUE));
+            EXPECT_EQ(list.m_iCurrent, 1) << "the entry of the file it names";
+            EXPECT_TRUE(list.AddFile((stCams + "/z-link.mpg").c_str(), TRUE));
+            EXPECT_EQ(list.m_iCurrent, 0);
+            EXPECT_TRUE(list.AddFile((stCams + "/HARD.MPG").c_str(), FALSE)); // missing
+            EXPECT_TRUE(list.AddFile((stCams + "/A.MPG").c_str(), FALSE));    // missing too
+            EXPECT_EQ(Listed(dlg), (std::vector<std::string>{stCams + "/A.mpg", stCams + "/a.mpg",
+                                                             stCams + "/HARD.MPG"}));
+            // Removed, an entry no longer hides its file; the other case's entry stays.
+            Select(dlg, {0, 2});
+            ASSERT_TRUE(RightClickAndChoose(dlg, 0, ID_PLAYLIST_REMOVE));
+            EXPECT_EQ(Listed(dlg), std::vector<std::string>{stCams + "/a.mpg"});
+            EXPECT_TRUE(list.AddFile((stCams + "/z-link.mpg").c_str(), FALSE));
+            EXPECT_TRUE(list.AddFile((stCams + "/Hard.mpg").c_str(), FALSE));
+            EXPECT_EQ(Listed(dlg),
+                      (std::vector<std::string>{stCams + "/a.mpg", stCams + "/z-link.mpg",
+                                                stCams + "/Hard.mpg"}));
+            dlg.EndDialog(IDCANCEL);
+        }});
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+    VpSetFolderBrowserResponder(nullptr, nullptr);
+}
+
 struct PictureCase {
     RECT rcWindow;
     RECT rcPicture;
 };
+
+// "Window640x480At3": the window's size, and its corner where that is not at 0,0.
+std::string WindowName(const PictureCase& c) {
+    const RECT& rc = c.rcWindow;
+    std::string st =
+        "Window" + std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top);
+    if (rc.left != 0 || rc.top != 0)
+        st += "At" + std::to_string(rc.left) + "_" + std::to_string(rc.top);
+    return st;
+}
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << WindowName(c);
+}
 
 class PictureRect : public testing::TestWithParam<PictureCase> {};
 
@@ -277,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PictureRect,
                          testing::Values(PictureCase{{0, 0, 800, 480}, {80, 0, 720, 480}},
                                          PictureCase{{0, 0, 640, 600}, {0, 60, 640, 540}},
                                          PictureCase{{3, 3, 643, 483}, {3, 3, 643, 483}},
-                                         PictureCase{{0, 0, 641, 481}, {0, 0, 640, 480}}));
+                                         PictureCase{{0, 0, 641, 481}, {0, 0, 640, 480}}),
+                         [](const auto& info) { return WindowName(info.param); });
 
 // Switching the proportion changes the client area at once, the window rectangle not at all.
 TEST(VideoWindow3x4, TheClientAreaIsThePictureRectangleInsideTheEdge) {

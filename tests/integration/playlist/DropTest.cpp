@@ -62,6 +62,7 @@ TEST_P(Drops, AddOrPlayAsDroppedWhere) {
         fs::create_directories(fs::path(scenario.Path(psz)).parent_path());
         std::ofstream(scenario.Path(psz)) << "x";
     }
+    fs::create_directory_symlink(scenario.Path("tree"), scenario.Path("tree-link"));
     int nMessages = 0;
     VpSetMessageBoxResponder(&AnswerOk, &nMessages);
     TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
@@ -103,6 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                              Target::Pane,
                              {"a.mpg", "notes.txt", "tree"},
                              {"playing.mpg", "a.mpg", "tree/c.mpg", "tree/sub/d.mpg"},
+                             0,
+                             "playing.mpg",
+                             {},
+                             0},
+                    DropCase{"PaneLinkToAFolderIsScanned",
+                             Target::Pane,
+                             {"tree-link"},
+                             {"playing.mpg", "tree-link/c.mpg", "tree-link/sub/d.mpg"},
                              0,
                              "playing.mpg",
                              {},

@@ -73,6 +73,10 @@ const char* SetupName(PlayState setup) {
     return "?";
 }
 
+void PrintTo(PlayState state, std::ostream* os) {
+    *os << SetupName(state);
+}
+
 void Reach(CVimbraDlg& dlg, PlayState setup, const std::string& stPath) {
     if (setup == PlayState::Closed)
         return;

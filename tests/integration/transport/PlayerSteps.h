@@ -9,6 +9,7 @@
 
 #include <vp_test.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ bool OpenAndPlay(CVimbraDlg& dlg, const std::string& stPath);
 
 enum class PlayState { Closed, Stopped, Playing, Paused };
 const char* SetupName(PlayState setup);
+void PrintTo(PlayState state, std::ostream* os);
 // Brings the window into the state: Closed opens nothing; the others open stPath, play,
 // and pause or stop as needed.
 void Reach(CVimbraDlg& dlg, PlayState setup, const std::string& stPath);

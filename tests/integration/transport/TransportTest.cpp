@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +153,17 @@ struct ReplayCase {
     const char* pszLabel;
 };
 
+// "Faster3", "Slower2", "Normal": the stored speed step.
+std::string SpeedName(const ReplayCase& c) {
+    if (c.iSpeed == 0)
+        return "Normal";
+    return (c.iSpeed > 0 ? "Faster" : "Slower") + std::to_string(std::abs(c.iSpeed));
+}
+
+void PrintTo(const ReplayCase& c, std::ostream* os) {
+    *os << SpeedName(c);
+}
+
 class SpeedReplay : public testing::TestWithParam<ReplayCase> {};
 
 // Every Play starts at normal speed in the library: the stored step is replayed after it.
@@ -176,7 +188,8 @@ TEST_P(SpeedReplay, PlayReplaysTheStoredStepAndKeepsTheLabel) {
 INSTANTIATE_TEST_SUITE_P(Steps, SpeedReplay,
                          testing::Values(ReplayCase{3, {kPlay, kFaster, kFaster, kFaster}, "x8"},
                                          ReplayCase{-2, {kPlay, kSlower, kSlower}, "/4"},
-                                         ReplayCase{0, {kPlay}, "x1"}));
+                                         ReplayCase{0, {kPlay}, "x1"}),
+                         [](const auto& info) { return SpeedName(info.param); });
 
 TEST(SpeedLimits, TheSlowestAndFastestStepsGoNoFurther) {
     DecoderScenario scenario(FakeVariant::All, FakeVariant::All);

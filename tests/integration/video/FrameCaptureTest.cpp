@@ -180,20 +180,22 @@ TEST(SaveFrame, MovesAcrossFileSystems) {
 }
 
 // A move that fails (here: the folder went away) tells the user, and the capture stays in the
-// temporary folder.
+// temporary folder, where the box says it is.
 TEST(SaveFrame, AFailedMoveIsReportedAndKeepsTheCapture) {
     CaptureScenario s;
     RunPlayer(s, PlayState::Paused, [&](TestVimbraDlg& dlg) {
         s.ui.answers = {s.Folder() + "/gone/cam1.bmp"};
         Command(dlg, ID_BTN_SAVE_FRAME);
+        const std::vector<std::string> kept = s.TempFiles();
+        ASSERT_EQ(kept.size(), 1u);
+        const std::string stKept = s.TempFolder() + "/" + kept[0];
+        EXPECT_TRUE(IsBitmapFile(stKept));
         ASSERT_EQ(s.ui.boxes.size(), 1u);
-        EXPECT_EQ(s.ui.boxes[0].stText, "Не удалось сохранить кадр");
+        EXPECT_EQ(s.ui.boxes[0].stText,
+                  "Не удалось сохранить кадр\nКадр остался во временном файле " + stKept);
         EXPECT_EQ(s.ui.boxes[0].stCaption, "Ошибка");
         EXPECT_EQ(s.ui.boxes[0].nType & MB_ICONMASK, (UINT)MB_ICONWARNING);
         EXPECT_EQ(s.ui.boxes[0].hOwner, dlg.GetSafeHwnd());
-        const std::vector<std::string> kept = s.TempFiles();
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_TRUE(IsBitmapFile(s.TempFolder() + "/" + kept[0]));
     });
 }
 

@@ -1,12 +1,13 @@
 // The end of a recording, which a decoder library may report to the video window it draws in
 // or to the main window: posted to either, it stops playback the same way, and it is ignored
-// once the file is closed.
+// once the file is closed; and the report of a library that can no longer play.
 #include "PlayerSteps.h"
 
 #include <vp_test.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -117,3 +118,89 @@ TEST(VideoWindowPlayEnd, IgnoredOnceTheFileIsClosed) {
 }
 
 } // namespace
+
+// A library whose threads failed reports it once, to either window: the file is closed
+// before the user is told, so the box never stands over "Воспроизведение" and a dead picture.
+struct PlayErrorSeen {
+    int nShown = 0;
+    std::string stText, stCaption, stStateLabel;
+    UINT nType = 0;
+    HWND hOwner = nullptr;
+    int nState = -1;
+    CVimbraDlg* pDlg = nullptr;
+};
+
+int AnswerPlayError(const VP_MSGBOXREQUEST* pRequest, void* pContext) {
+    auto* pSeen = static_cast<PlayErrorSeen*>(pContext);
+    ++pSeen->nShown;
+    pSeen->stText = pRequest->text ? pRequest->text : "";
+    pSeen->stCaption = pRequest->caption ? pRequest->caption : "";
+    pSeen->nType = pRequest->type;
+    pSeen->hOwner = pRequest->owner;
+    pSeen->nState = pSeen->pDlg->m_nState;
+    pSeen->stStateLabel = pSeen->pDlg->m_StateLabel.GetText().str();
+    return IDOK;
+}
+
+class PlayError : public testing::TestWithParam<const char*> {};
+
+TEST_P(PlayError, ClosesTheFileThenWarnsFromTheMainWindow) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
+    const std::string stFile = scenario.MakeFile("a.zlk");
+    setenv("VIMBRA_FAKE_PLAY_ERROR", GetParam(), 1);
+    PlayErrorSeen seen;
+    TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
+        EndDialogAtExit end{dlg};
+        seen.pDlg = &dlg;
+        VpSetMessageBoxResponder(&AnswerPlayError, &seen);
+        ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+        Settle();
+        VpSetMessageBoxResponder(nullptr, nullptr);
+
+        EXPECT_EQ(seen.nShown, 1);
+        EXPECT_EQ(seen.stText, "Воспроизведение прервано: ошибка декодера");
+        EXPECT_EQ(seen.stCaption, "Ошибка");
+        EXPECT_EQ(seen.nType, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(seen.hOwner, dlg.GetSafeHwnd());
+        EXPECT_EQ(seen.nState, STATE_CLOSED);
+        EXPECT_EQ(seen.stStateLabel, "");
+        const std::vector<std::string> names = FakeCallNames(scenario.Calls());
+        EXPECT_EQ(std::count(names.begin(), names.end(), "FileClose"), 1);
+        EXPECT_EQ(Title(dlg), "Vimbra");
+        EXPECT_FALSE(TimerRunning(dlg));
+        EXPECT_FALSE(ButtonEnabled(dlg, ID_BTN_PLAY));
+    });
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+    unsetenv("VIMBRA_FAKE_PLAY_ERROR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PlayError, testing::Values("video", "main"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A report of a file already closed, whether still queued when the next file opens or
+// arriving later, touches neither that file nor a closed window.
+TEST(PlayErrorLate, IgnoredOnceItsFileIsClosed) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::All);
+    const std::string stFirst = scenario.MakeFile("a.zlk");
+    const std::string stNext = scenario.MakeFile("b.mpg");
+    MessageBoxSeen seen;
+    MessageBoxes boxes(seen);
+    TestVimbraDlg dlg([&](TestVimbraDlg& dlg) {
+        EndDialogAtExit end{dlg};
+        ASSERT_TRUE(OpenAndPlay(dlg, stFirst));
+        ASSERT_TRUE(dlg.m_Video.PostMessage(WM_PLAY_ERROR));
+        ASSERT_TRUE(dlg.PostMessage(WM_PLAY_ERROR));
+        dlg.CloseMediaFile();
+        ASSERT_TRUE(OpenAndPlay(dlg, stNext));
+        Settle();
+        EXPECT_EQ(dlg.m_nState, STATE_PLAYING);
+        EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Воспроизведение");
+
+        dlg.CloseMediaFile();
+        ASSERT_TRUE(dlg.m_Video.PostMessage(WM_PLAY_ERROR));
+        Settle();
+        EXPECT_EQ(dlg.m_nState, STATE_CLOSED);
+        EXPECT_EQ(seen.nShown, 0);
+    });
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+}

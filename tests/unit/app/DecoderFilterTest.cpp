@@ -16,6 +16,10 @@ struct FilterCase {
     std::string stExpected; // the counted bytes; the string's own NUL follows
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
+
 class DecoderFilter : public testing::TestWithParam<FilterCase> {};
 
 TEST_P(DecoderFilter, ListsEachLoadedLibraryInOrder) {

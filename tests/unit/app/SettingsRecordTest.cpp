@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +63,7 @@ TEST_P(ShortSettings, AppliesNothing) {
     EXPECT_EQ(record.rcPos.right, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ShortSettings, testing::Values(0u, 1u, 16u, 17u, 21u, 23u));
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortSettings, testing::Values(0u, 1u, 16u, 17u, 21u, 23u),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
 } // namespace

@@ -1,5 +1,5 @@
 // The texts that follow from numbers: the clock and the speed step; and the names taken
-// from a path that choose and title a recording.
+// from a path that choose and title a recording, and the rules by which a library claims one.
 #include "decoder/DecoderLibrary.h"
 #include "transport/StatusText.h"
 
@@ -66,6 +66,41 @@ TEST(FindDecoderFor, FirstRecordWithTheExtensionInAnyLetterCase) {
     EXPECT_EQ(FindDecoderFor(decoders, "mpgg"), nullptr);
     EXPECT_EQ(FindDecoderFor(decoders, ""), nullptr);
     EXPECT_EQ(FindDecoderFor(CPtrArray(), "mpg"), nullptr);
+}
+
+// The playlist takes a path by its last three characters, opening by its whole extension;
+// both in any letter case, and the first record of the table wins.
+TEST(ClaimingDecoder, TheTwoRulesSideBySide) {
+    DecoderLibrary mpg, zlk, zlk2;
+    mpg.stExtension = "mpg";
+    zlk.stExtension = "zlk";
+    zlk2.stExtension = "zlk";
+    CPtrArray decoders;
+    decoders.Add(&mpg);
+    decoders.Add(&zlk);
+    decoders.Add(&zlk2);
+    const struct {
+        const char* pszPath;
+        const DecoderLibrary* pPlayList;
+        const DecoderLibrary* pOpen;
+    } cases[] = {
+        {"/rec/a.mpg", &mpg, &mpg},
+        {"/rec/a.ZLK", &zlk, &zlk},
+        {"/rec/a.Mpg", &mpg, &mpg},
+        {"/rec/cammpg", &mpg, nullptr}, // no dot: the playlist takes it, the open refuses it
+        {"/rec/a.xzlk", &zlk, nullptr}, // a longer extension ending the same
+        {"mpg", &mpg, &mpg},            // no dot at all: the whole path is the extension
+        {"pg", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"/rec.mpg/a", nullptr, nullptr},
+        {"/rec/a.avi", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClaimingDecoder(decoders, c.pszPath, ClaimRule::PlayList), c.pPlayList)
+            << c.pszPath;
+        EXPECT_EQ(ClaimingDecoder(decoders, c.pszPath, ClaimRule::Open), c.pOpen) << c.pszPath;
+    }
+    EXPECT_EQ(ClaimingDecoder(CPtrArray(), "a.mpg", ClaimRule::PlayList), nullptr);
 }
 
 } // namespace

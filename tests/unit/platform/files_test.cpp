@@ -23,6 +23,7 @@ struct Tree {
             write(f, 5);
         symlink((root + "/sub").c_str(), (root + "/link-to-sub").c_str());
         symlink((root + "/missing").c_str(), (root + "/dangling").c_str());
+        symlink((root + "/noext").c_str(), (root + "/link-to-noext").c_str());
     }
     ~Tree() { std::system(("rm -rf '" + root + "'").c_str()); }
     void write(const std::string& name, int size) const {
@@ -55,11 +56,11 @@ TEST(Files, SearchesByPatternInByteOrderWithDotEntriesFirst) {
         Names names;
     } cases[] = {
         {"/*.*",
-         {"./", "../", ".hidden", "a.MPG", "b.mpg", "dangling", "link-to-sub/", "noext", "sub/",
-          "Ёлка.zlk", "Папка/"}},
+         {"./", "../", ".hidden", "a.MPG", "b.mpg", "dangling", "link-to-noext", "link-to-sub/",
+          "noext", "sub/", "Ёлка.zlk", "Папка/"}},
         {"/*",
-         {"./", "../", ".hidden", "a.MPG", "b.mpg", "dangling", "link-to-sub/", "noext", "sub/",
-          "Ёлка.zlk", "Папка/"}},
+         {"./", "../", ".hidden", "a.MPG", "b.mpg", "dangling", "link-to-noext", "link-to-sub/",
+          "noext", "sub/", "Ёлка.zlk", "Папка/"}},
         {"/*.mpg", {"a.MPG", "b.mpg"}}, // names match without regard to case
         {"/?.mpg", {"a.MPG", "b.mpg"}},
         {"/????.zlk", {"Ёлка.zlk"}}, // '?' is one character, not one byte
@@ -106,12 +107,24 @@ TEST(Files, EntryDataAndAttributes) {
         const char* path;
         DWORD attributes;
     } cases[] = {
-        {"/sub", FILE_ATTRIBUTE_DIRECTORY},    {"/link-to-sub", FILE_ATTRIBUTE_DIRECTORY},
-        {"/b.mpg", FILE_ATTRIBUTE_NORMAL},     {"/.hidden", FILE_ATTRIBUTE_HIDDEN},
-        {"/missing", INVALID_FILE_ATTRIBUTES}, {"/missing/x", INVALID_FILE_ATTRIBUTES},
+        {"/sub", FILE_ATTRIBUTE_DIRECTORY},
+        {"/link-to-sub", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"/link-to-noext", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"/b.mpg", FILE_ATTRIBUTE_NORMAL},
+        {"/.hidden", FILE_ATTRIBUTE_HIDDEN},
+        {"/missing", INVALID_FILE_ATTRIBUTES},
+        {"/missing/x", INVALID_FILE_ATTRIBUTES},
     };
     for (const Case& c : cases)
         EXPECT_EQ(attributes(c.path), c.attributes) << c.path;
+    // A wildcard search marks links as one for the path does, whatever the listing says of them.
+    h = FindFirstFileA((t.root + "/link-to-*").c_str(), &d);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(d.dwFileAttributes, DWORD(FILE_ATTRIBUTE_REPARSE_POINT)) << d.cFileName;
+    ASSERT_TRUE(FindNextFileA(h, &d));
+    EXPECT_EQ(d.dwFileAttributes, DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        << d.cFileName;
+    EXPECT_TRUE(FindClose(h));
     chmod((t.root + "/noext").c_str(), 0444);
     EXPECT_EQ(attributes("/noext"), (DWORD)FILE_ATTRIBUTE_READONLY);
 }

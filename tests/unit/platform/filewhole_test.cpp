@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,10 +57,34 @@ TEST(WriteWhole, FailsAndKeepsTheOldFileWhenNothingCanBeWritten) {
     EXPECT_TRUE(fs::is_directory(dir.path / "folder"));
 }
 
+// Root writes into any folder through CAP_DAC_OVERRIDE. Without it in the calling thread's
+// effective set (it stays permitted, and comes back at the end), a folder's mode binds root too.
+class WithoutDacOverride {
+public:
+    WithoutDacOverride() {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_bLowered = syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutDacOverride() {
+        if (m_bLowered)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    bool Lowered() const { return m_bLowered; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_bLowered = false;
+};
+
 // A folder that takes no new file, holding a file that may be written: written in place.
 TEST(WriteWhole, InPlaceWhereTheFolderTakesNoNewFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder; the case cannot arise";
+    std::optional<WithoutDacOverride> asOwner;
+    if (geteuid() == 0 && !asOwner.emplace().Lowered())
+        GTEST_SKIP() << "root cannot give up CAP_DAC_OVERRIDE here; the case cannot arise";
     TempFolder dir;
     const fs::path file = dir.path / "Settings.dat";
     std::ofstream(file) << "old";

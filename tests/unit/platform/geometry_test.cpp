@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 using namespace vptest;
 
 namespace {
@@ -193,5 +196,51 @@ TEST(Geometry, TopLevelPlacementMaximiseMinimiseAndMenuBar) {
     pump();
     EXPECT_FALSE(IsZoomed(top));
     EXPECT_TRUE(same(windowRect(top), RECT{40, 30, 540, 430}));
+    DestroyWindow(top);
+}
+
+// Sizes far beyond any screen (a damaged stored rectangle, then the layout's arithmetic on
+// it): each window gets a rectangle that holds together, a draw into a surface too large to
+// keep fails, and the same windows back at a sane size draw again.
+TEST(Geometry, HugeSizesHoldTogetherAndOnlyFailTheirDraws) {
+    HWND top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
+    HWND child = create(WS_CHILD | WS_VISIBLE, 10, 10, 100, 80, top, 1);
+    pump();
+    const DWORD pixel = 0x00FF0000; // red: 0x00RRGGBB
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = 1;
+    bmi.bmiHeader.biHeight = 1;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    auto drawn = [&](HWND h) {
+        HDC dc = GetDC(h);
+        const int lines =
+            StretchDIBits(dc, 0, 0, 20, 20, 0, 0, 1, 1, &pixel, &bmi, DIB_RGB_COLORS, SRCCOPY);
+        ReleaseDC(h, dc);
+        return lines > 0;
+    };
+    const struct {
+        int cx, cy;
+    } sizes[] = {{INT_MAX, INT_MAX}, {100000, 100000}, {32767, 32767}, {INT_MAX, 5000}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.cx) + " x " + std::to_string(s.cy));
+        for (HWND h : {top, child}) {
+            MoveWindow(h, 5, 5, s.cx, s.cy, TRUE);
+            pump();
+            const RECT wr = windowRect(h), cr = client(h);
+            EXPECT_GT(wr.right, wr.left) << "the rectangle overflowed";
+            EXPECT_GT(wr.bottom, wr.top);
+            EXPECT_LE(wr.right - wr.left, 32767);
+            EXPECT_LE(cr.right, 32767);
+            EXPECT_GE(cr.right, 0);
+        }
+        EXPECT_FALSE(drawn(child));
+        MoveWindow(top, 0, 0, 400, 300, TRUE);
+        MoveWindow(child, 10, 10, 100, 80, TRUE);
+        pump();
+        EXPECT_TRUE(drawn(child));
+        EXPECT_EQ(VpGetClientPixel(child, 5, 5), RGB(255, 0, 0));
+    }
     DestroyWindow(top);
 }

@@ -12,6 +12,10 @@ struct MonitorCase {
     bool bFound;
 };
 
+void PrintTo(const MonitorCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
+
 class MonitorFromRectCases : public testing::TestWithParam<MonitorCase> {};
 
 TEST_P(MonitorFromRectCases, OverlapOrTheFallbackAsked) {

@@ -99,7 +99,7 @@ TEST(SaveDialog, OffersTheFilterAndAsksBeforeReplacing) {
         EXPECT_EQ(r.s.nDialogs, c.nDialogs) << c.name;
         ASSERT_EQ((int)r.s.questions.size(), c.nQuestions) << c.name;
         for (size_t i = 0; i < r.s.questions.size(); ++i) {
-            EXPECT_NE(r.s.questions[i].find("taken.bmp already exists"), std::string::npos)
+            EXPECT_NE(r.s.questions[i].find("taken.bmp уже существует"), std::string::npos)
                 << r.s.questions[i];
             EXPECT_EQ(r.s.captions[i], "Save Bitmap File...");
             EXPECT_EQ(r.s.types[i], (UINT)(MB_YESNO | MB_ICONWARNING));
