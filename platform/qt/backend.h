@@ -10,6 +10,7 @@
 
 #include "handles.h"
 #include "internal.h"
+#include "toolkit.h"
 #include "winapi.h"
 
 #include <atomic>
@@ -263,8 +264,6 @@ BOOL adjustWindowRect(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle);
 LRESULT defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Frees a drop's names.
 void dragFinish(HDROP h);
-// A key's state as the input last delivered gives it (high bit: held).
-SHORT keyState(int vk);
 UINT vkFromQtKey(int key);
 int qtKeyFromVk(UINT vk);
 

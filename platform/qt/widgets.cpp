@@ -619,7 +619,7 @@ void runQtDialogModal(QDialog& dlg, HWND owner) {
 
 } // namespace vp
 
-SHORT vp::keyState(int vk) {
+SHORT vp::toolkit::keyState(int vk) {
     using namespace vp;
     Qt::KeyboardModifier m;
     switch (vk) {
