@@ -10,9 +10,23 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 using namespace vptesting;
+
+namespace {
+// The item with this command in a popup menu or its submenus, as Qt shows it.
+QAction* commandAction(QMenu* menu, UINT id) {
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* f = commandAction(a->menu(), id))
+                return f;
+        } else if (!a->isSeparator() && a->data().isValid() && a->data().toUInt() == id) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+} // namespace
 
 VP_API BOOL VpOpenMenuBarPopup(HWND h, UINT index) {
     auto w = uiWindow(topLevelOf(h));
@@ -38,18 +52,7 @@ VP_API BOOL VpGetPopupMenuItemState(UINT id, BOOL* pEnabled, BOOL* pChecked) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu)
         return FALSE;
-    std::function<QAction*(QMenu*)> find = [&](QMenu* qm) -> QAction* {
-        for (QAction* a : qm->actions()) {
-            if (a->menu()) {
-                if (QAction* f = find(a->menu()))
-                    return f;
-            } else if (!a->isSeparator() && a->data().isValid() && a->data().toUInt() == id) {
-                return a;
-            }
-        }
-        return nullptr;
-    };
-    QAction* a = find(menu);
+    QAction* a = commandAction(menu, id);
     if (!a)
         return FALSE;
     if (pEnabled)
@@ -83,18 +86,7 @@ VP_API BOOL VpChoosePopupMenuItem(UINT id) {
         menu->close();
         return TRUE;
     }
-    std::function<QAction*(QMenu*)> find = [&](QMenu* qm) -> QAction* {
-        for (QAction* a : qm->actions()) {
-            if (a->menu()) {
-                if (QAction* f = find(a->menu()))
-                    return f;
-            } else if (a->data().isValid() && a->data().toUInt() == id) {
-                return a;
-            }
-        }
-        return nullptr;
-    };
-    QAction* a = find(menu);
+    QAction* a = commandAction(menu, id);
     if (!a || !a->isEnabled())
         return FALSE;
     a->trigger();
