@@ -6,6 +6,8 @@
 
 #include "winapi.h"
 
+#include <vector>
+
 namespace vp::toolkit {
 
 // ---- characters ----
@@ -17,5 +19,26 @@ char32_t mapCase(char32_t cp, bool upper);
 // A key's state as the input last delivered gives it: negative while held. Only the modifiers
 // (Shift, Ctrl, Alt and their left and right keys) are known; other keys read 0. UI thread.
 SHORT keyState(int vk);
+
+// ---- drawing ----
+// The size of an image list's pictures; false for no image list.
+bool imageListSize(HIMAGELIST images, SIZE& size);
+// How a toolbar button looks: its rectangle (client coordinates), its picture's index in the
+// bar's image list, and its state.
+struct ButtonLook {
+    RECT rect{};
+    int image = -1;
+    bool enabled = true;
+    bool checked = false;
+    bool down = false; // checked, or pressed with the pointer still over it
+};
+// Draws the buttons of a toolbar onto a device context, in the toolkit's style of a flat bar:
+// a sunken frame for a button down, the picture embossed for one disabled. UI thread.
+void drawButtons(HDC dc, HIMAGELIST images, const std::vector<ButtonLook>& buttons);
+
+// ---- tooltips ----
+// Shows the toolkit's tooltip with this text at a screen point; hides it. UI thread.
+void showToolTip(POINT screen, LPCSTR text);
+void hideToolTip();
 
 } // namespace vp::toolkit
