@@ -13,7 +13,9 @@ namespace {
 
 const VP_DLGITEM kMainItems[] = {
     {TRACKBAR_CLASS, "", IDC_SLIDER, 6, 175, 340, 12,
-     WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 0},
+     WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS | TBS_BOTH |
+         TBS_ENABLESELRANGE,
+     0},
     // The picture: the decoder library draws into it; files may be dropped onto it.
     {"Static", "", IDC_VIDEO, 19, 12, 307, 145, WS_CHILD | WS_VISIBLE,
      WS_EX_STATICEDGE | WS_EX_ACCEPTFILES},

@@ -231,14 +231,16 @@ QStyleOptionSlider sliderOption(HWND h, const TrackState& t) {
     opt.sliderValue = t.pos;
     opt.pageStep = t.page;
     opt.singleStep = t.line;
-    opt.tickInterval = std::max(1, t.ticFreq);
-    opt.tickPosition = (style & TBS_NOTICKS)     ? QSlider::NoTicks
-                       : (style & TBS_BOTH)      ? QSlider::TicksBothSides
-                       : (style & TBS_TOP)       ? QSlider::TicksAbove
-                       : (style & TBS_AUTOTICKS) ? QSlider::TicksBelow
-                                                 : QSlider::NoTicks;
+    // Tick marks at the first and last positions, with TBS_AUTOTICKS at every TBM_SETTICFREQ
+    // step, none with TBS_NOTICKS. The thumb points to the ticks' side (below unless TBS_TOP);
+    // with TBS_BOTH it is two-sided, in the middle, whether ticks are drawn or not.
+    opt.tickInterval =
+        (style & TBS_AUTOTICKS) ? std::max(1, t.ticFreq) : std::max(1, opt.maximum - opt.minimum);
+    opt.tickPosition = (style & TBS_BOTH)  ? QSlider::TicksBothSides
+                       : (style & TBS_TOP) ? QSlider::TicksAbove
+                                           : QSlider::TicksBelow;
     opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    if (opt.tickPosition != QSlider::NoTicks)
+    if (!(style & TBS_NOTICKS))
         opt.subControls |= QStyle::SC_SliderTickmarks;
     opt.palette = QApplication::palette();
     opt.state = QStyle::State_Horizontal;
@@ -360,8 +362,13 @@ LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case TBM_CLEARTICS:
         t.ticFreq = 0;
         return 0;
-    case TBM_GETNUMTICS:
-        return t.ticFreq > 0 ? (t.max - t.min) / t.ticFreq + 1 : 2;
+    case TBM_GETNUMTICS: {
+        // As drawn: none, the first and last, or every tic frequency step.
+        const LONG style = GetWindowLongA(h, GWL_STYLE);
+        if (style & TBS_NOTICKS)
+            return 0;
+        return (style & TBS_AUTOTICKS) && t.ticFreq > 0 ? (t.max - t.min) / t.ticFreq + 1 : 2;
+    }
     case TBM_GETTHUMBRECT:
     case TBM_GETCHANNELRECT: {
         auto* r = reinterpret_cast<RECT*>(lp);

@@ -9,8 +9,25 @@
 #include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vp::listview {
+
+namespace {
+// The contrast ratio of two colours by their relative luminance (WCAG), 1 to 21.
+double contrastRatio(COLORREF a, COLORREF b) {
+    auto luminance = [](COLORREF c) {
+        auto linear = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(GetRValue(c)) + 0.7152 * linear(GetGValue(c)) +
+               0.0722 * linear(GetBValue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
 
 // ---- the scroll bars ----
 // In the bar's own coordinates, with (0, 0) at its top left, as the style computes its parts.
@@ -179,7 +196,13 @@ void paint(HWND h, ListState& s) {
                                    ? (int)row.right
                                    : (s.columns.empty() ? 0 : s.columns[0].cx) - s.left;
                 RECT hl{std::max(0, (int)row.left), row.top, std::min(right, selRight), row.bottom};
-                if (sel) {
+                // A colour the parent chose that the selection's fill would make unreadable
+                // (the current row's red on blue) keeps its own background, and the selection
+                // is drawn as a frame around the row instead.
+                const int selColour = focused ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW;
+                const bool framed = sel && ic.clrText != defText &&
+                                    contrastRatio(ic.clrText, GetSysColor(selColour)) < 3.0;
+                if (sel && !framed) {
                     FillRect(dc, &hl, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
                 } else if (ic.clrTextBk != GetSysColor(COLOR_WINDOW)) {
                     HBRUSH b = CreateSolidBrush(ic.clrTextBk);
@@ -213,6 +236,11 @@ void paint(HWND h, ListState& s) {
                 }
                 if (focused && s.focus == i)
                     FrameRect(dc, &hl, GetSysColorBrush(COLOR_GRAYTEXT));
+                if (framed) {
+                    RECT inner{hl.left + 1, hl.top + 1, hl.right - 1, hl.bottom - 1};
+                    FrameRect(dc, &hl, GetSysColorBrush(selColour));
+                    FrameRect(dc, &inner, GetSysColorBrush(selColour));
+                }
             }
             if (itemAnswer & CDRF_NOTIFYPOSTPAINT) {
                 ic.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;

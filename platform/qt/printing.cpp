@@ -16,11 +16,50 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <memory>
 #include <string>
 
 namespace vp {
+
+namespace {
+
+// The longest any one wait on the print system lasts. A server that accepts and never
+// answers (or one stopped while the dialog is open) would otherwise hold the window for a
+// minute a call.
+constexpr int kCupsBoundMs = 5000;
+
+// libcups' own connection for CUPS_HTTP_DEFAULT, which Qt's printer support and the calls
+// here share on this thread. libcups2 exports it without declaring it, so it is looked up and
+// left alone where it is absent.
+using DefaultConnection = http_t* (*)();
+DefaultConnection defaultConnection() {
+    static const auto f = reinterpret_cast<DefaultConnection>(dlsym(RTLD_DEFAULT, "_cupsConnect"));
+    return f;
+}
+
+// Whether the print system answers now, asked on a connection of our own with every wait
+// bounded; when it does, the shared connection's waits get the same bound. Called before
+// each use of the print system, so that one that has stopped answering is given up at once.
+bool printSystemAnswers() {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kCupsBoundMs, nullptr);
+    if (!http)
+        return false;
+    httpSetTimeout(http, kCupsBoundMs / 1000.0, nullptr, nullptr);
+    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    // Any answer will do, "no default destination" too.
+    const bool answered = response != nullptr;
+    ippDelete(response);
+    httpClose(http);
+    if (answered && defaultConnection())
+        if (http_t* shared = defaultConnection()())
+            httpSetTimeout(shared, kCupsBoundMs / 1000.0, nullptr, nullptr);
+    return answered;
+}
+
+} // namespace
 
 struct PrintJob {
     std::unique_ptr<QPrinter> printer;
@@ -38,6 +77,8 @@ struct PrintJob {
         bool ok = painter.end();
         if (spool.empty())
             return ok;
+        if (ok && send && !printSystemAnswers())
+            ok = false;
         if (ok && send) {
             cups_option_t* options = nullptr;
             int n = 0;
@@ -254,7 +295,8 @@ VP_API BOOL PageSetupDlgA(LPPAGESETUPDLGA ppsd) {
         setCommDlgError(PDERR_RETDEFFAILURE);
         return FALSE;
     }
-    const std::string name = defaultPrinterName();
+    // A print system that does not answer has no default printer to give.
+    const std::string name = printSystemAnswers() ? defaultPrinterName() : std::string();
     if (name.empty()) {
         setCommDlgError(PDERR_NODEFAULTPRN);
         return FALSE;
@@ -294,6 +336,11 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
         return callOnUiThread([&] { return PrintDlgA(ppd); });
     if (!ppd || ppd->lStructSize != sizeof(PRINTDLGA)) {
         setCommDlgError(CDERR_STRUCTSIZE);
+        return FALSE;
+    }
+    // A print system that does not answer has no printers, as one without any.
+    if (!printSystemAnswers()) {
+        setCommDlgError(PDERR_NODEFAULTPRN);
         return FALSE;
     }
     const std::string defaultName = defaultPrinterName();
@@ -360,7 +407,8 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
     }
     name = printer->printerName().toStdString();
     copies = std::max(printer->copyCount(), 1);
-    if (const int dpi = queueResolution(name); dpi > 0)
+    // The server may have stopped while the dialog was open: then the printer keeps Qt's dots.
+    if (const int dpi = printSystemAnswers() ? queueResolution(name) : 0; dpi > 0)
         printer->setResolution(dpi);
     HGLOBAL devMode = devModeBlock(ppd->hDevMode, name, copies,
                                    printer->pageLayout().orientation() == QPageLayout::Landscape);

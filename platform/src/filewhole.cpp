@@ -3,11 +3,39 @@
 #include "internal.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
+
+namespace {
+// The umask without changing it: the kernel reports it (Linux 4.7 on); else it is read by
+// setting it, which leaves it as it was.
+mode_t currentUmask() {
+    if (FILE* f = fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && fgets(line, sizeof line, f))
+            found = sscanf(line, "Umask: %o", &mask) == 1;
+        fclose(f);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+} // namespace
+
+unsigned vp::modeAtTarget(const std::string& path, bool executable) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    return (executable ? 0777u : 0666u) & ~static_cast<unsigned>(currentUmask());
+}
 
 bool vp::writeAll(int fd, const void* data, size_t n) {
     const auto* p = static_cast<const char*>(data);
@@ -45,7 +73,8 @@ void SyncFolder(const std::string& folder) {
 }
 
 bool WriteInPlace(const std::string& path, const char* data, size_t n) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file takes the umask's mode; an existing one keeps its own.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     bool ok = vp::writeAll(fd, data, n) && fsync(fd) == 0;
@@ -68,6 +97,7 @@ BOOL CFile::WriteWhole(LPCSTR lpszFileName, const void* lpBuf, UINT nCount) {
         return FALSE;
     const auto* data = static_cast<const char*>(lpBuf);
     const std::string folder = FolderOf(path);
+    const mode_t mode = vp::modeAtTarget(path);
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -76,8 +106,8 @@ BOOL CFile::WriteWhole(LPCSTR lpszFileName, const void* lpBuf, UINT nCount) {
             return WriteInPlace(path, data, nCount) ? TRUE : FALSE;
         return FALSE;
     }
-    // mkstemp makes the file private; the replaced file is readable as a plain new one is.
-    fchmod(fd, 0644);
+    // mkstemp makes the file private; it gets the mode of the file it replaces, or of a new one.
+    fchmod(fd, mode);
     bool ok = vp::writeAll(fd, data, nCount) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(temp.c_str(), path.c_str()) == 0) {

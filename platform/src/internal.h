@@ -38,6 +38,10 @@ DWORD fileAttributes(LPCSTR path);
 DWORD tickCount();
 // The size of a global memory block; 0 for a stale handle.
 SIZE_T globalSize(HGLOBAL hMem);
+// The permission bits a file written at path should have when it is put there under its final
+// name: those of the regular file it replaces, else what the process's umask gives a new file
+// (0666, or 0777 when `executable`, less the umask).
+unsigned modeAtTarget(const std::string& path, bool executable = false);
 
 void setCommandLine(int argc, char** argv);
 // The folder LoadLibraryA takes a bare name from in place of the program's (a test's stand-in);

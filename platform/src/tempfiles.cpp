@@ -25,6 +25,7 @@ bool copyContents(int in, const std::string& dst, mode_t mode) {
     int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
     if (out < 0)
         return false;
+    ::fchmod(out, mode & 07777); // exactly the source's, whatever the umask
     char buf[1 << 16];
     bool ok = true;
     for (;;) {
@@ -90,6 +91,20 @@ BOOL copyMove(const std::string& from, const std::string& to, bool replace) {
     // The copy is in place; a source that cannot be removed stays, as on the platform.
     ::unlink(from.c_str());
     return TRUE;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(folderOf(a).c_str(), &sa) == 0 && ::stat(folderOf(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -173,6 +188,21 @@ VP_API BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
         return TRUE; // the same file: already in place
     if (targetExists && (!replace || S_ISDIR(sto.st_mode)))
         return FALSE;
+    // A file that replaces another takes that file's mode; one that arrives in another folder
+    // the mode a new file gets there (a private temporary file becomes an ordinary one). Set
+    // before it is in place, so it is never seen there with the wrong mode; put back when the
+    // move fails.
+    const mode_t own = sf.st_mode & 07777;
+    mode_t mode = own;
+    if (S_ISREG(sf.st_mode) && (targetExists || !sameFolder(from, to)))
+        mode = static_cast<mode_t>(vp::modeAtTarget(to, (own & 0111) != 0));
+    if (mode != own)
+        ::chmod(from.c_str(), mode);
+    auto failed = [&] {
+        if (mode != own)
+            ::chmod(from.c_str(), own);
+        return FALSE;
+    };
     // rename() replaces an existing target; without the flag the target was checked above,
     // and a link refuses one that appeared since.
     int r = (replace || S_ISDIR(sf.st_mode)) ? ::rename(from.c_str(), to.c_str())
@@ -189,7 +219,10 @@ VP_API BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
             return TRUE;
         err = errno;
     }
-    if (err == EXDEV && (dwFlags & MOVEFILE_COPY_ALLOWED) && S_ISREG(sf.st_mode))
-        return copyMove(from, to, replace);
-    return FALSE;
+    if (err == EXDEV && (dwFlags & MOVEFILE_COPY_ALLOWED) && S_ISREG(sf.st_mode)) {
+        if (copyMove(from, to, replace))
+            return TRUE;
+        return failed();
+    }
+    return failed();
 }

@@ -6,7 +6,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace vimbra::engine {
@@ -19,6 +21,28 @@ bool initAudioSubsystem() {
     // SDL must not take over SIGINT/SIGTERM from the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// Nothing to play on: no sound server's socket and no ALSA playback device. SDL would try
+// its drivers in turn, and ALSA's library writes eight lines of failure to stderr on a machine
+// without a card; there the dummy driver is taken at once. A driver the user names
+// (SDL_AUDIODRIVER) is always tried.
+bool machineWithoutSound() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (std::getenv("PULSE_SERVER") || fs::exists("/run/pulse/native", ec))
+        return false;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const fs::path dir(runtime);
+        if (fs::exists(dir / "pulse" / "native", ec) || fs::exists(dir / "pipewire-0", ec))
+            return false;
+    }
+    for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -44,7 +68,8 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int sampleRate, int channels, Clo
 
     SDL_AudioSpec have{};
     uint32_t dev = 0;
-    if (initAudioSubsystem()) {
+    const bool named = SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr;
+    if ((named || !machineWithoutSound()) && initAudioSubsystem()) {
         dev =
             SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);

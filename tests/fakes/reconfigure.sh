@@ -1,29 +1,18 @@
 #!/usr/bin/env bash
-# Usage: reconfigure.sh SOURCE_DIR GENERATOR MAKE_PROGRAM TARGET...
-# A second configure leaves the built fakes alone: configures a private build tree, builds the
-# targets, configures it again as a rerun of cmake does, and fails when building them again
-# relinks any.
+# Usage: reconfigure.sh BUILD_DIR LINK_INPUT...
+# A second configure relinks no fake: configures the build tree again, as a rerun of cmake
+# does, and fails when that rewrote any of the fakes' link inputs (their version scripts): a
+# newer link input makes the build tool relink the fake.
 set -euo pipefail
-src=$1 generator=$2 make=$3
-shift 3
-work=$(mktemp -d /tmp/vimbra-reconfigure-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-tree="$work/build"
-
-configure() {
-  cmake -S "$src" -B "$tree" -G "$generator" -DCMAKE_MAKE_PROGRAM="$make" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIMBRA_TESTS=ON >"$work/configure.log" 2>&1 ||
-    { cat "$work/configure.log"; echo "FAIL: configuring $tree failed"; exit 1; }
-}
-configure
-"$make" -C "$tree" "$@" >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "FAIL: building $* failed"; exit 1; }
-configure
-# A real build, not a dry run: the check of the globbed folders runs at every build, and a
-# dry run cannot tell that it finds nothing new.
-again=$("$make" -C "$tree" "$@" 2>&1) || { echo "$again"; echo "FAIL: building $* again failed"; exit 1; }
-if grep -q "Linking" <<<"$again"; then
-  echo "$again"
-  echo "FAIL: after a second configure the build relinked some of $*"
+build=$1
+shift
+stamps() { stat -c '%n %.9Y' "$@"; }
+before=$(stamps "$@") || { echo "FAIL: the fakes' link inputs are missing: $*"; exit 1; }
+log=$(cmake "$build" 2>&1) || { echo "$log"; echo "FAIL: configuring $build again failed"; exit 1; }
+after=$(stamps "$@")
+if [ "$before" != "$after" ]; then
+  diff <(echo "$before") <(echo "$after") || true
+  echo "FAIL: a second configure rewrote link inputs of the fakes, which relinks them"
   exit 1
 fi
-echo "PASS: a second configure leaves $* as they are"
+echo "PASS: a second configure left the $# link inputs of the fakes as they were"

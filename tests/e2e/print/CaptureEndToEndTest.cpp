@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +23,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vimbra::test;
 namespace fs = std::filesystem;
@@ -259,6 +266,70 @@ TEST_P(PrintEndToEnd, AJobTheQueueRejectsIsReported) {
     Shell("cupsaccept vimbra600");
     for (const auto& e : fs::directory_iterator(pszJobs))
         EXPECT_NE(e.path().extension(), ".pdf") << "a rejected job was printed";
+}
+
+// A print system that stops answering is given up on within a few waits of its bound: a
+// server that takes connections and never replies (no printer, so nothing shows), and the
+// private server stopped while the dialog is open (Print was pressed: the warning). The
+// window goes on as before either way.
+TEST_P(PrintEndToEnd, APrintSystemThatDoesNotAnswerIsGivenUpOn) {
+    const char* pszJobs = std::getenv("VIMBRA_PRINT_JOBS");
+    const char* pszCupsd = std::getenv("VIMBRA_CUPSD_PID");
+    if (!pszJobs || !pszCupsd)
+        GTEST_SKIP() << "runs under tests/e2e/print/cupsd.sh (ctest: PrintFrame.PrivateCups)";
+    const pid_t cupsd = static_cast<pid_t>(std::atol(pszCupsd));
+    ASSERT_EQ(Shell("lpadmin -d vimbra600 2>&1"), "");
+    const std::string stServer = cupsServer();
+    // A bound well above the layer's (a few waits of 5 s), well below a minute a call.
+    constexpr auto kGivenUp = std::chrono::seconds(30);
+
+    const std::string stSilent = m_stDir + "/silent.sock";
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(stSilent.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, stSilent.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 16), 0);
+
+    VpSetMessageBoxResponder(&RecordBox, nullptr);
+    for (const bool bSilent : {true, false}) {
+        SCOPED_TRACE(bSilent ? "silent server" : "server stopped in the dialog");
+        g_boxes.clear();
+        g_boxTexts.clear();
+        g_nPrintDialogs = 0;
+        cupsSetServer(bSilent ? stSilent.c_str() : stServer.c_str());
+        static pid_t s_stop = 0;
+        s_stop = bSilent ? 0 : cupsd;
+        VpSetPrintDialogResponder(
+            [](const VP_PRINTDIALOGREQUEST* r, void*) {
+                if (s_stop > 0)
+                    kill(s_stop, SIGSTOP);
+                return AnswerPrint(r, nullptr);
+            },
+            nullptr);
+        AtAPausedFrame([&](TestVimbraDlg& dlg, int64_t) {
+            const auto start = std::chrono::steady_clock::now();
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PRINT_FRAME);
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_LT(took, kGivenUp);
+            std::printf("%s: given up after %.1f s\n", bSilent ? "silent" : "stopped",
+                        std::chrono::duration<double>(took).count());
+            EXPECT_EQ(g_nPrintDialogs, bSilent ? 0 : 1);
+            if (bSilent) {
+                EXPECT_EQ(g_boxes.size(), 0u);
+            } else {
+                ASSERT_EQ(g_boxes.size(), 1u);
+                EXPECT_EQ(g_boxTexts[0], "Не удалось распечатать кадр|Ошибка");
+            }
+            EXPECT_EQ(dlg.m_nState, STATE_PAUSED);
+        });
+        kill(cupsd, SIGCONT);
+    }
+    close(fd);
+    cupsSetServer(stServer.c_str());
+    VpSetMessageBoxResponder(nullptr, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, CaptureEndToEnd, testing::ValuesIn(kRecordings),

@@ -2,8 +2,9 @@
 # Starts a CUPS server of its own in a private folder (configuration, spool, socket) with two
 # queues whose backend keeps each job as a file: "vimbra600" (A4, 600 dpi, the default
 # destination) and "vimbra300" (A4, 300 dpi). Never touches the machine's own server or
-# printers. Then runs the command given with CUPS_SERVER pointing at the server and
-# VIMBRA_PRINT_JOBS at the folder the jobs land in, and stops the server.
+# printers. Then runs the command given with CUPS_SERVER pointing at the server,
+# VIMBRA_PRINT_JOBS at the folder the jobs land in and VIMBRA_CUPSD_PID naming the server, and
+# stops the server.
 #   cupsd.sh <command> [args...]
 # Exits 77 (skipped) where no server can be started here.
 set -uo pipefail
@@ -20,7 +21,8 @@ D=$(mktemp -d /tmp/vimbra-cups-XXXXXX)
 chmod 755 "$D"
 pid=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  # (A test may have left it stopped.)
+  [ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   rm -rf "$D"
 }
 trap cleanup EXIT
@@ -149,6 +151,8 @@ done
 "$LPADMIN" -d vimbra600 || skip "the private CUPS server refused the default destination"
 
 export VIMBRA_PRINT_JOBS="$D/jobs"
+# The server itself, for a test that stops it as a server that has hung would be.
+export VIMBRA_CUPSD_PID=$pid
 "$@"
 rc=$?
 [ $rc -ne 0 ] && [ -s "$D/log/error_log" ] && { echo "--- cupsd error_log:" >&2; cat "$D/log/error_log" >&2; }

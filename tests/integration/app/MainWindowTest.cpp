@@ -97,6 +97,15 @@ TEST(MainWindow, ShowsTitleIconMenuAndControls) {
         ASSERT_NE(hBar, nullptr);
         EXPECT_EQ(ClassName(hSlider), TRACKBAR_CLASS);
         EXPECT_FALSE(IsWindowEnabled(hSlider));
+        // Horizontal, no tick marks, a two-sided thumb in the middle, the selection range.
+        const DWORD dwSlider = static_cast<DWORD>(GetWindowLongA(hSlider, GWL_STYLE));
+        EXPECT_EQ(dwSlider & (TBS_VERT | TBS_NOTICKS | TBS_BOTH | TBS_ENABLESELRANGE | WS_TABSTOP),
+                  static_cast<DWORD>(TBS_NOTICKS | TBS_BOTH | TBS_ENABLESELRANGE | WS_TABSTOP));
+        EXPECT_EQ(SendMessageA(hSlider, TBM_GETNUMTICS, 0, 0), 0);
+        CRect rcThumb, rcSlider;
+        SendMessageA(hSlider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&rcThumb));
+        ::GetClientRect(hSlider, &rcSlider);
+        EXPECT_NEAR(rcThumb.top - rcSlider.top, rcSlider.bottom - rcThumb.bottom, 1);
         EXPECT_EQ(ClassName(hVideo), "Static");
         EXPECT_EQ(GetWindowLongA(hVideo, GWL_STYLE) & SS_TYPEMASK, SS_OWNERDRAW);
         EXPECT_TRUE(GetWindowLongA(hVideo, GWL_EXSTYLE) & WS_EX_STATICEDGE);

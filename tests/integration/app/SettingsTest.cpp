@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,27 @@ TEST(SettingsFile, ShortOrDamagedFilesKeepTheDefaults) {
         dlg.m_Video.GetWindowRect(&rcVideo);
         EXPECT_GT(rcVideo.Width(), 0);
     });
+}
+
+// Settings.dat written as a new file has the mode the user's umask gives; rewritten, it keeps
+// the mode the user gave it.
+TEST(SettingsFile, ANewFileHasTheUmasksModeARewrittenOneKeepsItsOwn) {
+    DecoderScenario scenario(std::nullopt, std::nullopt);
+    for (mode_t mask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        std::remove("Settings.dat");
+        const mode_t saved = umask(mask);
+        RunWindow([](TestVimbraDlg&) {});
+        struct stat st {};
+        ASSERT_EQ(stat("Settings.dat", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+        chmod("Settings.dat", 0640);
+        RunWindow([](TestVimbraDlg&) {});
+        umask(saved);
+        ASSERT_EQ(stat("Settings.dat", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0640));
+        EXPECT_EQ(ReadSettingsFile().size(), 24u);
+    }
 }
 
 // A rectangle left on a screen no longer there comes back onto the primary one, at its size.

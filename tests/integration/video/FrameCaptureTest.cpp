@@ -179,6 +179,46 @@ TEST(SaveFrame, MovesAcrossFileSystems) {
     EXPECT_EQ(s.ui.boxes.size(), 1u); // only the dialog's question
 }
 
+// A saved frame is an ordinary file: new, it has the mode the user's umask gives (not the
+// temporary capture's private one); replacing a file, it keeps that file's mode. Also when the
+// temporary folder is on another file system.
+static void CheckSavedModes(CaptureScenario& s, const char* pszWhere) {
+    for (mode_t mask : {mode_t(022), mode_t(077)}) {
+        const std::string stCase = std::string(pszWhere) + ", umask " + std::to_string(mask);
+        const std::string stNew = s.Folder() + "/new" + std::to_string(mask) + ".bmp";
+        const std::string stOld = s.Folder() + "/old" + std::to_string(mask) + ".bmp";
+        WriteText(stOld, "old");
+        chmod(stOld.c_str(), 0640);
+        const mode_t saved = umask(mask);
+        RunPlayer(s, PlayState::Playing, [&](TestVimbraDlg& dlg) {
+            s.ui.answers = {stNew};
+            Command(dlg, ID_BTN_SAVE_FRAME);
+            s.ui.answers = {stOld};
+            s.ui.replies = {IDYES};
+            Command(dlg, ID_BTN_SAVE_FRAME);
+        });
+        umask(saved);
+        ASSERT_TRUE(IsBitmapFile(stNew)) << stCase;
+        ASSERT_TRUE(IsBitmapFile(stOld)) << stCase;
+        struct stat st {};
+        ASSERT_EQ(stat(stNew.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << stCase;
+        ASSERT_EQ(stat(stOld.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode_t(0640)) << stCase;
+        EXPECT_EQ(s.TempFiles(), std::vector<std::string>{}) << stCase;
+    }
+}
+
+TEST(SaveFrame, TheSavedFileHasTheUmasksModeOrTheReplacedFilesMode) {
+    {
+        CaptureScenario s;
+        CheckSavedModes(s, "temporary folder beside");
+    }
+    CaptureScenario s(FakeVariant::All, "/dev/shm");
+    if (s.TempOnOtherFileSystem())
+        CheckSavedModes(s, "temporary folder on another file system");
+}
+
 // A move that fails (here: the folder went away) tells the user, and the capture stays in the
 // temporary folder, where the box says it is.
 TEST(SaveFrame, AFailedMoveIsReportedAndKeepsTheCapture) {

@@ -3,6 +3,7 @@
 // and pointers are 4 bytes. DecoderBlocks.h asserts sizes and most offsets itself; these
 // pin the remaining fields.
 #include "DecoderBlocks.h"
+#include "DecoderOptional.h"
 
 static_assert(sizeof(void*) == 4, "this check is meant for a 32-bit target");
 

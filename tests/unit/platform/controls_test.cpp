@@ -114,6 +114,72 @@ TEST(Trackbar, DisabledIgnoresTheMouse) {
     EXPECT_EQ(SendMessageA(f.track, TBM_GETPOS, 0, 0), 0);
 }
 
+namespace {
+// What a trackbar of these styles shows: the pixels outside its thumb and channel that are
+// not the face colour (tick marks), and how far its thumb stands from the top and bottom.
+struct TrackLook {
+    int nTickPixels = 0;
+    int nAbove = 0, nBelow = 0;
+};
+TrackLook lookOf(DWORD styles) {
+    HWND top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200);
+    HWND track = CreateWindowExA(0, TRACKBAR_CLASS, "", WS_CHILD | WS_VISIBLE | styles, 10, 10, 300,
+                                 30, top, (HMENU)1008, nullptr, nullptr);
+    SendMessageA(track, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
+    SendMessageA(track, TBM_SETPOS, TRUE, 5);
+    pump(10);
+    TrackLook look;
+    RECT thumb{}, channel{}, rc{};
+    SendMessageA(track, TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
+    SendMessageA(track, TBM_GETCHANNELRECT, 0, (LPARAM)&channel);
+    GetClientRect(track, &rc);
+    look.nAbove = thumb.top - rc.top;
+    look.nBelow = rc.bottom - thumb.bottom;
+    for (int y = 0; y < rc.bottom; ++y)
+        for (int x = 0; x < rc.right; ++x) {
+            const bool onThumb =
+                x >= thumb.left && x < thumb.right && y >= thumb.top && y < thumb.bottom;
+            const bool onChannel = y >= channel.top - 1 && y < channel.bottom + 1;
+            if (!onThumb && !onChannel &&
+                VpGetClientPixel(track, x, y) != GetSysColor(COLOR_BTNFACE))
+                ++look.nTickPixels;
+        }
+    DestroyWindow(top);
+    return look;
+}
+} // namespace
+
+// Tick marks at the first and last positions unless TBS_NOTICKS (TBS_AUTOTICKS: at every
+// position), and the thumb in the middle, two-sided, with TBS_BOTH.
+TEST(Trackbar, TicksAndTheThumbFollowTheStyles) {
+    struct Case {
+        const char* name;
+        DWORD styles;
+        bool ticks, twoSided;
+    } cases[] = {
+        {"default: ticks below, the thumb pointing down", 0, true, false},
+        {"TBS_AUTOTICKS", TBS_AUTOTICKS, true, false},
+        {"TBS_NOTICKS", TBS_NOTICKS, false, false},
+        {"TBS_BOTH", TBS_BOTH, true, true},
+        {"the program's slider", TBS_NOTICKS | TBS_BOTH | TBS_ENABLESELRANGE, false, true},
+    };
+    int nDefaultTicks = 0;
+    for (const Case& c : cases) {
+        const TrackLook look = lookOf(c.styles);
+        EXPECT_EQ(look.nTickPixels > 0, c.ticks) << c.name << ": " << look.nTickPixels;
+        if (c.twoSided) {
+            EXPECT_NEAR(look.nAbove, look.nBelow, 1) << c.name;
+        } else {
+            EXPECT_LT(look.nAbove, look.nBelow) << c.name << ": room for the ticks below";
+        }
+        if (c.styles == 0)
+            nDefaultTicks = look.nTickPixels;
+        if (c.styles == TBS_AUTOTICKS) {
+            EXPECT_GT(look.nTickPixels, nDefaultTicks) << "a tick at every position";
+        }
+    }
+}
+
 TEST(Statics, OwnerDrawnAsksTheParentAndNotifyingOnesReportClicks) {
     Fixture f;
     HWND video =

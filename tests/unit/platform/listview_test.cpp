@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
+#include <tuple>
 
 using namespace vptest;
 
@@ -282,8 +286,22 @@ TEST(ListView, DoubleAndRightClicksReachThePaneWithTheItem) {
 
 namespace {
 // Whether the row of the item shows a strongly red or a dark pixel.
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(COLORREF a, COLORREF b) {
+    auto luminance = [](COLORREF c) {
+        auto lin = [](int v) {
+            double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 struct RowInk {
     bool red = false, dark = false;
+    bool highlight = false; // some of the row in the selection colour
+    double contrast = 1;    // of the text's most distinct pixel against its background
 };
 RowInk inkOf(const Fixture& f, int item) {
     RECT r, wr;
@@ -295,7 +313,13 @@ RowInk inkOf(const Fixture& f, int item) {
     VpGetWindowPixels(f.list(), nullptr, 0, &cx, &cy);
     std::vector<BYTE> px((size_t)cx * (size_t)cy * 4);
     EXPECT_TRUE(VpGetWindowPixels(f.list(), px.data(), (int)px.size(), &cx, &cy));
+    RECT label, client;
+    f.pane.m_List.GetItemRect(item, &label, LVIR_LABEL);
+    GetClientRect(f.list(), &client);
+    const int dx = origin.x - wr.left;
     RowInk ink;
+    // The text's background is the commonest colour there, its ink the most distinct one.
+    std::map<COLORREF, int> counts;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = 0; x < cx; ++x) {
             int wy = y + origin.y - wr.top;
@@ -305,7 +329,20 @@ RowInk inkOf(const Fixture& f, int item) {
             int b = p[0], g = p[1], rr = p[2];
             ink.red |= rr > 180 && g < 90 && b < 90;
             ink.dark |= rr < 90 && g < 90 && b < 90;
+            ink.highlight |= RGB(rr, g, b) == GetSysColor(COLOR_HIGHLIGHT);
+            // Around the text: the item's label as far as it is in view, inside what frames it.
+            if (y >= label.top + 3 && y < label.bottom - 3 && x >= label.left + 3 + dx &&
+                x < std::min(label.right, client.right) - 3 + dx)
+                ++counts[RGB(rr, g, b)];
         }
+    COLORREF back = 0;
+    int most = 0;
+    for (auto [c, n] : counts)
+        if (n > most)
+            std::tie(back, most) = std::make_pair(c, n);
+    for (auto [c, n] : counts)
+        ink.contrast = std::max(ink.contrast, contrast(c, back));
+
     return ink;
 }
 } // namespace
@@ -344,6 +381,28 @@ TEST(ListView, CustomDrawColoursTheItemsTextAsThePaneAnswers) {
     pump(10);
     EXPECT_FALSE(inkOf(f, 1).red);
     EXPECT_TRUE(inkOf(f, 2).red);
+}
+
+// The current row's colour on a selected row: still the parent's colour, readable against
+// what is behind it (at least 3:1), and the row still shows that it is selected.
+TEST(ListView, ASelectedRowInTheParentsColourStaysReadable) {
+    Fixture f(3);
+    f.pane.prepaintAnswer = CDRF_NOTIFYITEMDRAW;
+    f.pane.itemAnswer = CDRF_DODEFAULT;
+    f.pane.red = 1;
+    SetFocus(f.list());
+    for (int item : {1, 0}) {
+        f.pane.m_List.SetItemState(-1, 0, LVIS_SELECTED);
+        f.pane.m_List.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED,
+                                   LVIS_SELECTED | LVIS_FOCUSED);
+        pump(10);
+        ASSERT_EQ(GetFocus(), f.list());
+        RowInk ink = inkOf(f, item);
+        EXPECT_EQ(ink.red, item == 1) << item;
+        EXPECT_TRUE(ink.highlight) << "item " << item << " does not show its selection";
+        EXPECT_GE(ink.contrast, 3.0) << "item " << item;
+        EXPECT_FALSE(inkOf(f, 2).highlight) << "an unselected row";
+    }
 }
 
 // 20,000 items: only the rows in view are drawn, and the list scrolls by keys, wheel, the

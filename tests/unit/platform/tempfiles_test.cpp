@@ -226,3 +226,41 @@ TEST(MoveFile, AcrossFileSystemsOnlyWhenCopyingIsAllowed) {
     EXPECT_EQ(get(here / "new.bmp"), "second");
     EXPECT_EQ(here.names(), (std::set<std::string>{"dst.bmp", "new.bmp"}));
 }
+
+// The mode a moved file has where it arrives: renamed in its folder its own, in another folder
+// a new file's (the umask's), over another file that file's; a move that fails leaves the
+// source's mode as it was.
+TEST(MoveFile, TheModeWhereTheFileArrives) {
+    const mode_t saved = umask(027);
+    Folder f;
+    ASSERT_EQ(mkdir((f / "other").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::string to;
+        mode_t targetMode; // 0: no target
+        DWORD flags;
+        BOOL moved;
+        mode_t expected; // of the moved file, or of the source left behind
+    } cases[] = {
+        {"renamed in its folder", f / "renamed", 0, 0, TRUE, 0600},
+        {"into another folder", f / "other/new", 0, 0, TRUE, 0640},
+        {"over another file", f / "other/taken", 0604, MOVEFILE_REPLACE_EXISTING, TRUE, 0604},
+        {"over a file, not allowed", f / "other/kept", 0604, 0, FALSE, 0600},
+        {"into no folder", f / "none/new", 0, 0, FALSE, 0600},
+    };
+    for (const Case& c : cases) {
+        const std::string from = f / "capture.tmp";
+        put(from, "picture");
+        chmod(from.c_str(), 0600);
+        if (c.targetMode) {
+            put(c.to, "old");
+            chmod(c.to.c_str(), c.targetMode);
+        }
+        EXPECT_EQ(MoveFileExA(from.c_str(), c.to.c_str(), c.flags), c.moved) << c.name;
+        struct stat st {};
+        ASSERT_EQ(stat((c.moved ? c.to : from).c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name;
+        unlink(from.c_str());
+    }
+    umask(saved);
+}
