@@ -128,9 +128,6 @@ constexpr int kLogicalDpi = 96;
 inline QRect logicalRect(const QImage& img) {
     return QRect(QPoint(0, 0), img.deviceIndependentSize().toSize());
 }
-// Starts the layer when the caller is the process's main thread; false when it is not running
-// (a first call from another thread is refused).
-bool ensureInitialized();
 std::shared_ptr<Window> wnd(HWND h);                 // null for stale/other handles
 std::shared_ptr<Window> uiWindow(HWND h);            // same, and only on the UI thread
 void postToQueue(const MSG& msg);                    // input and posted messages

@@ -23,6 +23,10 @@ INT_PTR runModalLoop(HWND hwnd, const std::function<BOOL(MSG*)>& preTranslate);
 // Called when the outermost loop is about to wait: the class layer frees its temporary objects.
 void addIdleHook(void (*fn)());
 
+// Starts the layer when the caller is the process's main thread; false when it is not running
+// (a first call from another thread is refused).
+bool ensureInitialized();
+
 // Starts the backend on the calling thread (the UI thread); ends it: destroys the windows left.
 void initialize(int argc, char** argv);
 void shutdown();

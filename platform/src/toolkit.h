@@ -36,6 +36,27 @@ struct ButtonLook {
 // a sunken frame for a button down, the picture embossed for one disabled. UI thread.
 void drawButtons(HDC dc, HIMAGELIST images, const std::vector<ButtonLook>& buttons);
 
+// A slider as the trackbar shows it: its client rectangle, range and position, where its
+// ticks are and its state. The toolkit decides the groove's and the thumb's places.
+enum class SliderTicks { Below, Above, Both };
+enum class SliderPart { Groove, Thumb };
+struct SliderLook {
+    RECT client{};
+    int min = 0, max = 0, pos = 0, page = 1, line = 1;
+    int tickInterval = 1;
+    SliderTicks ticks = SliderTicks::Below; // the side the thumb points to
+    bool ticksDrawn = true;
+    bool vertical = false;
+    bool enabled = true;
+    bool focused = false;
+};
+// Draws the slider onto a device context; the rectangle of one of its parts (client
+// coordinates); the position at a client point, as a drag of the thumb's middle to it gives.
+// UI thread.
+void drawSlider(HDC dc, const SliderLook& look);
+RECT sliderPart(const SliderLook& look, SliderPart part);
+int sliderValueAt(const SliderLook& look, int x, int y);
+
 // ---- tooltips ----
 // Shows the toolkit's tooltip with this text at a screen point; hides it. UI thread.
 void showToolTip(POINT screen, LPCSTR text);
