@@ -118,7 +118,6 @@ struct Task {
     bool done = false;
 };
 
-bool isUiThread();
 // Device pixels per logical pixel of the windows' surfaces: Qt's device pixel ratio of the
 // screens, a whole number, fixed when the layer starts. Any thread.
 int deviceScale();
@@ -152,7 +151,6 @@ void invalidateWindow(Window& w, const RECT* rc, bool erase);
 void notifyTopLevelGeometry(Window& w, bool notify = true); // the Qt frame moved or resized
 void clientOriginInScreen(const Window& w, POINT& pt);
 HWND topLevelOf(HWND h);
-std::vector<HWND> allWindows();
 extern std::vector<HWND> g_topLevels; // UI thread, in creation order
 void destroyWindowsOnExit();
 QColor toQColor(COLORREF c);

@@ -1,17 +1,14 @@
-// Menus: our own item lists (HMENU), shown as the top-level window's QMenuBar. Opening a popup
-// sends WM_INITMENUPOPUP before it shows; choosing an item posts WM_COMMAND.
-#include "backend.h"
-#include "testhooks.h"
-#include "widgets.h"
+// Menus: our own item lists (HMENU), shown by the toolkit as the top-level window's menu bar
+// and as popup menus. Opening a popup sends WM_INITMENUPOPUP before it shows; choosing an
+// item posts WM_COMMAND.
+#include "internal.h"
+#include "toolkit.h"
+#include "window.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QProxyStyle>
-
+#include <algorithm>
 #include <cstring>
-#include <functional>
+#include <memory>
+#include <vector>
 
 namespace vp {
 
@@ -42,135 +39,6 @@ static Menu::Item* findItem(HMENU h, UINT id, UINT flags, HMENU* owner = nullptr
                 return found;
     }
     return nullptr;
-}
-
-static void fillQMenu(QMenu* qm, HMENU h, HWND hwnd);
-
-static void syncActions(QMenu* qm, HMENU h) {
-    auto m = menuOf(h);
-    if (!m)
-        return;
-    auto actions = qm->actions();
-    for (int i = 0; i < actions.size() && i < (int)m->items.size(); ++i) {
-        const Menu::Item& it = m->items[(size_t)i];
-        QAction* a = actions[i];
-        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-        a->setCheckable(true);
-        a->setChecked(it.flags & MF_CHECKED);
-        if (!(it.flags & MF_CHECKED))
-            a->setCheckable(false);
-        if (!(it.flags & MF_SEPARATOR))
-            a->setText(QString::fromUtf8(it.text.c_str()));
-    }
-}
-
-static void fillQMenu(QMenu* qm, HMENU h, HWND hwnd) {
-    auto m = menuOf(h);
-    if (!m)
-        return;
-    qm->clear();
-    for (auto& it : m->items) {
-        if (it.flags & MF_SEPARATOR) {
-            qm->addSeparator();
-            continue;
-        }
-        if (it.flags & MF_POPUP) {
-            QMenu* sub = qm->addMenu(QString::fromUtf8(it.text.c_str()));
-            HMENU subH = it.sub;
-            fillQMenu(sub, subH, hwnd);
-            QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, subH, hwnd, h] {
-                auto parent = menuOf(h);
-                int index = 0;
-                if (parent)
-                    for (size_t i = 0; i < parent->items.size(); ++i)
-                        if (parent->items[i].sub == subH)
-                            index = (int)i;
-                SendMessageA(hwnd, WM_INITMENUPOPUP, (WPARAM)subH, MAKELPARAM(index, FALSE));
-                syncActions(sub, subH);
-            });
-            continue;
-        }
-        QAction* a = qm->addAction(QString::fromUtf8(it.text.c_str()));
-        a->setData(QVariant((uint)it.id)); // the command, as the popup menus' items carry it
-        UINT id = it.id;
-        QObject::connect(a, &QAction::triggered, a,
-                         [hwnd, id] { PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
-    }
-    syncActions(qm, h);
-}
-
-namespace {
-// The menu bar is reached from the keyboard as on Windows whatever the widget style says: Alt
-// pressed and released alone selects it, then the arrows, Enter and Escape work in it.
-class MenuBarKeys : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
-} // namespace
-
-void buildMenuBar(Window& w) {
-    if (!w.frame)
-        return;
-    auto m = menuOf(w.menu);
-    if (!m) {
-        w.frame->setMenuBar(nullptr);
-        notifyTopLevelGeometry(w);
-        return;
-    }
-    auto* bar = new QMenuBar;
-    auto* style = new MenuBarKeys;
-    style->setParent(bar);
-    bar->setStyle(style);
-    HWND hwnd = w.hwnd;
-    for (size_t i = 0; i < m->items.size(); ++i) {
-        const Menu::Item& it = m->items[i];
-        if (it.flags & MF_SEPARATOR)
-            continue;
-        if (it.flags & MF_POPUP) {
-            QMenu* qm = bar->addMenu(QString::fromUtf8(it.text.c_str()));
-            HMENU sub = it.sub;
-            int index = (int)i;
-            fillQMenu(qm, sub, hwnd);
-            QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, sub, hwnd, index] {
-                // The handler may change the items' states before the popup shows.
-                SendMessageA(hwnd, WM_INITMENUPOPUP, (WPARAM)sub, MAKELPARAM(index, FALSE));
-                syncActions(qm, sub);
-            });
-        } else {
-            QAction* a = bar->addAction(QString::fromUtf8(it.text.c_str()));
-            UINT id = it.id;
-            QObject::connect(a, &QAction::triggered, a,
-                             [hwnd, id] { PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
-        }
-    }
-    w.frame->setMenuBar(bar);
-    notifyTopLevelGeometry(w);
-}
-
-void syncMenuBar(HWND hwnd) {
-    auto w = wnd(hwnd);
-    if (!w || !w->frame || !w->frame->menuBar())
-        return;
-    auto m = menuOf(w->menu);
-    if (!m)
-        return;
-    auto actions = w->frame->menuBar()->actions();
-    int ai = 0;
-    for (auto& it : m->items) {
-        if (it.flags & MF_SEPARATOR)
-            continue;
-        if (ai >= actions.size())
-            break;
-        QAction* a = actions[ai++];
-        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-        if (it.sub && a->menu())
-            syncActions(a->menu(), it.sub);
-    }
 }
 
 } // namespace vp
@@ -222,8 +90,7 @@ BOOL vp::appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text) {
         it.text = text;
     m->items.push_back(it);
     if (m->barOf)
-        if (auto w = wnd(m->barOf))
-            buildMenuBar(*w);
+        toolkit::menuBarChanged(m->barOf);
     return TRUE;
 }
 
@@ -255,12 +122,12 @@ VP_API HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
 }
 
 VP_API HMENU GetMenu(HWND h) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     return w && w->isTopLevel() && menuOf(w->menu) ? w->menu : nullptr;
 }
 
 VP_API BOOL SetMenu(HWND h, HMENU menu) {
-    auto w = uiWindow(h);
+    auto w = isUiThread() ? windowRecord(h) : nullptr;
     if (!w || !w->isTopLevel() || (menu && !menuOf(menu)))
         return FALSE;
     if (auto old = menuOf(w->menu))
@@ -268,7 +135,7 @@ VP_API BOOL SetMenu(HWND h, HMENU menu) {
     w->menu = menu;
     if (auto m = menuOf(menu))
         m->barOf = h;
-    buildMenuBar(*w);
+    toolkit::menuBarChanged(h);
     return TRUE;
 }
 
@@ -294,9 +161,9 @@ VP_API int GetMenuStringA(HMENU h, UINT id, LPSTR buf, int n, UINT flags) {
 static void menuChanged(HMENU) {
     // A change to an item shows in the menu bar at once.
     for (HWND h : allWindows()) {
-        auto w = wnd(h);
+        auto w = windowRecord(h);
         if (w && w->menu)
-            syncMenuBar(h);
+            toolkit::menuStatesChanged(h);
     }
 }
 
@@ -322,63 +189,13 @@ VP_API DWORD CheckMenuItem(HMENU h, UINT id, UINT check) {
     return old;
 }
 
-// ---- popup menus ----
-namespace {
-void fillPopup(QMenu* qm, HMENU h, HWND hwnd, UINT* chosen) {
-    auto m = menuOf(h);
-    if (!m)
-        return;
-    for (auto& it : m->items) {
-        if (it.flags & MF_SEPARATOR) {
-            qm->addSeparator();
-            continue;
-        }
-        if (it.flags & MF_POPUP) {
-            QMenu* sub = qm->addMenu(QString::fromUtf8(it.text.c_str()));
-            sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-            fillPopup(sub, it.sub, hwnd, chosen);
-            continue;
-        }
-        QAction* a = qm->addAction(QString::fromUtf8(it.text.c_str()));
-        a->setData(QVariant((uint)it.id));
-        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-        if (it.flags & MF_CHECKED) {
-            a->setCheckable(true);
-            a->setChecked(true);
-        }
-        UINT id = it.id;
-        QObject::connect(a, &QAction::triggered, a, [chosen, id] { *chosen = id; });
-    }
-}
-} // namespace
-
 VP_API BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND hwnd, const RECT*) {
     if (!isUiThread() || !menuOf(h) || !IsWindow(hwnd))
         return FALSE;
     // The owner may set the items' states first, as when a popup of the bar opens.
     if (!(flags & TPM_NONOTIFY))
         SendMessageA(hwnd, WM_INITMENUPOPUP, (WPARAM)h, MAKELPARAM(0, FALSE));
-    UINT chosen = 0;
-    QMenu menu;
-    fillPopup(&menu, h, hwnd, &chosen);
-    bool open = true;
-    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&] {
-        open = false;
-        PostMessageA(nullptr, WM_NULL, 0, 0);
-    });
-    menu.popup(QPoint(x, y));
-    MSG m;
-    while (open && menu.isVisible()) {
-        if (!GetMessageA(&m, nullptr, 0, 0)) {
-            PostQuitMessage((int)m.wParam);
-            menu.close();
-            break;
-        }
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-    // A triggered action closes the menu before its signal: take it from the queue too.
-    QCoreApplication::processEvents();
+    UINT chosen = toolkit::popupMenu(h, x, y, hwnd);
     if (flags & TPM_RETURNCMD)
         return (BOOL)chosen;
     if (chosen)

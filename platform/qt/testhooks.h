@@ -58,8 +58,6 @@ void idleAsOutermost();
 QObject* pumpObject();
 const RECT* clipCursorRect();
 HCURSOR cursorSet();
-BOOL appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text);
-Menu::Item* findMenuItem(HMENU h, UINT id, UINT flags); // MF_BYCOMMAND searches the popups
 
 } // namespace vp
 

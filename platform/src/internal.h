@@ -26,6 +26,8 @@ void addIdleHook(void (*fn)());
 // Starts the layer when the caller is the process's main thread; false when it is not running
 // (a first call from another thread is refused).
 bool ensureInitialized();
+// Whether the caller is the UI thread (the one the layer started on).
+bool isUiThread();
 
 // Starts the backend on the calling thread (the UI thread); ends it: destroys the windows left.
 void initialize(int argc, char** argv);

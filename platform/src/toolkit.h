@@ -57,6 +57,15 @@ void drawSlider(HDC dc, const SliderLook& look);
 RECT sliderPart(const SliderLook& look, SliderPart part);
 int sliderValueAt(const SliderLook& look, int x, int y);
 
+// ---- menus ----
+// The window's menu bar (its HMENU) was set or got items: the toolkit shows it anew.
+void menuBarChanged(HWND h);
+// An item of the window's menu bar was enabled, disabled, checked or unchecked.
+void menuStatesChanged(HWND h);
+// Shows the popup menu at a screen point, owned by hwnd, and runs the loop until it closes;
+// the chosen item's command, 0 for none. UI thread.
+UINT popupMenu(HMENU h, int x, int y, HWND hwnd);
+
 // ---- tooltips ----
 // Shows the toolkit's tooltip with this text at a screen point; hides it. UI thread.
 void showToolTip(POINT screen, LPCSTR text);

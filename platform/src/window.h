@@ -97,4 +97,17 @@ struct Drop : Object {
     POINT pt{};
 };
 
+// The window's record; null for a stale or other handle. Any thread (the record's fields are
+// the UI thread's, except what `lock` guards).
+inline std::shared_ptr<WindowRecord> windowRecord(HWND h) {
+    return handles().get<WindowRecord>(h, Kind::Window);
+}
+// Every window, top-level windows in creation order with their children. UI thread.
+std::vector<HWND> allWindows();
+
+// Appends an item to a menu (what LoadMenuA builds with); the menu bar that shows it changes.
+BOOL appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text);
+// The item by command (MF_BYCOMMAND searches the popups) or by position; null when none.
+Menu::Item* findMenuItem(HMENU h, UINT id, UINT flags);
+
 } // namespace vp
