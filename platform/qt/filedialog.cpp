@@ -97,7 +97,16 @@ public:
     FileDialog(QWidget* parent, LPOPENFILENAMEA ofn, bool save)
         : QFileDialog(parent), m_ofn(ofn), m_save(save) {
         connect(this, &QFileDialog::directoryEntered, this, &FileDialog::closeCompletion);
+        // What the dialog accepts, as it accepts it: read again after it has closed, the
+        // selection may have moved on to another file (one typed earlier) that nobody asked
+        // about.
+        connect(this, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
+            m_chosen.clear();
+            for (const QString& f : files)
+                m_chosen.push_back(f.toStdString());
+        });
     }
+    const std::vector<std::string>& chosen() const { return m_chosen; }
     void accept() override {
         std::vector<std::string> paths;
         for (const QString& f : selectedFiles())
@@ -118,6 +127,7 @@ private:
     }
     LPOPENFILENAMEA m_ofn;
     bool m_save;
+    std::vector<std::string> m_chosen;
 };
 
 // Writes the chosen names into the caller's buffer, as Windows does.
@@ -257,9 +267,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
         t_error = 0;
         return FALSE;
     }
-    std::vector<std::string> paths;
-    for (const QString& f : dlg.selectedFiles())
-        paths.push_back(f.toStdString());
+    const std::vector<std::string>& paths = dlg.chosen();
     DWORD chosen = (DWORD)names.indexOf(dlg.selectedNameFilter()) + 1;
     return writeResult(ofn, paths, chosen ? chosen : index);
 }

@@ -31,6 +31,8 @@ void dialogTexts(QDialog* d, QByteArray& out) {
         QString t;
         if (auto* l = qobject_cast<QLabel*>(w))
             t = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(w->parent()))
+            t = e->text();
         else if (auto* c = qobject_cast<QComboBox*>(w))
             t = c->currentText();
         else if (auto* b = qobject_cast<QAbstractButton*>(w))

@@ -70,7 +70,8 @@ VP_API BOOL VpDropFiles(HWND hWnd, int x, int y, const char* const* paths, int c
 VP_API int VpGetFileDialogFilters(LPSTR buf, int n);
 // The texts the dialogs Qt shows now (file dialogs, message boxes) show, as UTF-8 into buf: for
 // each visible dialog, the active modal one last, its title in brackets on a line, then each
-// visible label, button and column heading on a line of its own (mnemonic markers removed).
+// visible label, button, field, list's current entry and column heading on a line of its own
+// (mnemonic markers removed).
 // Returns the length, or -1 when no dialog is shown.
 VP_API int VpGetShownDialogTexts(LPSTR buf, int n);
 // Types the text (UTF-8) into the focused field of the modal dialog Qt shows now, a key per

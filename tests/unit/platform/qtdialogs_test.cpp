@@ -18,7 +18,8 @@
 namespace {
 // Steps run one after another from a timer while the dialog's own loop runs; a step returns
 // false to be tried again at the next tick. A step that never holds ends with the dialog
-// cancelled, so a fault fails the test instead of hanging it.
+// cancelled (after 20 s, the file list is read by a thread of its own), so a fault fails the
+// test instead of hanging it.
 struct Script {
     std::deque<std::function<bool()>> steps;
     int ticks = 0;
@@ -28,7 +29,7 @@ Script* g_script = nullptr;
 
 void CALLBACK onTick(HWND, UINT, UINT_PTR id, DWORD) {
     Script& s = *g_script;
-    if (s.steps.empty() || ++s.ticks > 100) {
+    if (s.steps.empty() || ++s.ticks > 400) {
         KillTimer(nullptr, id);
         s.finished = s.steps.empty();
         while (VpGetShownDialogTexts(nullptr, 0) > 0 && VpKeyPressToModal(VK_ESCAPE))
