@@ -70,6 +70,9 @@ VP_API DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 VP_API DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 VP_API BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
 VP_API int MulDiv(int nNumber, int nNumerator, int nDenominator);
+// Milliseconds of a monotonic clock (not since the system started), as messages are stamped
+// with. Any thread.
+VP_API DWORD GetTickCount(void);
 
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L

@@ -180,6 +180,10 @@ DWORD vp::tickCount(void) {
     return (DWORD)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+VP_API DWORD GetTickCount(void) {
+    return vp::tickCount();
+}
+
 VP_API int MulDiv(int a, int b, int c) {
     if (c == 0)
         return -1;
