@@ -4,14 +4,30 @@
 #include <libyuv/scale.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace vimbra::engine {
 
 namespace {
 
-int toFixed(int percent, int neutral) {
-    return int(((int64_t(percent + neutral) << 16) + 50) / 100);
+uint8_t rounded(double v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+
+void applyTable(const uint8_t* table, const uint8_t* src, int srcStride, uint8_t* dst,
+                int dstStride, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = src + ptrdiff_t(y) * srcStride;
+        uint8_t* d = dst + ptrdiff_t(y) * dstStride;
+        for (int x = 0; x < w; ++x)
+            d[x] = table[s[x]];
+    }
+}
+
+void copyPlane(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int w, int h) {
+    for (int y = 0; y < h; ++y)
+        std::copy_n(src + ptrdiff_t(y) * srcStride, w, dst + ptrdiff_t(y) * dstStride);
 }
 
 FramePtr cropped(const AVFrame* src, const Crop& crop) {
@@ -67,19 +83,27 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
     const uint8_t* v = in->data[2];
     int ys = in->linesize[0], us = in->linesize[1], vs = in->linesize[2];
     int sw = in->width, sh = in->height;
-    // One scaling stage into m_stage[slot]; the planes then read from there.
-    auto stage = [&](int slot, int w, int h, libyuv::FilterMode filter) {
-        // Chroma at the stage's size: half as wide, and half as high but for 4:2:2.
-        int cw = (w + 1) / 2;
-        int ch = layout == Layout::I422 ? h : (h + 1) / 2;
-        int cs = layout == Layout::NV12 ? 2 * cw : cw;
+    // Chroma at a stage's size: half as wide, and half as high but for 4:2:2; NV12's two
+    // interleaved in one plane.
+    auto chromaWidth = [&](int w) {
+        return layout == Layout::NV12 ? 2 * ((w + 1) / 2) : (w + 1) / 2;
+    };
+    auto chromaHeight = [&](int h) { return layout == Layout::I422 ? h : (h + 1) / 2; };
+    auto planes = [&](int slot, int w, int h, uint8_t*& dy, uint8_t*& du, uint8_t*& dv) {
         size_t ySize = size_t(w) * size_t(h);
-        size_t cSize = size_t(cs) * size_t(ch);
+        size_t cSize = size_t(chromaWidth(w)) * size_t(chromaHeight(h));
         std::vector<uint8_t>& buf = m_stage[slot];
         buf.resize(ySize + 2 * cSize);
-        uint8_t* dy = buf.data();
-        uint8_t* du = dy + ySize;
-        uint8_t* dv = du + cSize;
+        dy = buf.data();
+        du = dy + ySize;
+        dv = du + cSize;
+    };
+    bool staged = false; // the planes are ours, no longer the decoder's
+    // One scaling stage into m_stage[slot]; the planes then read from there.
+    auto stage = [&](int slot, int w, int h, libyuv::FilterMode filter) {
+        int cs = chromaWidth(w);
+        uint8_t *dy, *du, *dv;
+        planes(slot, w, h, dy, du, dv);
         int r = -1;
         if (layout == Layout::I420)
             r = libyuv::I420Scale(y, ys, u, us, v, vs, sw, sh, dy, w, du, cs, dv, cs, w, h, filter);
@@ -96,6 +120,7 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
         us = vs = cs;
         sw = w;
         sh = h;
+        staged = true;
         return true;
     };
     // Shrinking by two or more: halvings with a box filter (each pixel the mean of four,
@@ -110,6 +135,37 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
     }
     if ((sw != width || sh != height) && !stage(slot, width, height, libyuv::kFilterBilinear))
         return false;
+    // The adjustments on the planes at the window's size, never on the decoder's own frame
+    // (the cache and the capture share it): unscaled, the planes are first copied out.
+    if (m_lumaOn || m_chromaOn) {
+        int cw = chromaWidth(width), ch = chromaHeight(height);
+        uint8_t *dy = const_cast<uint8_t*>(y), *du = const_cast<uint8_t*>(u),
+                *dv = const_cast<uint8_t*>(v);
+        if (!staged) {
+            planes(slot, width, height, dy, du, dv);
+            if (!m_lumaOn)
+                copyPlane(y, ys, dy, width, width, height);
+            if (!m_chromaOn) {
+                copyPlane(u, us, du, cw, cw, ch);
+                if (layout != Layout::NV12)
+                    copyPlane(v, vs, dv, cw, cw, ch);
+            }
+        }
+        if (m_lumaOn)
+            applyTable(m_luma, y, ys, dy, staged ? ys : width, width, height);
+        if (m_chromaOn) {
+            applyTable(m_chroma, u, us, du, staged ? us : cw, cw, ch);
+            if (layout != Layout::NV12)
+                applyTable(m_chroma, v, vs, dv, staged ? vs : cw, cw, ch);
+        }
+        if (!staged) {
+            ys = width;
+            us = vs = cw;
+        }
+        y = dy;
+        u = du;
+        v = dv;
+    }
     out.resize(size_t(width) * size_t(height) * 4);
     // libyuv's ARGB is B, G, R, A in memory: the BGRA the sink takes.
     int r = -1;
@@ -124,6 +180,27 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
     return r == 0;
 }
 
+void Scaler::setAdjust(const VideoAdjust& a) {
+    if (a == m_adjust)
+        return;
+    m_adjust = a;
+    // In this order on 8-bit luma, each step rounded and clamped: contrast about 128,
+    // brightness, then gamma over the video range above black (16..235).
+    double contrast = std::exp2(a.contrast / 50.0), gamma = std::exp2(-a.gamma / 50.0);
+    for (int i = 0; i < 256; ++i) {
+        int y = rounded(128 + (i - 128) * contrast);
+        y = std::clamp(y + a.brightness, 0, 255);
+        if (y > 16)
+            y = rounded(16 + 219 * std::pow((y - 16) / 219.0, gamma));
+        m_luma[i] = uint8_t(y);
+    }
+    double saturation = std::exp2(a.saturation / 50.0);
+    for (int i = 0; i < 256; ++i)
+        m_chroma[i] = rounded(128 + (i - 128) * saturation);
+    m_lumaOn = a.contrast != 0 || a.brightness != 0 || a.gamma != 0;
+    m_chromaOn = a.saturation != 0;
+}
+
 bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adjust, int width,
                    int height, std::vector<uint8_t>& out) {
     if (!src || width <= 0 || height <= 0 || src->width <= 0 || src->height <= 0)
@@ -136,21 +213,49 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
             return false;
         in = holder.get();
     }
-    // libyuv has no brightness, contrast or saturation: adjusted pictures take libswscale.
-    bool neutral = adjust.brightness == 0 && adjust.contrast == 0 && adjust.saturation == 0;
-    if (!m_swscaleOnly && neutral && scaleYuv(in, width, height, out))
+    setAdjust(adjust);
+    bool neutral = !m_lumaOn && !m_chromaOn;
+    if ((!m_swscaleOnly || !neutral) && scaleYuv(in, width, height, out))
         return true;
+    if (!neutral) {
+        // libyuv lacks the format: libswscale makes it 8-bit 4:2:0 at its own size (the
+        // same colours and range), and the tables and libyuv take it from there.
+        SwsContext* ctx = sws_getCachedContext(
+            m_toYuv.release(), in->width, in->height, AVPixelFormat(in->format), in->width,
+            in->height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+        m_toYuv.reset(ctx);
+        if (!ctx)
+            return false;
+        int range = in->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        const int* coeffs =
+            sws_getCoefficients(in->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(ctx, coeffs, range, coeffs, range, 0, 1 << 16, 1 << 16);
+        if (!m_yuv || m_yuv->width != in->width || m_yuv->height != in->height) {
+            m_yuv.reset(av_frame_alloc());
+            if (!m_yuv)
+                return false;
+            m_yuv->format = AV_PIX_FMT_YUV420P;
+            m_yuv->width = in->width;
+            m_yuv->height = in->height;
+            if (av_frame_get_buffer(m_yuv.get(), 0) < 0) {
+                m_yuv.reset();
+                return false;
+            }
+        }
+        m_yuv->colorspace = in->colorspace;
+        m_yuv->color_range = AVColorRange(range ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG);
+        if (sws_scale(ctx, in->data, in->linesize, 0, in->height, m_yuv->data, m_yuv->linesize) !=
+            in->height)
+            return false;
+        return scaleYuv(m_yuv.get(), width, height, out);
+    }
     SwsContext* ctx = sws_getCachedContext(
         m_ctx.release(), in->width, in->height, AVPixelFormat(in->format), width, height,
         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     m_ctx.reset(ctx);
     if (!ctx)
         return false;
-    bool adjustChanged = adjust.brightness != m_adjust.brightness ||
-                         adjust.contrast != m_adjust.contrast ||
-                         adjust.saturation != m_adjust.saturation;
-    if (ctx != m_configured || adjustChanged || in->colorspace != m_space ||
-        in->color_range != m_range) {
+    if (ctx != m_configured || in->colorspace != m_space || in->color_range != m_range) {
         int space = in->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
         int srcRange = in->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
         int* invTable = nullptr;
@@ -160,12 +265,9 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
                                      &s) >= 0) {
             // Formats that are not YUV have no colour details to set; that is fine.
             sws_setColorspaceDetails(ctx, sws_getCoefficients(space), srcRange || curSrcRange,
-                                     table, 1, toFixed(adjust.brightness, 0),
-                                     toFixed(adjust.contrast, 100),
-                                     toFixed(adjust.saturation, 100));
+                                     table, 1, 0, 1 << 16, 1 << 16);
         }
         m_configured = ctx;
-        m_adjust = adjust;
         m_space = in->colorspace;
         m_range = in->color_range;
     }
