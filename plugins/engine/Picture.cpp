@@ -15,19 +15,14 @@ uint8_t rounded(double v) {
     return uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
 
-void applyTable(const uint8_t* table, const uint8_t* src, int srcStride, uint8_t* dst,
-                int dstStride, int w, int h) {
+void applyTable(const uint8_t* __restrict table, const uint8_t* __restrict src, int srcStride,
+                uint8_t* __restrict dst, int dstStride, int w, int h) {
     for (int y = 0; y < h; ++y) {
         const uint8_t* s = src + ptrdiff_t(y) * srcStride;
         uint8_t* d = dst + ptrdiff_t(y) * dstStride;
         for (int x = 0; x < w; ++x)
             d[x] = table[s[x]];
     }
-}
-
-void copyPlane(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int w, int h) {
-    for (int y = 0; y < h; ++y)
-        std::copy_n(src + ptrdiff_t(y) * srcStride, w, dst + ptrdiff_t(y) * dstStride);
 }
 
 FramePtr cropped(const AVFrame* src, const Crop& crop) {
@@ -98,7 +93,6 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
         du = dy + ySize;
         dv = du + cSize;
     };
-    bool staged = false; // the planes are ours, no longer the decoder's
     // One scaling stage into m_stage[slot]; the planes then read from there.
     auto stage = [&](int slot, int w, int h, libyuv::FilterMode filter) {
         int cs = chromaWidth(w);
@@ -120,7 +114,6 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
         us = vs = cs;
         sw = w;
         sh = h;
-        staged = true;
         return true;
     };
     // Shrinking by two or more: halvings with a box filter (each pixel the mean of four,
@@ -135,49 +128,56 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
     }
     if ((sw != width || sh != height) && !stage(slot, width, height, libyuv::kFilterBilinear))
         return false;
+    auto convert = [&](const uint8_t* cy, int cys, const uint8_t* cu, int cus, const uint8_t* cv,
+                       int cvs, uint8_t* dst, int rows) {
+        // libyuv's ARGB is B, G, R, A in memory: the BGRA the sink takes.
+        if (layout == Layout::I420)
+            return libyuv::I420ToARGBMatrix(cy, cys, cu, cus, cv, cvs, dst, width * 4, colours,
+                                            width, rows);
+        if (layout == Layout::I422)
+            return libyuv::I422ToARGBMatrix(cy, cys, cu, cus, cv, cvs, dst, width * 4, colours,
+                                            width, rows);
+        return libyuv::NV12ToARGBMatrix(cy, cys, cu, cus, dst, width * 4, colours, width, rows);
+    };
+    out.resize(size_t(width) * size_t(height) * 4);
+    if (!m_lumaOn && !m_chromaOn)
+        return convert(y, ys, u, us, v, vs, out.data(), height) == 0;
     // The adjustments on the planes at the window's size, never on the decoder's own frame
-    // (the cache and the capture share it): unscaled, the planes are first copied out.
-    if (m_lumaOn || m_chromaOn) {
-        int cw = chromaWidth(width), ch = chromaHeight(height);
-        uint8_t *dy = const_cast<uint8_t*>(y), *du = const_cast<uint8_t*>(u),
-                *dv = const_cast<uint8_t*>(v);
-        if (!staged) {
-            planes(slot, width, height, dy, du, dv);
-            if (!m_lumaOn)
-                copyPlane(y, ys, dy, width, width, height);
-            if (!m_chromaOn) {
-                copyPlane(u, us, du, cw, cw, ch);
-                if (layout != Layout::NV12)
-                    copyPlane(v, vs, dv, cw, cw, ch);
+    // (the cache and the capture share it): a band of rows at a time into a small buffer
+    // that the conversion reads while it is still in the cache.
+    const int band = 16;
+    const int cw = chromaWidth(width), cBand = chromaHeight(band);
+    m_band.resize(size_t(width) * band + 2 * size_t(cw) * size_t(cBand));
+    uint8_t* by = m_band.data();
+    uint8_t* bu = by + size_t(width) * band;
+    uint8_t* bv = bu + size_t(cw) * size_t(cBand);
+    for (int row = 0; row < height; row += band) {
+        int rows = std::min(band, height - row);
+        int cRow = layout == Layout::I422 ? row : row / 2;
+        const uint8_t* py = y + ptrdiff_t(row) * ys;
+        const uint8_t* pu = u + ptrdiff_t(cRow) * us;
+        const uint8_t* pv = v + ptrdiff_t(cRow) * vs;
+        int pys = ys, pus = us, pvs = vs;
+        if (m_lumaOn) {
+            applyTable(m_luma, py, ys, by, width, width, rows);
+            py = by;
+            pys = width;
+        }
+        if (m_chromaOn) {
+            int cRows = chromaHeight(rows);
+            applyTable(m_chroma, pu, us, bu, cw, cw, cRows);
+            pu = bu;
+            pus = cw;
+            if (layout != Layout::NV12) {
+                applyTable(m_chroma, pv, vs, bv, cw, cw, cRows);
+                pv = bv;
+                pvs = cw;
             }
         }
-        if (m_lumaOn)
-            applyTable(m_luma, y, ys, dy, staged ? ys : width, width, height);
-        if (m_chromaOn) {
-            applyTable(m_chroma, u, us, du, staged ? us : cw, cw, ch);
-            if (layout != Layout::NV12)
-                applyTable(m_chroma, v, vs, dv, staged ? vs : cw, cw, ch);
-        }
-        if (!staged) {
-            ys = width;
-            us = vs = cw;
-        }
-        y = dy;
-        u = du;
-        v = dv;
+        if (convert(py, pys, pu, pus, pv, pvs, out.data() + size_t(row) * width * 4, rows) != 0)
+            return false;
     }
-    out.resize(size_t(width) * size_t(height) * 4);
-    // libyuv's ARGB is B, G, R, A in memory: the BGRA the sink takes.
-    int r = -1;
-    if (layout == Layout::I420)
-        r = libyuv::I420ToARGBMatrix(y, ys, u, us, v, vs, out.data(), width * 4, colours, width,
-                                     height);
-    else if (layout == Layout::I422)
-        r = libyuv::I422ToARGBMatrix(y, ys, u, us, v, vs, out.data(), width * 4, colours, width,
-                                     height);
-    else
-        r = libyuv::NV12ToARGBMatrix(y, ys, u, us, out.data(), width * 4, colours, width, height);
-    return r == 0;
+    return true;
 }
 
 void Scaler::setAdjust(const VideoAdjust& a) {

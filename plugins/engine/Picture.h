@@ -36,6 +36,7 @@ private:
     VideoAdjust m_adjust;
     bool m_lumaOn = false, m_chromaOn = false;
     uint8_t m_luma[256] = {}, m_chroma[256] = {};
+    std::vector<uint8_t> m_band; // adjusted rows on their way to the conversion
 };
 
 // A 24-bit BMP of the whole frame at its own size, by libavcodec's BMP encoder.
