@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace vimbra::engine {
 
@@ -20,7 +21,22 @@ void applyTable(const uint8_t* __restrict table, const uint8_t* __restrict src, 
     for (int y = 0; y < h; ++y) {
         const uint8_t* s = src + ptrdiff_t(y) * srcStride;
         uint8_t* d = dst + ptrdiff_t(y) * dstStride;
-        for (int x = 0; x < w; ++x)
+        int x = 0;
+        // Eight at a time, read and written as one word: byte loads and stores one by one
+        // cost several times as much.
+        for (; x + 8 <= w; x += 8) {
+            uint64_t in;
+            std::memcpy(&in, s + x, 8);
+            // Spelled out: a loop here is left rolled, its shifts by a register.
+            uint64_t o = uint64_t(table[in & 0xff]) | uint64_t(table[(in >> 8) & 0xff]) << 8 |
+                         uint64_t(table[(in >> 16) & 0xff]) << 16 |
+                         uint64_t(table[(in >> 24) & 0xff]) << 24 |
+                         uint64_t(table[(in >> 32) & 0xff]) << 32 |
+                         uint64_t(table[(in >> 40) & 0xff]) << 40 |
+                         uint64_t(table[(in >> 48) & 0xff]) << 48 | uint64_t(table[in >> 56]) << 56;
+            std::memcpy(d + x, &o, 8);
+        }
+        for (; x < w; ++x)
             d[x] = table[s[x]];
     }
 }
