@@ -111,6 +111,19 @@ typedef struct VideoParaBlock {
     int32_t iHue;
 } VideoParaBlock;
 
+// The same with gamma after the four, -100..100 (0 neutral): a block whose tag's nVersion is
+// DECODER_VIDEO_PARA_GAMMA; any other version is the VideoParaBlock above, which sets gamma
+// back to neutral and reads nothing past iHue.
+#define DECODER_VIDEO_PARA_GAMMA 2
+typedef struct VideoParaGammaBlock {
+    DecoderTag tag; // {0, DECODER_VIDEO_PARA_GAMMA}
+    int32_t iBrightness;
+    int32_t iContrast;
+    int32_t iSaturation;
+    int32_t iHue;
+    int32_t iGamma;
+} VideoParaGammaBlock;
+
 // DLL_Zoom: the part of the picture (in the recording's pixels) to show enlarged in the
 // whole window; an empty rectangle shows the whole picture again.
 typedef struct ZoomBlock {
@@ -206,4 +219,8 @@ DECODER_ASSERT_OFFSET(RefreshRecBlock, prcMain, 4, 8);
 DECODER_ASSERT_OFFSET(RefreshRecBlock, tag, 8, 16);
 DECODER_ASSERT_LAYOUT(FilePositionBlock, 12, 12);
 DECODER_ASSERT_LAYOUT(VideoParaBlock, 24, 24);
+DECODER_ASSERT_LAYOUT(VideoParaGammaBlock, 28, 28);
+DECODER_ASSERT_OFFSET(VideoParaGammaBlock, iBrightness, 8, 8);
+DECODER_ASSERT_OFFSET(VideoParaGammaBlock, iHue, 20, 20);
+DECODER_ASSERT_OFFSET(VideoParaGammaBlock, iGamma, 24, 24);
 DECODER_ASSERT_LAYOUT(ZoomBlock, 24, 24);

@@ -129,6 +129,37 @@ BENCHMARK(BM_ScaleToWindow)
     ->ArgsProduct({{1920}, {1080}, {640}, {360}, {0, 1}})
     ->ArgsProduct({{1920}, {1080}, {1280}, {720}, {0, 1}});
 
+// The same picture with the adjustments (lookup tables before the conversion) against plain,
+// side by side (the last argument 1: adjusted).
+void BM_ScaleAdjusted(benchmark::State& state) {
+    const int sw = int(state.range(0)), sh = int(state.range(1));
+    const int w = int(state.range(2)), h = int(state.range(3));
+    vimbra::engine::FramePtr f(av_frame_alloc());
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = sw;
+    f->height = sh;
+    av_frame_get_buffer(f.get(), 0);
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? sh / 2 : sh); ++y)
+            for (int x = 0; x < f->linesize[p]; ++x)
+                f->data[p][y * f->linesize[p] + x] = uint8_t(x * 7 + y * 3 + p * 50);
+    vimbra::engine::Scaler scaler;
+    vimbra::engine::VideoAdjust adjust;
+    if (state.range(4))
+        adjust = {20, 30, 40, 25};
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        scaler.scale(f.get(), {}, adjust, w, h, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(state.range(4) ? "adjusted" : "plain");
+}
+BENCHMARK(BM_ScaleAdjusted)
+    ->ArgNames({"sw", "sh", "w", "h", "adjusted"})
+    ->ArgsProduct({{1920}, {1080}, {1920}, {1080}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {640}, {360}, {0, 1}})
+    ->ArgsProduct({{720}, {576}, {720}, {576}, {0, 1}});
+
 } // namespace
 
 BENCHMARK_MAIN();

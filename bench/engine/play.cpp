@@ -12,7 +12,8 @@
 //                                           button does), the first at once, then IDLE ms
 //                                           apart (--idle, 500), timed
 // Options: --threads N (decoder threads), --size WxH (window; default the picture size),
-// --cache-mb N (the step-back cache's budget).
+// --cache-mb N (the step-back cache's budget), --adjust B,C,S,G (picture adjustments:
+// brightness, contrast, saturation, gamma).
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     std::string mode = argv[1], file = argv[2], arg;
     vimbra::engine::EngineOptions opt;
     int w = -1, h = -1, idleMs = 500;
+    vimbra::engine::VideoAdjust adjust;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--threads" && i + 1 < argc)
@@ -65,6 +67,9 @@ int main(int argc, char** argv) {
             idleMs = std::atoi(argv[++i]);
         else if (a == "--cache-mb" && i + 1 < argc)
             opt.cacheBytes = size_t(std::atoll(argv[++i])) << 20;
+        else if (a == "--adjust" && i + 1 < argc)
+            std::sscanf(argv[++i], "%d,%d,%d,%d", &adjust.brightness, &adjust.contrast,
+                        &adjust.saturation, &adjust.gamma);
         else if (a == "--size" && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &w, &h);
         else
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     double openMs = msSince(t0);
+    engine->setAdjust(adjust);
 
     if (mode == "first") {
         std::printf("first_picture_ms %.2f\n", openMs);

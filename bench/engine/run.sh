@@ -87,6 +87,14 @@ for f in "$sd" "$hd_zlk"; do
   report "decode $(basename "$f") threads $n (peer video only)" "$ours" "ffmpeg -an" "$theirs_an"
 done
 
+echo "== engine-level: CPU seconds for ${play_seconds} s at 1x, 1080p, adjusted (lookup tables) against plain (5 runs)"
+for size in 1920x1080 1280x720; do
+  { read -r adjusted; read -r plain; } < <(interleave 5 cpu -- \
+    "$play" play "$hd_zlk" "$play_seconds" --size "$size" --adjust 20,30,40,25 -- \
+    "$play" play "$hd_zlk" "$play_seconds" --size "$size")
+  report "play $(basename "$hd_zlk") at $size adjusted" "$adjusted" "plain" "$plain"
+done
+
 echo "== engine-level: CPU seconds for ${play_seconds} s of normal-speed playback, ours drawing into memory (${play_runs} runs)"
 for f in "$sd" "$hd_zlk"; do
   peer=$f; [ "$f" = "$hd_zlk" ] && peer=$hd_mkv

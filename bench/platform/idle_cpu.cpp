@@ -1,7 +1,7 @@
 // The CPU a shown, idle top-level dialog costs: the process's user+system time over a run of
 // the modal loop with nothing to do (10 s unless given in seconds as the first argument).
 #include <afx.h>
-#include <vp_test.h>
+#include <winapi.h>
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // cross-thread SendMessage round trip. Run: platform_bench --benchmark_repetitions=10
 // --benchmark_report_aggregates_only=true (under QT_QPA_PLATFORM=offscreen without a display).
 #include <benchmark/benchmark.h>
-#include <vp_test.h>
+#include <winapi.h>
 
 #include <atomic>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "DecoderScenario.h"
 #include "ModalRun.h"
 
-#include <vp_test.h>
+#include <winapi.h>
 
 #include <algorithm>
 #include <chrono>

@@ -53,6 +53,5 @@ VP_API HINSTANCE AfxGetResourceHandle();
 // Control containers (ActiveX) do not exist on this platform; the program asks for them at
 // start-up and nothing more is needed, so this does nothing.
 VP_API void AfxEnableControlContainer();
-VP_API int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The process's entry: the layer's main() calls it with the arguments.
 VP_API int AfxWinMain(int argc, char** argv);

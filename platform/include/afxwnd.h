@@ -23,18 +23,12 @@ public:
     BOOL CreateMenu();
     BOOL CreatePopupMenu();
     BOOL DestroyMenu();
-    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr) {
-        return ::AppendMenuA(m_hMenu, nFlags, nIDNewItem, lpszNewItem);
-    }
     UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
         return (UINT)::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable);
     }
     UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
         return (UINT)::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck);
     }
-    UINT GetMenuState(UINT nID, UINT nFlags) const { return ::GetMenuState(m_hMenu, nID, nFlags); }
-    int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
-    UINT GetMenuItemID(int nPos) const { return ::GetMenuItemID(m_hMenu, nPos); }
     int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
     CMenu* GetSubMenu(int nPos) const;
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
@@ -130,7 +124,6 @@ public:
     BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
     BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
-    BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
     CWnd* SetFocus();
     static CWnd* GetFocus();
     CWnd* SetCapture();
@@ -152,17 +145,8 @@ public:
     void ClientToScreen(LPRECT lpRect) const;
     void ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
     void ScreenToClient(LPRECT lpRect) const;
-    void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const {
-        ::MapWindowPoints(m_hWnd, pwndTo ? pwndTo->m_hWnd : nullptr, lpPoint, nCount);
-    }
-    void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
-        ::MapWindowPoints(m_hWnd, pwndTo ? pwndTo->m_hWnd : nullptr, (LPPOINT)lpRect, 2);
-    }
     BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const {
         return ::GetWindowPlacement(m_hWnd, lpwndpl);
-    }
-    BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
-        return ::SetWindowPlacement(m_hWnd, lpwndpl);
     }
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
 
@@ -171,12 +155,7 @@ public:
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) {
         ::InvalidateRect(m_hWnd, lpRect, bErase);
     }
-    void ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
     void UpdateWindow() { ::UpdateWindow(m_hWnd); }
-    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, HRGN hrgn = nullptr,
-                      UINT flags = RDW_INVALIDATE | RDW_ERASE) {
-        return ::RedrawWindow(m_hWnd, lpRectUpdate, hrgn, flags);
-    }
     CDC* GetDC();
     CDC* GetWindowDC();
     int ReleaseDC(CDC* pDC);
@@ -190,7 +169,6 @@ public:
     BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);
-    void DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
     // Data exchange between the dialog's controls and its members.

@@ -22,3 +22,7 @@
 #include "winapi_files.h"
 #include "winapi_shell.h"
 #include "winapi_print.h"
+
+// Makes the calling thread the UI thread and starts the backend (the program's main() does
+// this itself; a test or a benchmark without it calls it first). argv may be null. Idempotent.
+VP_API void VpInitialize(int argc, char** argv);

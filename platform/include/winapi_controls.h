@@ -23,7 +23,6 @@ typedef struct tagINITCOMMONCONTROLSEX {
 } INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
 
 VP_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
-VP_API void InitCommonControls(void);
 
 // ---- Trackbar -------------------------------------------------------------------------------
 #define TBS_AUTOTICKS 0x0001
@@ -104,7 +103,6 @@ VP_API HIMAGELIST ImageList_LoadImageA(HINSTANCE hi, LPCSTR lpbmp, int cx, int c
 VP_API int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask);
 VP_API BOOL ImageList_Destroy(HIMAGELIST himl);
 VP_API int ImageList_GetImageCount(HIMAGELIST himl);
-VP_API BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 VP_API BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
 
 // ---- Toolbar --------------------------------------------------------------------------------

@@ -5,11 +5,6 @@
 
 #include "winapi_types.h"
 
-// ---- Text ---------------------------------------------------------------------------------
-// Without regard to case for every UTF-8 letter, as CString::CompareNoCase.
-VP_API int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
-#define lstrcmpi lstrcmpiA
-
 // ---- Files and folders ----------------------------------------------------------------------
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_FILE_EXISTS 80L
@@ -79,7 +74,6 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 VP_API HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
 VP_API BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 VP_API BOOL FindClose(HANDLE hFindFile);
-VP_API DWORD GetFileAttributesA(LPCSTR lpFileName);
 // Opens an existing file or, with FILE_FLAG_BACKUP_SEMANTICS, a folder, for reading or for
 // queries only (dwDesiredAccess 0).
 VP_API HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
@@ -91,7 +85,6 @@ VP_API BOOL CloseHandle(HANDLE hObject);
 
 #define FindFirstFile FindFirstFileA
 #define FindNextFile FindNextFileA
-#define GetFileAttributes GetFileAttributesA
 #define CreateFile CreateFileA
 
 // ---- Temporary files, deleting and moving ---------------------------------------------------

@@ -220,13 +220,8 @@ typedef struct tagLOGFONTA {
 VP_API HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 VP_API BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 VP_API BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
-VP_API BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
-VP_API BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 VP_API BOOL UpdateWindow(HWND hWnd);
-VP_API BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
 VP_API HDC GetWindowDC(HWND hWnd);
-// A device context of the window that draws over its children too (the window's overlay).
-VP_API HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 #define DCX_WINDOW 0x00000001L
 #define DCX_CACHE 0x00000002L
 #define DCX_PARENTCLIP 0x00000020L
@@ -257,13 +252,8 @@ VP_API int GetSystemMetrics(int nIndex);
 VP_API int GetDeviceCaps(HDC hdc, int index);
 VP_API int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 VP_API int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
-VP_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 VP_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
-VP_API BOOL LineTo(HDC hdc, int x, int y);
 VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
-VP_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
-VP_API COLORREF GetPixel(HDC hdc, int x, int y);
-VP_API int SetROP2(HDC hdc, int rop2);
 VP_API COLORREF SetTextColor(HDC hdc, COLORREF color);
 VP_API COLORREF SetBkColor(HDC hdc, COLORREF color);
 VP_API int SetBkMode(HDC hdc, int mode);
@@ -278,8 +268,6 @@ VP_API HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 VP_API HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 VP_API HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
 VP_API HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
-VP_API BOOL DestroyIcon(HICON hIcon);
-VP_API BOOL DestroyCursor(HCURSOR hCursor);
 
 // The A names are the only ones on this platform.
 #define LoadIcon LoadIconA

@@ -21,7 +21,6 @@ VP_API HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 VP_API LPVOID GlobalLock(HGLOBAL hMem);
 VP_API BOOL GlobalUnlock(HGLOBAL hMem); // TRUE while locks remain
 VP_API HGLOBAL GlobalFree(HGLOBAL hMem);
-VP_API SIZE_T GlobalSize(HGLOBAL hMem);
 
 // ---- Device mode and names ------------------------------------------------------------------
 #define CCHDEVICENAME 32
@@ -196,5 +195,4 @@ VP_API int StartDocA(HDC hdc, const DOCINFOA* lpdi); // > 0, or SP_ERROR
 VP_API int StartPage(HDC hdc);
 VP_API int EndPage(HDC hdc);
 VP_API int EndDoc(HDC hdc);
-VP_API int AbortDoc(HDC hdc);
 #define StartDoc StartDocA

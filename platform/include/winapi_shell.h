@@ -52,18 +52,9 @@ typedef LPBROWSEINFOA LPBROWSEINFO;
 // The folder browser, modal; the chosen folder as an item list allocated with the shell's
 // allocator (free it with CoTaskMemFree), or null when cancelled.
 VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA lpbi);
-// The item list's path into MAX_PATH bytes; FALSE when it does not fit.
-VP_API BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE pidl, LPSTR pszPath);
 // The same into cchPath bytes (UTF-8 bytes here, in place of wide characters).
 VP_API BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPSTR pszPath, DWORD cchPath, int uOpts);
-// An item list for an existing folder's path (what a caller passes as pidlRoot); null when
-// the path is no folder.
-VP_API PIDLIST_ABSOLUTE ILCreateFromPathA(LPCSTR pszPath);
-VP_API void ILFree(PIDLIST_ABSOLUTE pidl);
 
-VP_API LPVOID CoTaskMemAlloc(SIZE_T cb);
 VP_API void CoTaskMemFree(LPVOID pv);
 
 #define SHBrowseForFolder SHBrowseForFolderA
-#define SHGetPathFromIDList SHGetPathFromIDListA
-#define ILCreateFromPath ILCreateFromPathA

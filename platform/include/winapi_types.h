@@ -61,25 +61,18 @@ typedef void* HANDLE;
 
 // Resources as raw bytes (bitmaps and icons as their files, see resources.h)
 DECLARE_HANDLE(HRSRC);
-VP_API HRSRC FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
-VP_API HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);
-VP_API LPVOID LockResource(HGLOBAL hResData);
-VP_API DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 
 // Modules, files, the process
 VP_API HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 VP_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
-VP_API BOOL FreeLibrary(HMODULE hLibModule);
 VP_API HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 VP_API DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 VP_API DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 VP_API BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
-VP_API LPSTR GetCommandLineA(void);
-VP_API DWORD GetLastError(void);
-VP_API void SetLastError(DWORD dwErrCode);
-VP_API DWORD GetTickCount(void);
-VP_API void Sleep(DWORD dwMilliseconds);
 VP_API int MulDiv(int nNumber, int nNumerator, int nDenominator);
+// Milliseconds of a monotonic clock (not since the system started), as messages are stamped
+// with. Any thread.
+VP_API DWORD GetTickCount(void);
 
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
@@ -104,5 +97,3 @@ VP_API int MulDiv(int nNumber, int nNumerator, int nDenominator);
 #define GetModuleFileName GetModuleFileNameA
 #define GetCurrentDirectory GetCurrentDirectoryA
 #define SetCurrentDirectory SetCurrentDirectoryA
-#define GetCommandLine GetCommandLineA
-#define FindResource FindResourceA

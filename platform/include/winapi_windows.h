@@ -539,9 +539,6 @@ typedef struct tagNMHDR {
 // ---- Functions ------------------------------------------------------------------------------
 // Windows and classes
 VP_API ATOM RegisterClassA(const WNDCLASSA* lpWndClass);
-VP_API ATOM RegisterClassExA(const WNDCLASSEXA* lpWndClass);
-VP_API BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
-VP_API BOOL GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA lpWndClass);
 VP_API HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam);
@@ -552,14 +549,11 @@ VP_API BOOL DestroyWindow(HWND hWnd);
 VP_API LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 VP_API LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                LPARAM lParam);
-VP_API LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex);
 VP_API LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 VP_API LONG GetWindowLongA(HWND hWnd, int nIndex);
 VP_API LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
-VP_API int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 VP_API HWND GetParent(HWND hWnd);
 VP_API HWND GetWindow(HWND hWnd, UINT uCmd);
-VP_API HWND GetDesktopWindow(void);
 VP_API BOOL IsChild(HWND hWndParent, HWND hWnd);
 VP_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 VP_API int GetDlgCtrlID(HWND hWnd);
@@ -573,25 +567,14 @@ VP_API BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 VP_API BOOL IsWindowVisible(HWND hWnd);
 VP_API BOOL IsWindowEnabled(HWND hWnd);
 VP_API BOOL IsIconic(HWND hWnd);
-VP_API BOOL IsZoomed(HWND hWnd);
 VP_API HWND SetFocus(HWND hWnd);
 VP_API HWND GetFocus(void);
-VP_API HWND GetActiveWindow(void);
-VP_API HWND SetActiveWindow(HWND hWnd);
-VP_API BOOL SetForegroundWindow(HWND hWnd);
 VP_API HWND SetCapture(HWND hWnd);
 VP_API BOOL ReleaseCapture(void);
 VP_API HWND GetCapture(void);
 VP_API BOOL GetCursorPos(LPPOINT lpPoint);
-// The state of VK_SHIFT, VK_CONTROL, VK_MENU (and their left and right keys) as of the input
-// last delivered: negative while the key is down.
-VP_API SHORT GetKeyState(int nVirtKey);
 VP_API BOOL ClipCursor(const RECT* lpRect); // screen coordinates; null removes the confinement
-VP_API BOOL GetClipCursor(LPRECT lpRect);
 VP_API HCURSOR SetCursor(HCURSOR hCursor);
-VP_API HCURSOR GetCursor(void);
-VP_API HWND WindowFromPoint(POINT Point);
-VP_API HWND ChildWindowFromPoint(HWND hWndParent, POINT Point);
 
 // Geometry
 VP_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
@@ -600,10 +583,7 @@ VP_API BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bR
 VP_API BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
 VP_API BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 VP_API BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint);
-VP_API int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
-VP_API BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 VP_API BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
-VP_API BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
 
 // Messages, the queue and timers
 VP_API LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -613,11 +593,7 @@ VP_API BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 VP_API BOOL TranslateMessage(const MSG* lpMsg);
 VP_API LRESULT DispatchMessageA(const MSG* lpMsg);
 VP_API void PostQuitMessage(int nExitCode);
-VP_API BOOL WaitMessage(void);
 VP_API BOOL IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
-VP_API BOOL InSendMessage(void);
-VP_API DWORD GetMessageTime(void);
-VP_API DWORD GetMessagePos(void);
 // Safe from any thread: a call from another thread is carried out on the UI thread.
 VP_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 VP_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
@@ -626,13 +602,8 @@ VP_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 VP_API HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
 #define CreateDialogA(inst, name, parent, proc) CreateDialogParamA(inst, name, parent, proc, 0)
-VP_API INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-                               DLGPROC lpDialogFunc, LPARAM dwInitParam);
 #define DialogBoxA(inst, name, parent, proc) DialogBoxParamA(inst, name, parent, proc, 0)
 VP_API BOOL EndDialog(HWND hDlg, INT_PTR nResult);
-VP_API LRESULT DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
-VP_API BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
-VP_API LONG GetDialogBaseUnits(void);
 VP_API int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 // Menus
@@ -640,14 +611,9 @@ VP_API HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
 VP_API HMENU CreateMenu(void);
 VP_API HMENU CreatePopupMenu(void);
 VP_API BOOL DestroyMenu(HMENU hMenu);
-VP_API BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem);
 VP_API HMENU GetMenu(HWND hWnd);
 VP_API BOOL SetMenu(HWND hWnd, HMENU hMenu);
-VP_API BOOL DrawMenuBar(HWND hWnd);
 VP_API HMENU GetSubMenu(HMENU hMenu, int nPos);
-VP_API int GetMenuItemCount(HMENU hMenu);
-VP_API UINT GetMenuItemID(HMENU hMenu, int nPos);
-VP_API UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 VP_API int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
 VP_API BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 VP_API DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
@@ -661,19 +627,15 @@ VP_API BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved
 
 // ---- Dropped files (WM_DROPFILES) -----------------------------------------------------------
 VP_API UINT DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
-VP_API BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt);
-VP_API void DragFinish(HDROP hDrop);
 VP_API void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 #define DragQueryFile DragQueryFileA
 
 // The A names are the only ones on this platform.
 #define RegisterClass RegisterClassA
-#define RegisterClassEx RegisterClassExA
 #define CreateWindowEx CreateWindowExA
 #define CreateWindow CreateWindowA
 #define DefWindowProc DefWindowProcA
 #define CallWindowProc CallWindowProcA
-#define GetWindowLongPtr GetWindowLongPtrA
 #define SetWindowLongPtr SetWindowLongPtrA
 #define GetWindowLong GetWindowLongA
 #define SetWindowLong SetWindowLongA
@@ -688,8 +650,5 @@ VP_API void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 #define IsDialogMessage IsDialogMessageA
 #define MessageBox MessageBoxA
 #define LoadMenu LoadMenuA
-#define AppendMenu AppendMenuA
 
 #define CreateDialogParam CreateDialogParamA
-#define DialogBoxParam DialogBoxParamA
-#define DefDlgProc DefDlgProcA

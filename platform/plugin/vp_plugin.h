@@ -139,18 +139,26 @@ typedef struct tagBITMAPINFO {
 #define DIB_RGB_COLORS 0
 #define SRCCOPY 0x00CC0020
 
+// Any thread; wakes the UI thread's loop. NULL hWnd: a message of the UI thread's queue.
 VP_API BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Any thread: the client rectangle cached at the last size change, never the widget's.
 VP_API BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
+// Any thread; FALSE for a stale handle (its generation has moved on), never another window.
 VP_API BOOL IsWindow(HWND hWnd);
-// The window's dots per inch: 96 times the whole number of device pixels per logical pixel
-// (96 at 1x, 192 at 2x); 0 for a stale handle.
+// Any thread. The window's dots per inch: 96 times the whole number of device pixels per
+// logical pixel (96 at 1x, 192 at 2x); 0 for a stale handle.
 VP_API UINT GetDpiForWindow(HWND hWnd);
+// Any thread: a context on the window's backing surface, shown at the next flush; null for a
+// destroyed window.
 VP_API HDC GetDC(HWND hWnd);
+// Any thread; what was drawn shows at the next flush.
 VP_API int ReleaseDC(HWND hWnd, HDC hDC);
+// Any thread; 24- and 32-bit BI_RGB rows only (others are refused: 0), under the window's lock.
 VP_API int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
                          int ySrc, int SrcWidth, int SrcHeight, const void* lpBits,
                          const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
 
-// The one diagnostic channel of the process: the text goes to stderr when the environment
-// variable VIMBRA_TRACE is set, and nowhere otherwise. TRACE in the program writes to it too.
+// Any thread, one write a call. The one diagnostic channel of the process: the text goes to
+// stderr when the environment variable VIMBRA_TRACE is set, and nowhere otherwise (not to a
+// debugger). TRACE in the program writes to it too.
 VP_API void OutputDebugStringA(LPCSTR lpOutputString);

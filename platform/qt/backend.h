@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include "handles.h"
+#include "window.h"
 #include "internal.h"
+#include "toolkit.h"
 #include "winapi.h"
 
 #include <atomic>
@@ -28,78 +30,22 @@ namespace vp {
 class VpWidget;
 class VpFrame;
 
-struct WindowClass {
-    std::string name;
-    UINT style = 0;
-    WNDPROC proc = nullptr;
-    int cbWndExtra = 0;
-    HBRUSH background = nullptr;
-    HCURSOR cursor = nullptr;
-    HICON icon = nullptr;
-};
-
-enum class ShowState { Normal, Minimized, Maximized };
-
-struct Window : Object {
-    Window() : Object(Kind::Window) {}
+// The Qt backend's part of a window.
+struct Window : WindowRecord {
     ~Window() override;
-    HWND hwnd = nullptr;
-    std::shared_ptr<WindowClass> cls;
-    WNDPROC proc = nullptr;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    UINT id = 0;
-    HWND parent = nullptr;      // children only
-    HWND owner = nullptr;       // top-level windows: the window it belongs to
-    std::vector<HWND> children; // z-order: topmost first
-    std::string text;
-    HMENU menu = nullptr; // top-level: the menu bar
-    LONG_PTR userData = 0;
-    std::vector<LONG_PTR> extra; // class extra bytes, as LONG_PTR slots
-    HFONT font = nullptr;
-    HICON iconBig = nullptr;
-    HICON iconSmall = nullptr;
 
-    // Geometry, UI thread. rcWindow: in the parent's client coordinates (top-level: screen).
-    // rcClient: the client area in the window's own coordinates.
-    RECT rcWindow{};
-    RECT rcClient{};
-    ShowState showState = ShowState::Normal;
-    RECT rcNormal{}; // top-level: the restored rectangle (screen)
-
-    // Painting, UI thread: the invalid area (client coordinates, bounding box).
-    RECT invalid{};
-    bool erasePending = false;
-    bool ncPaintPending = false;
-
-    // Dialogs
-    bool isDialog = false;
-    bool dialogEnded = false;
-    INT_PTR dialogResult = 0;
-    DLGPROC dlgProc = nullptr;
-    LRESULT msgResult = 0;
-    LONG_PTR dlgUser = 0;
-
-    bool created = false; // WM_CREATE has been handled: geometry changes are notified
-    bool destroying = false;
-    std::atomic<bool> alive{true};
-
-    // Qt side, UI thread. A top-level window has a frame (the Qt top-level widget with the
-    // menu bar) and its widget is the client area; a child's widget covers its window rect.
+    // UI thread. A top-level window has a frame (the Qt top-level widget with the menu bar)
+    // and its widget is the client area; a child's widget covers its window rect.
     QPointer<VpWidget> widget;
     QPointer<VpFrame> frame;
 
-    // Shared with other threads, under `lock`: the backing surface (window rect; for a
-    // top-level window the client area), the client rectangle as other threads read it, the
-    // client area's origin in the surface, and the overlay (top-level windows).
-    std::mutex lock;
+    // Under `lock`: the backing surface (window rect; for a top-level window the client area),
+    // the client area's origin in the surface, and the overlay (top-level windows).
     QImage surface;
-    RECT clientCache{};
     QPoint clientOrigin;
     QImage overlay;
     bool overlayUsed = false;
 
-    bool isTopLevel() const { return !(style & WS_CHILD); }
     QRect clientInSurface() const {
         return QRect(clientOrigin.x(), clientOrigin.y(), rcClient.right - rcClient.left,
                      rcClient.bottom - rcClient.top);
@@ -137,24 +83,6 @@ struct Icon : Object {
     int cursorShape = -1; // cursors: a Qt::CursorShape
     bool shared = false;  // loaded from resources: DestroyIcon keeps it
 };
-struct Menu : Object {
-    Menu() : Object(Kind::Menu) {}
-    struct Item {
-        UINT id = 0;
-        std::string text;
-        UINT flags = 0; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
-        HMENU sub = nullptr;
-    };
-    std::vector<Item> items;
-    bool popup = false;
-    HWND barOf = nullptr; // the window whose menu bar this is
-};
-struct Drop : Object {
-    Drop() : Object(Kind::Drop) {}
-    std::vector<std::string> files;
-    POINT pt{};
-};
-
 struct PrintJob; // printing.cpp
 
 struct DC : Object {
@@ -174,7 +102,6 @@ struct DC : Object {
     COLORREF textColor = 0;
     COLORREF bkColor = 0xffffff;
     int bkMode = OPAQUE;
-    int rop2 = R2_COPYPEN;
     POINT pos{};
     std::shared_ptr<PrintJob> printer; // a printer context's document
 };
@@ -191,7 +118,6 @@ struct Task {
     bool done = false;
 };
 
-bool isUiThread();
 // Device pixels per logical pixel of the windows' surfaces: Qt's device pixel ratio of the
 // screens, a whole number, fixed when the layer starts. Any thread.
 int deviceScale();
@@ -201,9 +127,6 @@ constexpr int kLogicalDpi = 96;
 inline QRect logicalRect(const QImage& img) {
     return QRect(QPoint(0, 0), img.deviceIndependentSize().toSize());
 }
-// Starts the layer when the caller is the process's main thread; false when it is not running
-// (a first call from another thread is refused).
-bool ensureInitialized();
 std::shared_ptr<Window> wnd(HWND h);                 // null for stale/other handles
 std::shared_ptr<Window> uiWindow(HWND h);            // same, and only on the UI thread
 void postToQueue(const MSG& msg);                    // input and posted messages
@@ -228,7 +151,6 @@ void invalidateWindow(Window& w, const RECT* rc, bool erase);
 void notifyTopLevelGeometry(Window& w, bool notify = true); // the Qt frame moved or resized
 void clientOriginInScreen(const Window& w, POINT& pt);
 HWND topLevelOf(HWND h);
-std::vector<HWND> allWindows();
 extern std::vector<HWND> g_topLevels; // UI thread, in creation order
 void destroyWindowsOnExit();
 QColor toQColor(COLORREF c);
@@ -258,6 +180,12 @@ void onIdleOutermost();
 void purgeWindowFromQueue(HWND h);
 LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
 LRESULT defWindowPosChanged(HWND h, LPARAM lp);
+// The window rectangle a client rectangle needs with these styles (and a menu bar).
+BOOL adjustWindowRect(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle);
+// The dialog class's procedure: the dialog procedure first, then default handling.
+LRESULT defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+// Frees a drop's names.
+void dragFinish(HDROP h);
 UINT vkFromQtKey(int key);
 int qtKeyFromVk(UINT vk);
 

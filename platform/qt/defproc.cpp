@@ -1,6 +1,6 @@
 // Default window and dialog handling, dialogs from templates, the modal loop, message boxes.
 #include "backend.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -59,8 +59,6 @@ constexpr int kBaseY = 13;
 
 namespace {
 thread_local int t_modalDepth = 0;
-VP_MSGBOXRESPONDER g_responder = nullptr;
-void* g_responderCtx = nullptr;
 
 void paintEdges(Window& w) {
     RECT outer{0, 0, w.rcWindow.right - w.rcWindow.left, w.rcWindow.bottom - w.rcWindow.top};
@@ -277,13 +275,7 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// ---- dialogs ----
-VP_API LONG GetDialogBaseUnits(void) {
-    ensureInitialized();
-    return MAKELONG(kBaseX, kBaseY);
-}
-
-VP_API BOOL MapDialogRect(HWND, LPRECT r) {
+static BOOL mapDialogRect(HWND, LPRECT r) {
     if (!r)
         return FALSE;
     ensureInitialized();
@@ -295,7 +287,7 @@ VP_API BOOL MapDialogRect(HWND, LPRECT r) {
     return TRUE;
 }
 
-VP_API LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT vp::defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto w = wnd(h);
     if (!w)
         return 0;
@@ -375,22 +367,18 @@ static HWND firstTabStop(HWND dlg) {
 VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPROC proc,
                                LPARAM init) {
     ensureInitialized();
-    if (!IS_INTRESOURCE(name)) {
-        setLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    if (!IS_INTRESOURCE(name))
         return nullptr;
-    }
     const VP_DLGTEMPLATE* t = VpFindDialogTemplate((UINT)(ULONG_PTR)name);
-    if (!t) {
-        setLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    if (!t)
         return nullptr;
-    }
     DWORD style = t->style;
     bool child = style & WS_CHILD;
     RECT rc{t->x, t->y, t->x + t->cx, t->y + t->cy};
-    MapDialogRect(nullptr, &rc);
+    mapDialogRect(nullptr, &rc);
     int cw = rc.right - rc.left, ch = rc.bottom - rc.top;
     RECT wr{0, 0, cw, ch};
-    AdjustWindowRectEx(&wr, style, !child && t->menuId, t->exStyle);
+    adjustWindowRect(&wr, style, !child && t->menuId, t->exStyle);
     int x = rc.left, y = rc.top;
     if (!child) {
         // A top-level dialog: at its template position relative to the owner's client area,
@@ -436,7 +424,7 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
     for (int i = 0; i < t->itemCount; ++i) {
         const VP_DLGITEM& it = t->items[i];
         RECT ir{it.x, it.y, it.x + it.cx, it.y + it.cy};
-        MapDialogRect(h, &ir);
+        mapDialogRect(h, &ir);
         HWND c = CreateWindowExA(it.exStyle, it.className, it.text ? it.text : "",
                                  it.style | WS_CHILD, ir.left, ir.top, ir.right - ir.left,
                                  ir.bottom - ir.top, h, (HMENU)(UINT_PTR)it.id, hInst, nullptr);
@@ -456,24 +444,6 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
     if ((style & WS_VISIBLE) && !wnd(h)->dialogEnded && !IsWindowVisible(h))
         ShowWindow(h, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     return h;
-}
-
-VP_API INT_PTR DialogBoxParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPROC proc,
-                               LPARAM init) {
-    HWND owner = parent ? topLevelOf(parent) : nullptr;
-    HWND h = CreateDialogParamA(hInst, name, owner, proc, init);
-    if (!h)
-        return -1;
-    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        EnableWindow(owner, FALSE);
-    if (!wnd(h)->dialogEnded && !IsWindowVisible(h))
-        ShowWindow(h, SW_SHOWNORMAL);
-    INT_PTR r = runModalLoop(h, nullptr);
-    if (ownerWasEnabled)
-        EnableWindow(owner, TRUE);
-    DestroyWindow(h);
-    return r;
 }
 
 // Keyboard of a dialog: Enter is its OK (or default button), Escape its Cancel. Other
@@ -521,13 +491,6 @@ VP_API BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
 }
 
 // ---- message boxes ----
-VP_API VP_MSGBOXRESPONDER VpSetMessageBoxResponder(VP_MSGBOXRESPONDER r, void* ctx) {
-    VP_MSGBOXRESPONDER old = g_responder;
-    g_responder = r;
-    g_responderCtx = ctx;
-    return old;
-}
-
 VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     ensureInitialized();
     if (!isUiThread())
@@ -538,9 +501,9 @@ VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 int vp::messageBoxOver(QWidget* over, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!caption)
         caption = "Error"; // Windows' own default caption
-    if (g_responder) {
+    if (const TestHooks* t = testHooks(); t && t->messageBox) {
         VP_MSGBOXREQUEST req{owner, text ? text : "", caption, type};
-        return g_responder(&req, g_responderCtx);
+        return t->messageBox(&req, t->messageBoxContext);
     }
     HWND top = owner ? topLevelOf(owner) : nullptr;
     auto ow = wnd(top);

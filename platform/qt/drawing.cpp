@@ -1,5 +1,5 @@
-// The drawing calls: rectangles, lines, pixels, raster operations, and the copies between
-// contexts and from device-independent bitmaps (StretchDIBits, the plug-ins' way to draw).
+// The drawing calls: rectangles, patterns, and the copies between contexts and from
+// device-independent bitmaps (StretchDIBits, the plug-ins' way to draw).
 #include "gdi.h"
 
 #include <QPainter>
@@ -10,17 +10,6 @@
 using namespace vp;
 
 // ---- drawing ----
-static QPainter::CompositionMode ropMode(int rop2) {
-    switch (rop2) {
-    case R2_XORPEN:
-        return QPainter::RasterOp_SourceXorDestination;
-    case R2_NOT:
-        return QPainter::RasterOp_NotDestination;
-    default:
-        return QPainter::CompositionMode_SourceOver;
-    }
-}
-
 VP_API int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
     auto dc = dcOf(hdc);
     QBrush fill;
@@ -49,30 +38,6 @@ VP_API int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
            FillRect(hdc, &r, hbr);
 }
 
-VP_API BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
-    auto dc = dcOf(hdc);
-    if (!dc)
-        return FALSE;
-    QBrush fill;
-    bool hasFill = brushFill(dc->brush, *dc, fill);
-    auto pen = obj<Pen>(dc->pen, Kind::Pen);
-    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
-        QPainter p(&img);
-        p.setClipRect(clip);
-        p.setBrushOrigin(o);
-        p.setCompositionMode(ropMode(dc->rop2));
-        QRect rr = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(o);
-        if (hasFill)
-            p.fillRect(rr, fill);
-        if (pen && pen->style != PS_NULL) {
-            p.setPen(QPen(toQColor(pen->color), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(rr.adjusted(0, 0, -1, -1));
-        }
-    });
-    return TRUE;
-}
-
 VP_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
     auto dc = dcOf(hdc);
     if (!dc)
@@ -80,34 +45,6 @@ VP_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
     if (old)
         *old = dc->pos;
     dc->pos = POINT{x, y};
-    return TRUE;
-}
-
-VP_API BOOL LineTo(HDC hdc, int x, int y) {
-    auto dc = dcOf(hdc);
-    if (!dc)
-        return FALSE;
-    auto pen = obj<Pen>(dc->pen, Kind::Pen);
-    POINT from = dc->pos;
-    dc->pos = POINT{x, y};
-    if (!pen || pen->style == PS_NULL)
-        return TRUE;
-    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
-        QPainter p(&img);
-        p.setClipRect(clip);
-        p.setCompositionMode(ropMode(dc->rop2));
-        Qt::PenStyle ps = pen->style == PS_DASH  ? Qt::DashLine
-                          : pen->style == PS_DOT ? Qt::DotLine
-                                                 : Qt::SolidLine;
-        p.setPen(QPen(dc->rop2 == R2_NOT ? QColor(Qt::white) : toQColor(pen->color), pen->width, ps,
-                      Qt::FlatCap));
-        // GDI lines leave out their last point.
-        QPointF a(from.x + o.x() + 0.5, from.y + o.y() + 0.5), b(x + o.x() + 0.5, y + o.y() + 0.5);
-        QPointF d = b - a;
-        double len = std::hypot(d.x(), d.y());
-        if (len >= 1.0)
-            p.drawLine(a, b - d / len);
-    });
     return TRUE;
 }
 
@@ -162,46 +99,6 @@ VP_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     return TRUE;
 }
 
-VP_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
-    auto dc = dcOf(hdc);
-    if (!dc)
-        return (COLORREF)-1;
-    COLORREF r = (COLORREF)-1;
-    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
-        QPoint p(x + o.x(), y + o.y());
-        if (!clip.contains(p))
-            return;
-        // A logical pixel is a block of device pixels on a scaled surface.
-        const int s = (int)img.devicePixelRatio();
-        for (int dy = 0; dy < s; ++dy)
-            for (int dx = 0; dx < s; ++dx)
-                img.setPixel(p * s + QPoint(dx, dy), toQColor(c).rgb());
-        r = c & 0xffffff;
-    });
-    return r;
-}
-
-VP_API COLORREF GetPixel(HDC hdc, int x, int y) {
-    auto dc = dcOf(hdc);
-    if (!dc)
-        return (COLORREF)-1;
-    COLORREF r = (COLORREF)-1; // CLR_INVALID outside the clip
-    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
-        QPoint p(x + o.x(), y + o.y());
-        if (clip.contains(p))
-            r = fromQRgb(img.pixel(p * (int)img.devicePixelRatio()));
-    });
-    return r;
-}
-
-VP_API int SetROP2(HDC hdc, int rop2) {
-    auto dc = dcOf(hdc);
-    if (!dc)
-        return 0;
-    int old = dc->rop2;
-    dc->rop2 = rop2;
-    return old;
-}
 VP_API COLORREF SetTextColor(HDC hdc, COLORREF c) {
     auto dc = dcOf(hdc);
     if (!dc)

@@ -1,7 +1,7 @@
 // The open and save file dialogs: QFileDialog shown with our own loop, or the test responder;
 // the result is written back as Windows writes it.
 #include "backend.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QAbstractItemView>
@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace {
-VP_FILEDIALOGRESPONDER g_responder = nullptr;
-void* g_ctx = nullptr;
 thread_local DWORD t_error = 0;
 
 struct Filter {
@@ -75,7 +73,7 @@ bool overwriteRefused(LPOPENFILENAMEA ofn, bool save, const std::vector<std::str
     if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || paths.size() != 1)
         return false;
     std::string path = withDefaultExtension(ofn, paths[0]);
-    DWORD a = GetFileAttributesA(path.c_str());
+    DWORD a = vp::fileAttributes(path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     size_t s = path.rfind('/');
@@ -205,7 +203,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
     filters = parseFilter(ofn->lpstrFilter);
     initialFile = ofn->lpstrFile ? std::string(ofn->lpstrFile) : std::string();
     DWORD index = ofn->nFilterIndex ? ofn->nFilterIndex : 1;
-    if (g_responder) {
+    if (const vp::TestHooks* t = vp::testHooks(); t && t->fileDialog) {
         VP_FILEDIALOGREQUEST req{};
         req.owner = ofn->hwndOwner;
         req.save = save;
@@ -221,7 +219,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
         req.initialFile = initialFile.c_str();
         req.defExt = ofn->lpstrDefExt;
         for (;;) {
-            LPCSTR answer = g_responder(&req, g_ctx);
+            LPCSTR answer = t->fileDialog(&req, t->fileDialogContext);
             if (!answer) {
                 t_error = 0;
                 return FALSE;
@@ -289,11 +287,4 @@ void setCommDlgError(DWORD error) {
 
 VP_API DWORD CommDlgExtendedError(void) {
     return t_error;
-}
-
-VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER r, void* ctx) {
-    VP_FILEDIALOGRESPONDER old = g_responder;
-    g_responder = r;
-    g_ctx = ctx;
-    return old;
 }

@@ -1,7 +1,7 @@
 // The folder browser: a QFileDialog choosing a directory, shown with our own loop, or the test
 // responder; the chosen folder comes back as an item list holding its path.
 #include "backend.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QDir>
@@ -14,15 +14,13 @@
 #include <sys/stat.h>
 
 namespace {
-VP_FOLDERBROWSERRESPONDER g_responder = nullptr;
-void* g_ctx = nullptr;
 
 // One item with the path and its NUL, then the empty item that ends the list.
 PIDLIST_ABSOLUTE makeList(const std::string& path) {
     size_t cb = sizeof(USHORT) + path.size() + 1;
     if (cb > 0xFFFF)
         return nullptr;
-    auto* p = static_cast<BYTE*>(CoTaskMemAlloc(cb + sizeof(USHORT)));
+    auto* p = static_cast<BYTE*>(malloc(cb + sizeof(USHORT))); // freed by CoTaskMemFree
     if (!p)
         return nullptr;
     USHORT n = (USHORT)cb, end = 0;
@@ -61,20 +59,8 @@ bool isFolder(const std::string& p) {
 }
 } // namespace
 
-VP_API LPVOID CoTaskMemAlloc(SIZE_T cb) {
-    return malloc(cb ? cb : 1);
-}
 VP_API void CoTaskMemFree(LPVOID pv) {
     free(pv);
-}
-VP_API void ILFree(PIDLIST_ABSOLUTE pidl) {
-    CoTaskMemFree(pidl);
-}
-
-VP_API PIDLIST_ABSOLUTE ILCreateFromPathA(LPCSTR path) {
-    if (!path || !isFolder(path))
-        return nullptr;
-    return makeList(withoutTrailingSlash(path));
 }
 
 VP_API BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPSTR out, DWORD cch, int) {
@@ -88,9 +74,6 @@ VP_API BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPSTR out, DWORD cch, 
     memcpy(out, path.c_str(), path.size() + 1);
     return TRUE;
 }
-VP_API BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE pidl, LPSTR out) {
-    return SHGetPathFromIDListEx(pidl, out, MAX_PATH, GPFIDL_DEFAULT);
-}
 
 VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi) {
     vp::ensureInitialized();
@@ -101,10 +84,10 @@ VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi) {
     std::string root;
     bool hasRoot = pathOf(bi->pidlRoot, root);
     std::string chosen;
-    if (g_responder) {
+    if (const vp::TestHooks* t = vp::testHooks(); t && t->folderBrowser) {
         VP_FOLDERBROWSERREQUEST req{bi->hwndOwner, bi->lpszTitle, bi->ulFlags,
                                     hasRoot ? root.c_str() : nullptr};
-        LPCSTR answer = g_responder(&req, g_ctx);
+        LPCSTR answer = t->folderBrowser(&req, t->folderBrowserContext);
         if (!answer)
             return nullptr;
         chosen = answer;
@@ -137,12 +120,4 @@ VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi) {
         bi->pszDisplayName[n] = '\0';
     }
     return makeList(chosen);
-}
-
-VP_API VP_FOLDERBROWSERRESPONDER VpSetFolderBrowserResponder(VP_FOLDERBROWSERRESPONDER r,
-                                                             void* ctx) {
-    VP_FOLDERBROWSERRESPONDER old = g_responder;
-    g_responder = r;
-    g_ctx = ctx;
-    return old;
 }

@@ -267,3 +267,7 @@ VP_API BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR str, int n, LPSIZE sz) {
     sz->cy = fm.height();
     return TRUE;
 }
+
+char32_t vp::toolkit::mapCase(char32_t cp, bool upper) {
+    return upper ? QChar::toUpper(cp) : QChar::toLower(cp);
+}

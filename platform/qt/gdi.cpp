@@ -139,10 +139,8 @@ using namespace vp;
 // ---- contexts ----
 static HDC makeWindowDC(HWND h, bool whole, bool overlay) {
     auto w = wnd(h);
-    if (!w || !w->alive) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w || !w->alive)
         return nullptr;
-    }
     makeStockObjects();
     auto dc = std::make_shared<DC>();
     dc->window = w;
@@ -165,17 +163,6 @@ VP_API HDC GetDC(HWND h) {
 }
 VP_API HDC GetWindowDC(HWND h) {
     return makeWindowDC(h, true, false);
-}
-
-// DCX_PARENTCLIP... on a top-level window: a context that does not clip the children, drawn
-// on the window's overlay (inverting operations show over the children).
-VP_API HDC GetDCEx(HWND h, HRGN, DWORD flags) {
-    if (flags & DCX_WINDOW)
-        return GetWindowDC(h);
-    auto w = wnd(h);
-    bool overlay = w && w->isTopLevel() && !(flags & DCX_CLIPCHILDREN) &&
-                   (flags & (DCX_PARENTCLIP | DCX_LOCKWINDOWUPDATE | DCX_CACHE));
-    return makeWindowDC(h, false, overlay);
 }
 
 VP_API int ReleaseDC(HWND h, HDC hdc) {
@@ -483,35 +470,6 @@ VP_API BOOL InvalidateRect(HWND h, const RECT* rc, BOOL erase) {
     return TRUE;
 }
 
-VP_API BOOL ValidateRect(HWND h, const RECT* rc) {
-    auto w = uiWindow(h);
-    if (!w)
-        return FALSE;
-    // The invalid area is kept as one rectangle: validating part of it keeps the rest whole.
-    if (!rc || (rc->left <= w->invalid.left && rc->top <= w->invalid.top &&
-                rc->right >= w->invalid.right && rc->bottom >= w->invalid.bottom)) {
-        w->invalid = RECT{};
-        w->erasePending = false;
-    }
-    return TRUE;
-}
-
-VP_API BOOL GetUpdateRect(HWND h, LPRECT rc, BOOL erase) {
-    auto w = uiWindow(h);
-    if (!w)
-        return FALSE;
-    bool any = w->invalid.right > w->invalid.left && w->invalid.bottom > w->invalid.top;
-    if (rc)
-        *rc = any ? w->invalid : RECT{};
-    if (any && erase && w->erasePending) {
-        HDC dc = GetDC(h);
-        if (SendMessageA(h, WM_ERASEBKGND, (WPARAM)dc, 0))
-            w->erasePending = false;
-        ReleaseDC(h, dc);
-    }
-    return any ? TRUE : FALSE;
-}
-
 VP_API HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
     auto w = uiWindow(h);
     if (!w || !ps)
@@ -553,29 +511,5 @@ VP_API BOOL UpdateWindow(HWND h) {
             w->ncPaintPending = false;
         }
     }
-    return TRUE;
-}
-
-VP_API BOOL RedrawWindow(HWND h, const RECT* rc, HRGN, UINT flags) {
-    auto w = uiWindow(h);
-    if (!w)
-        return FALSE;
-    if (flags & RDW_INVALIDATE)
-        invalidateWindow(*w, rc, flags & RDW_ERASE);
-    if (flags & RDW_FRAME)
-        w->ncPaintPending = true;
-    if (flags & RDW_VALIDATE)
-        ValidateRect(h, rc);
-    if (flags & RDW_ALLCHILDREN)
-        for (HWND c : std::vector<HWND>(w->children))
-            RedrawWindow(c, nullptr, nullptr, flags & ~RDW_UPDATENOW);
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
-        UpdateWindow(h);
-        if (flags & RDW_ALLCHILDREN)
-            for (HWND c : allWindows())
-                if (IsChild(h, c))
-                    UpdateWindow(c);
-    }
-    wake();
     return TRUE;
 }

@@ -170,10 +170,8 @@ using namespace vp;
 // ---- geometry ----
 VP_API BOOL GetClientRect(HWND h, LPRECT rc) {
     auto w = wnd(h);
-    if (!w || !rc) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w || !rc)
         return FALSE;
-    }
     std::lock_guard lock(w->lock);
     *rc = w->clientCache;
     return TRUE;
@@ -182,10 +180,8 @@ VP_API BOOL GetClientRect(HWND h, LPRECT rc) {
 // Any thread, as GetClientRect: the scale of the window's surface, read under its lock.
 VP_API UINT GetDpiForWindow(HWND h) {
     auto w = wnd(h);
-    if (!w) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w)
         return 0;
-    }
     std::lock_guard lock(w->lock);
     const int scale = w->surface.isNull() ? deviceScale() : (int)w->surface.devicePixelRatio();
     return (UINT)(kLogicalDpi * scale);
@@ -227,27 +223,6 @@ VP_API BOOL ScreenToClient(HWND h, LPPOINT pt) {
     pt->y -= o.y;
     return TRUE;
 }
-VP_API int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
-    POINT a{0, 0}, b{0, 0};
-    if (from) {
-        auto w = uiWindow(from);
-        if (!w)
-            return 0;
-        clientOriginInScreen(*w, a);
-    }
-    if (to) {
-        auto w = uiWindow(to);
-        if (!w)
-            return 0;
-        clientOriginInScreen(*w, b);
-    }
-    LONG dx = a.x - b.x, dy = a.y - b.y;
-    for (UINT i = 0; i < n; ++i) {
-        pts[i].x += dx;
-        pts[i].y += dy;
-    }
-    return MAKELONG((WORD)(short)dx, (WORD)(short)dy);
-}
 
 // Non-client edges a child window's default frame calculation takes off.
 static RECT edgesOf(DWORD style, DWORD exStyle) {
@@ -263,7 +238,7 @@ static RECT edgesOf(DWORD style, DWORD exStyle) {
     return RECT{e, e, e, e};
 }
 
-VP_API BOOL AdjustWindowRectEx(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle) {
+BOOL vp::adjustWindowRect(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle) {
     if (!rc)
         return FALSE;
     if (style & WS_CHILD) {
@@ -305,10 +280,8 @@ LRESULT vp::defNcCalcSize(HWND h, WPARAM, LPARAM lp) {
 
 VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
     auto w = uiWindow(h);
-    if (!w) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w)
         return FALSE;
-    }
     WINDOWPOS pos{h,
                   after,
                   std::clamp(x, -kMaxPlace, kMaxPlace),
@@ -471,61 +444,4 @@ VP_API BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
     wp->ptMinPosition = POINT{-1, -1};
     wp->ptMaxPosition = POINT{-1, -1};
     return TRUE;
-}
-
-VP_API BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
-    auto w = uiWindow(h);
-    if (!w || !wp)
-        return FALSE;
-    const RECT& r = wp->rcNormalPosition;
-    if (w->isTopLevel() && w->showState != ShowState::Normal) {
-        w->rcNormal = r;
-    } else {
-        SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        w->rcNormal = r;
-    }
-    if (wp->showCmd != SW_HIDE || (w->style & WS_VISIBLE))
-        ShowWindow(h, (int)wp->showCmd);
-    return TRUE;
-}
-
-VP_API HWND WindowFromPoint(POINT pt) {
-    for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it) {
-        auto w = wnd(*it);
-        if (!w || !(w->style & WS_VISIBLE))
-            continue;
-        const RECT& r = w->rcWindow;
-        if (pt.x < r.left || pt.x >= r.right || pt.y < r.top || pt.y >= r.bottom)
-            continue;
-        HWND cur = *it;
-        for (;;) {
-            POINT local = pt;
-            ScreenToClient(cur, &local);
-            HWND c = ChildWindowFromPoint(cur, local);
-            if (!c || c == cur)
-                return cur;
-            cur = c;
-        }
-    }
-    return nullptr;
-}
-
-VP_API HWND ChildWindowFromPoint(HWND parent, POINT pt) {
-    auto w = uiWindow(parent);
-    if (!w)
-        return nullptr;
-    RECT client{0, 0, w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top};
-    if (pt.x < client.left || pt.x >= client.right || pt.y < client.top || pt.y >= client.bottom)
-        return nullptr;
-    // Later children are drawn over the earlier ones.
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        auto c = wnd(*it);
-        if (!c || !(c->style & WS_VISIBLE))
-            continue;
-        const RECT& r = c->rcWindow;
-        if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom)
-            return *it;
-    }
-    return parent;
 }

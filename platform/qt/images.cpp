@@ -1,6 +1,7 @@
 // Icons, cursors and bitmaps (from resources and files), the cursor shown, and resources as
 // raw bytes.
 #include "gdi.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -78,22 +79,11 @@ VP_API HICON LoadIconA(HINSTANCE, LPCSTR name) {
                                                 : QStyle::SP_DesktopIcon);
         img = i.pixmap(32, 32).toImage();
     }
-    if (img.isNull()) {
-        setLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    if (img.isNull())
         return nullptr;
-    }
     HICON h = iconFromImage(img, Kind::Icon, true);
     cache[id] = h;
     return h;
-}
-
-VP_API BOOL DestroyIcon(HICON h) {
-    auto ic = handles().get<Icon>(h, Kind::Icon);
-    if (!ic)
-        return FALSE;
-    if (!ic->shared)
-        handles().remove(h);
-    return TRUE;
 }
 
 VP_API HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
@@ -152,10 +142,6 @@ VP_API HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
     return h;
 }
 
-VP_API BOOL DestroyCursor(HCURSOR) {
-    return TRUE;
-}
-
 namespace {
 HCURSOR g_cursor = nullptr;
 }
@@ -169,9 +155,6 @@ VP_API HCURSOR SetCursor(HCURSOR c) {
                 setQtCursor(c, w);
     }
     return old;
-}
-VP_API HCURSOR GetCursor(void) {
-    return g_cursor;
 }
 
 VP_API BOOL GetCursorPos(LPPOINT pt) {
@@ -189,10 +172,8 @@ VP_API HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
     if (!ensureInitialized() || !IS_INTRESOURCE(name))
         return nullptr;
     const VP_RAWRESOURCE* r = findRawResource(2, (UINT)(ULONG_PTR)name);
-    if (!r) {
-        setLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    if (!r)
         return nullptr;
-    }
     QImage img = QImage::fromData(r->data, (int)r->size, "BMP");
     if (img.isNull())
         return nullptr;
@@ -235,34 +216,6 @@ struct RawHandle : Object {
     const VP_RAWRESOURCE* res = nullptr;
 };
 
-VP_API HRSRC FindResourceA(HMODULE, LPCSTR name, LPCSTR type) {
-    if (!IS_INTRESOURCE(name) || !IS_INTRESOURCE(type))
-        return nullptr;
-    const VP_RAWRESOURCE* r = findRawResource((UINT)(ULONG_PTR)type, (UINT)(ULONG_PTR)name);
-    if (!r) {
-        setLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    static std::mutex m;
-    static std::map<const VP_RAWRESOURCE*, HRSRC> known;
-    std::lock_guard lock(m);
-    if (auto it = known.find(r); it != known.end())
-        return it->second;
-    auto h = std::make_shared<RawHandle>();
-    h->res = r;
-    h->permanent = true;
-    HRSRC out = static_cast<HRSRC>(handles().add(h));
-    known[r] = out;
-    return out;
-}
-VP_API HGLOBAL LoadResource(HMODULE, HRSRC h) {
-    auto r = handles().get<RawHandle>(h, Kind::Resource);
-    return r ? (HGLOBAL)r->res->data : nullptr;
-}
-VP_API LPVOID LockResource(HGLOBAL g) {
-    return g;
-}
-VP_API DWORD SizeofResource(HMODULE, HRSRC h) {
-    auto r = handles().get<RawHandle>(h, Kind::Resource);
-    return r ? r->res->size : 0;
+HCURSOR vp::cursorSet() {
+    return g_cursor;
 }

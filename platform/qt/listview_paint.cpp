@@ -1,5 +1,6 @@
 // The list view's scroll bars (drawn in the widget style) and its painting: only the rows in
 // view, with the parent's custom drawing asked for each.
+#include "backend.h"
 #include "listview.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // in QCoreApplication::processEvents(WaitForMoreEvents); other threads wake it with one
 // coalesced posted event to the pump. Sent messages from other threads, timers, WM_PAINT.
 #include "backend.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QAbstractEventDispatcher>
@@ -153,7 +153,7 @@ bool findPaint(HWND filter, UINT lo, UINT hi, MSG* out) {
         auto w = wnd(h);
         if (!w || !needsPaint(*w) || !IsWindowVisible(h))
             continue;
-        MSG m{h, WM_PAINT, 0, 0, GetTickCount(), {}};
+        MSG m{h, WM_PAINT, 0, 0, tickCount(), {}};
         if (!matches(m, filter, 0, 0))
             continue;
         *out = m;
@@ -170,7 +170,7 @@ bool findTimer(HWND filter, UINT lo, UINT hi, bool remove, MSG* out) {
     for (Timer& t : st().timers->timers) {
         if (!t.ready)
             continue;
-        MSG m{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, GetTickCount(), {}};
+        MSG m{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, tickCount(), {}};
         if (!matches(m, filter, 0, 0))
             continue;
         if (remove)
@@ -195,7 +195,7 @@ bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags) {
             return true;
         }
         if (st().quit) {
-            *out = MSG{nullptr, WM_QUIT, (WPARAM)st().quitCode, 0, GetTickCount(), {}};
+            *out = MSG{nullptr, WM_QUIT, (WPARAM)st().quitCode, 0, tickCount(), {}};
             if (remove)
                 st().quit = false;
             return true;
@@ -274,7 +274,7 @@ void postToQueue(const MSG& msg) {
         std::lock_guard lock(st().m);
         MSG m = msg;
         if (!m.time)
-            m.time = GetTickCount();
+            m.time = tickCount();
         st().queue.push_back(m);
     }
     wake();
@@ -450,17 +450,6 @@ VP_API BOOL PeekMessageA(LPMSG msg, HWND h, UINT lo, UINT hi, UINT flags) {
     return getMessageImpl(msg, h, lo, hi, flags, false) ? TRUE : FALSE;
 }
 
-// Waits until something new arrives (Qt's own events included), as on Windows, where
-// WaitMessage does not return for messages that were already there.
-VP_API BOOL WaitMessage(void) {
-    ensureInitialized();
-    if (!isUiThread())
-        return FALSE;
-    processTasks();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return TRUE;
-}
-
 VP_API BOOL TranslateMessage(const MSG* m) {
     if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN))
         return FALSE;
@@ -489,14 +478,14 @@ VP_API BOOL TranslateMessage(const MSG* m) {
 VP_API LRESULT DispatchMessageA(const MSG* m) {
     if (!m || !isUiThread())
         return 0;
-    // A drop's names live until its message has been handled (DragFinish before is safe).
+    // A drop's names live until its message has been handled (dragFinish before is safe).
     std::unique_ptr<const MSG, void (*)(const MSG*)> dropDone(
         m->message == WM_DROPFILES ? m : nullptr,
-        [](const MSG* d) { DragFinish((HDROP)d->wParam); });
+        [](const MSG* d) { dragFinish((HDROP)d->wParam); });
     if (m->message == WM_TIMER && m->lParam) {
         auto proc = (TIMERPROC)m->lParam;
         ++st().dispatchDepth;
-        proc(m->hwnd, WM_TIMER, (UINT_PTR)m->wParam, GetTickCount());
+        proc(m->hwnd, WM_TIMER, (UINT_PTR)m->wParam, tickCount());
         --st().dispatchDepth;
         return 0;
     }
@@ -520,21 +509,17 @@ VP_API LRESULT SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!isUiThread())
         return callOnUiThread([&] { return SendMessageA(h, msg, wp, lp); });
     auto w = wnd(h);
-    if (!w || !w->proc) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w || !w->proc)
         return 0;
-    }
     return w->proc(h, msg, wp, lp);
 }
 
 VP_API BOOL PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (h && !IsWindow(h)) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (h && !IsWindow(h))
         return FALSE;
-    }
     if (!st().initialized)
         return FALSE;
-    postToQueue(MSG{h, msg, wp, lp, GetTickCount(), {}});
+    postToQueue(MSG{h, msg, wp, lp, tickCount(), {}});
     return TRUE;
 }
 
@@ -547,24 +532,12 @@ VP_API void PostQuitMessage(int code) {
     wake();
 }
 
-VP_API BOOL InSendMessage(void) {
-    return st().inSend > 0 ? TRUE : FALSE;
-}
-VP_API DWORD GetMessageTime(void) {
-    return st().msgTime;
-}
-VP_API DWORD GetMessagePos(void) {
-    return (DWORD)MAKELONG((WORD)(short)st().msgPos.x, (WORD)(short)st().msgPos.y);
-}
-
 VP_API UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc) {
     ensureInitialized();
     if (!isUiThread())
         return callOnUiThread([&] { return SetTimer(h, id, ms, proc); });
-    if (h && !IsWindow(h)) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (h && !IsWindow(h))
         return 0;
-    }
     auto& timers = st().timers->timers;
     if (!h)
         id = st().nextTimerId++; // a timer without a window gets a fresh id
@@ -601,42 +574,6 @@ VP_API BOOL KillTimer(HWND h, UINT_PTR id) {
     return FALSE;
 }
 
-VP_API BOOL VpPumpUntil(VP_CONDITION cond, void* ctx, DWORD timeoutMs) {
-    if (!ensureInitialized() || !isUiThread())
-        return FALSE;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (cond && cond(ctx))
-            return TRUE;
-        MSG m;
-        bool got = PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
-        if (got) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage((int)m.wParam);
-                return cond ? cond(ctx) : TRUE;
-            }
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        } else {
-            if (!cond)
-                return TRUE;
-            idleOutermost();
-            if ((DWORD)clock.elapsed() >= timeoutMs)
-                return cond(ctx);
-            // Sleep briefly in Qt's wait so timers and other threads get their turn.
-            QTimer::singleShot(5, st().pump, [] {});
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
-        if ((DWORD)clock.elapsed() >= timeoutMs)
-            return cond ? cond(ctx) : FALSE;
-    }
-}
-
-VP_API void VpPumpPending(void) {
-    VpPumpUntil(nullptr, nullptr, 2000);
-}
-
 namespace vp {
 void initialize(int argc, char** argv) {
     VpInitialize(argc, argv);
@@ -648,5 +585,14 @@ void shutdown() {
     for (auto fn : st().idleHooks)
         fn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace vp
+
+namespace vp {
+void idleAsOutermost() {
+    idleOutermost();
+}
+QObject* pumpObject() {
+    return st().pump;
 }
 } // namespace vp

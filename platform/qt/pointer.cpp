@@ -2,6 +2,7 @@
 // while a Qt popup or dialog shows or the program loses activation, and the confinement of
 // the pointer to a screen rectangle (ClipCursor), which Qt does not have.
 #include "backend.h"
+#include "testhooks.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -124,17 +125,6 @@ VP_API BOOL ClipCursor(const RECT* rc) {
     return TRUE;
 }
 
-VP_API BOOL GetClipCursor(LPRECT rc) {
-    if (!rc || !isUiThread())
-        return FALSE;
-    if (g_clip) {
-        *rc = *g_clip;
-        return TRUE;
-    }
-    // No confinement: the whole virtual screen.
-    QRect all;
-    for (QScreen* s : QGuiApplication::screens())
-        all |= s->geometry();
-    *rc = RECT{all.left(), all.top(), all.left() + all.width(), all.top() + all.height()};
-    return TRUE;
+const RECT* vp::clipCursorRect() {
+    return g_clip ? &*g_clip : nullptr;
 }

@@ -3,7 +3,7 @@
 // test responder), and printer device contexts whose documents Qt hands to CUPS at EndDoc.
 #include "backend.h"
 #include "gdi.h"
-#include "vp_test.h"
+#include "testhooks.h"
 #include "widgets.h"
 
 #include <QPageLayout>
@@ -105,20 +105,18 @@ struct PrintJob {
 
 namespace {
 
-VP_PRINTDIALOGRESPONDER g_responder = nullptr;
-void* g_ctx = nullptr;
 int g_jobNumber = 0;
 
 static_assert(sizeof(DEVMODEA) == 156, "the device mode keeps the platform's size");
 
 // The printer a device mode or device names block names; empty when none.
 std::string nameInDevNames(HGLOBAL h) {
-    if (!h || GlobalSize(h) < sizeof(DEVNAMES))
+    if (!h || globalSize(h) < sizeof(DEVNAMES))
         return {};
     auto* p = static_cast<const char*>(GlobalLock(h));
     std::string name;
     const auto* dn = reinterpret_cast<const DEVNAMES*>(p);
-    size_t size = GlobalSize(h);
+    size_t size = globalSize(h);
     if (dn->wDeviceOffset < size)
         name.assign(p + dn->wDeviceOffset,
                     strnlen(p + dn->wDeviceOffset, size - dn->wDeviceOffset));
@@ -126,7 +124,7 @@ std::string nameInDevNames(HGLOBAL h) {
     return name;
 }
 std::string nameInDevMode(HGLOBAL h) {
-    if (!h || GlobalSize(h) < sizeof(DEVMODEA))
+    if (!h || globalSize(h) < sizeof(DEVMODEA))
         return {};
     auto* dm = static_cast<const DEVMODEA*>(GlobalLock(h));
     std::string name(reinterpret_cast<const char*>(dm->dmDeviceName),
@@ -147,7 +145,7 @@ void fillDevMode(DEVMODEA& dm, const std::string& name, int copies, bool landsca
 
 // The caller's device mode block filled in place when it is one, else a new one.
 HGLOBAL devModeBlock(HGLOBAL given, const std::string& name, int copies, bool landscape) {
-    HGLOBAL h = given && GlobalSize(given) >= sizeof(DEVMODEA)
+    HGLOBAL h = given && globalSize(given) >= sizeof(DEVMODEA)
                     ? given
                     : GlobalAlloc(GHND, sizeof(DEVMODEA));
     if (!h)
@@ -362,7 +360,7 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
     }
     int copies = ppd->nCopies;
     if ((ppd->Flags & PD_USEDEVMODECOPIESANDCOLLATE) && ppd->hDevMode &&
-        GlobalSize(ppd->hDevMode) >= sizeof(DEVMODEA)) {
+        globalSize(ppd->hDevMode) >= sizeof(DEVMODEA)) {
         auto* dm = static_cast<const DEVMODEA*>(GlobalLock(ppd->hDevMode));
         copies = dm->dmCopies;
         GlobalUnlock(ppd->hDevMode);
@@ -372,7 +370,7 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     printer->setCopyCount(copies);
     if (!(ppd->Flags & PD_RETURNDEFAULT)) {
-        if (g_responder) {
+        if (const TestHooks* t = testHooks(); t && t->printDialog) {
             VP_PRINTDIALOGREQUEST req{};
             req.owner = ppd->hwndOwner;
             req.flags = ppd->Flags;
@@ -383,7 +381,7 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
             req.nCopies = copies;
             const std::string shown = name;
             req.printer = shown.c_str();
-            if (!g_responder(&req, g_ctx)) {
+            if (!t->printDialog(&req, t->printDialogContext)) {
                 setCommDlgError(0);
                 return FALSE;
             }
@@ -434,10 +432,8 @@ VP_API BOOL PrintDlgA(LPPRINTDLGA ppd) {
 
 VP_API int StartDocA(HDC hdc, const DOCINFOA* lpdi) {
     auto job = jobOf(hdc);
-    if (!job || job->docStarted) {
-        setLastError(ERROR_INVALID_HANDLE);
+    if (!job || job->docStarted)
         return SP_ERROR;
-    }
     QPrinter& p = *job->printer;
     p.setDocName(QString::fromUtf8(lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : ""));
     if (lpdi && lpdi->lpszOutput && *lpdi->lpszOutput) {
@@ -448,17 +444,14 @@ VP_API int StartDocA(HDC hdc, const DOCINFOA* lpdi) {
         GetTempPathA(sizeof dir, dir);
         std::string name = std::string(dir) + "vimbra-print-XXXXXX";
         const int fd = ::mkstemp(name.data());
-        if (fd < 0) {
-            setLastError(ERROR_GEN_FAILURE);
+        if (fd < 0)
             return SP_ERROR;
-        }
         ::close(fd);
         job->spool = name;
         p.setOutputFileName(QString::fromStdString(name));
     }
     if (!job->painter.begin(&p)) {
         job->finish(false);
-        setLastError(ERROR_GEN_FAILURE);
         return SP_ERROR;
     }
     job->docStarted = true;
@@ -495,20 +488,4 @@ VP_API int EndDoc(HDC hdc) {
         EndPage(hdc);
     job->docStarted = false;
     return job->finish(true) ? 1 : SP_ERROR;
-}
-
-VP_API int AbortDoc(HDC hdc) {
-    auto job = jobOf(hdc);
-    if (!job || !job->docStarted)
-        return SP_ERROR;
-    job->finish(false);
-    job->docStarted = job->pageOpen = false;
-    return 1;
-}
-
-VP_API VP_PRINTDIALOGRESPONDER VpSetPrintDialogResponder(VP_PRINTDIALOGRESPONDER r, void* ctx) {
-    VP_PRINTDIALOGRESPONDER old = g_responder;
-    g_responder = r;
-    g_ctx = ctx;
-    return old;
 }

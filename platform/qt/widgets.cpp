@@ -17,7 +17,7 @@
 namespace vp {
 
 namespace {
-// The modifiers of the input last delivered, for GetKeyState: a Qt event carries them, so
+// The modifiers of the input last delivered, for keyState: a Qt event carries them, so
 // synthesised events count as real ones do.
 Qt::KeyboardModifiers g_modifiers;
 
@@ -114,7 +114,7 @@ void VpWidget::dropEvent(QDropEvent* e) {
     HDROP h = static_cast<HDROP>(handles().add(d));
     e->acceptProposedAction();
     if (!PostMessageA(m_hwnd, WM_DROPFILES, (WPARAM)h, 0))
-        DragFinish(h);
+        dragFinish(h);
 }
 
 // The mouse left the window: WM_MOUSELEAVE (on Windows only after TrackMouseEvent; here always,
@@ -619,7 +619,7 @@ void runQtDialogModal(QDialog& dlg, HWND owner) {
 
 } // namespace vp
 
-VP_API SHORT GetKeyState(int vk) {
+SHORT vp::toolkit::keyState(int vk) {
     using namespace vp;
     Qt::KeyboardModifier m;
     switch (vk) {
@@ -642,4 +642,38 @@ VP_API SHORT GetKeyState(int vk) {
         return 0;
     }
     return (g_modifiers & m) ? (SHORT)0x8000 : 0;
+}
+
+// ---- the names of a drop ----
+using namespace vp;
+
+VP_API UINT DragQueryFileA(HDROP h, UINT i, LPSTR buf, UINT cch) {
+    auto d = handles().get<Drop>(h, Kind::Drop);
+    if (!d)
+        return 0;
+    if (i == 0xFFFFFFFFu)
+        return (UINT)d->files.size();
+    if (i >= d->files.size())
+        return 0;
+    const std::string& f = d->files[i];
+    if (!buf || cch == 0)
+        return (UINT)f.size();
+    UINT n = std::min<UINT>((UINT)f.size(), cch - 1);
+    memcpy(buf, f.data(), n);
+    buf[n] = '\0';
+    return n;
+}
+void vp::dragFinish(HDROP h) {
+    handles().remove(h);
+}
+VP_API void DragAcceptFiles(HWND h, BOOL accept) {
+    auto w = uiWindow(h);
+    if (!w)
+        return;
+    if (accept)
+        w->exStyle |= WS_EX_ACCEPTFILES;
+    else
+        w->exStyle &= ~WS_EX_ACCEPTFILES;
+    if (w->widget)
+        w->widget->setAcceptDrops(accept);
 }

@@ -119,10 +119,8 @@ static std::shared_ptr<WindowClass> findClass(LPCSTR name) {
 static ATOM addClass(const WindowClass& c) {
     std::lock_guard lock(g_classMutex);
     std::string key = lower(c.name);
-    if (classes().count(key)) {
-        setLastError(ERROR_CLASS_ALREADY_EXISTS);
+    if (classes().count(key))
         return 0;
-    }
     classes()[key] = std::make_shared<WindowClass>(c);
     return (ATOM)(0xC000 + classes().size());
 }
@@ -130,7 +128,7 @@ static ATOM addClass(const WindowClass& c) {
 void registerBuiltinClasses() {
     WindowClass dlg;
     dlg.name = "#32770";
-    dlg.proc = DefDlgProcA;
+    dlg.proc = defDlgProc;
     dlg.cbWndExtra = 0;
     dlg.cursor = LoadCursorA(nullptr, IDC_ARROW);
     dlg.background = (HBRUSH)(intptr_t)(COLOR_BTNFACE + 1);
@@ -175,11 +173,9 @@ void destroyWindowsOnExit() {
 using namespace vp;
 
 // ---- classes ----
-VP_API ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
-    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) {
-        setLastError(ERROR_INVALID_PARAMETER);
+static ATOM registerClassEx(const WNDCLASSEXA* wc) {
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc)
         return 0;
-    }
     ensureInitialized();
     WindowClass c;
     c.name = className(wc->lpszClassName);
@@ -193,44 +189,12 @@ VP_API ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
 }
 
 VP_API ATOM RegisterClassA(const WNDCLASSA* wc) {
-    if (!wc) {
-        setLastError(ERROR_INVALID_PARAMETER);
+    if (!wc)
         return 0;
-    }
     WNDCLASSEXA ex{sizeof ex,         wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
                    wc->cbWndExtra,    wc->hInstance,    wc->hIcon,         wc->hCursor,
                    wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
-    return RegisterClassExA(&ex);
-}
-
-VP_API BOOL UnregisterClassA(LPCSTR name, HINSTANCE) {
-    if (!name)
-        return FALSE;
-    std::lock_guard lock(g_classMutex);
-    return classes().erase(lower(className(name))) ? TRUE : FALSE;
-}
-
-VP_API BOOL GetClassInfoA(HINSTANCE hInst, LPCSTR name, LPWNDCLASSA out) {
-    ensureInitialized();
-    auto c = findClass(name);
-    if (!c || !out) {
-        setLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    *out = WNDCLASSA{c->style,  c->proc,       0,       c->cbWndExtra, hInst, c->icon,
-                     c->cursor, c->background, nullptr, name};
-    return TRUE;
-}
-
-VP_API int GetClassNameA(HWND h, LPSTR buf, int n) {
-    auto w = wnd(h);
-    if (!w || !buf || n <= 0)
-        return 0;
-    std::string s = w->cls->name;
-    int len = std::min<int>((int)s.size(), n - 1);
-    memcpy(buf, s.data(), (size_t)len);
-    buf[len] = '\0';
-    return len;
+    return registerClassEx(&ex);
 }
 
 // ---- creation ----
@@ -248,18 +212,14 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
     t_createHook = nullptr;
     t_createCtx = nullptr;
     auto cls = findClass(clsName ? clsName : "");
-    if (!cls) {
-        setLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    if (!cls)
         return nullptr;
-    }
     bool child = style & WS_CHILD;
     std::shared_ptr<Window> parent;
     if (child) {
         parent = wnd(hParent);
-        if (!parent) {
-            setLastError(ERROR_INVALID_WINDOW_HANDLE);
+        if (!parent)
             return nullptr;
-        }
     }
     auto w = std::make_shared<Window>();
     w->cls = cls;
@@ -367,10 +327,8 @@ static void destroyTree(const std::shared_ptr<Window>& w) {
 
 VP_API BOOL DestroyWindow(HWND h) {
     auto w = uiWindow(h);
-    if (!w) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w)
         return FALSE;
-    }
     if (w->destroying)
         return TRUE;
     if (w->isTopLevel()) {
@@ -411,12 +369,10 @@ VP_API LRESULT CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM
     return proc(h, msg, wp, lp);
 }
 
-VP_API LONG_PTR GetWindowLongPtrA(HWND h, int index) {
+static LONG_PTR getWindowLongPtr(HWND h, int index) {
     auto w = wnd(h);
-    if (!w) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w)
         return 0;
-    }
     switch (index) {
     case GWLP_WNDPROC:
         return (LONG_PTR)w->proc;
@@ -444,17 +400,14 @@ VP_API LONG_PTR GetWindowLongPtrA(HWND h, int index) {
     }
     if (index >= 0 && (size_t)index / 8 < w->extra.size())
         return w->extra[(size_t)index / 8];
-    setLastError(ERROR_INVALID_PARAMETER);
     return 0;
 }
 
 VP_API LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
     auto w = uiWindow(h);
-    if (!w) {
-        setLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w)
         return 0;
-    }
-    LONG_PTR old = GetWindowLongPtrA(h, index);
+    LONG_PTR old = getWindowLongPtr(h, index);
     switch (index) {
     case GWLP_WNDPROC:
         w->proc = (WNDPROC)v;
@@ -495,12 +448,11 @@ VP_API LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
         w->extra[(size_t)index / 8] = v;
         return old;
     }
-    setLastError(ERROR_INVALID_PARAMETER);
     return 0;
 }
 
 VP_API LONG GetWindowLongA(HWND h, int index) {
-    return (LONG)GetWindowLongPtrA(h, index);
+    return (LONG)getWindowLongPtr(h, index);
 }
 VP_API LONG SetWindowLongA(HWND h, int index, LONG v) {
     return (LONG)SetWindowLongPtrA(h, index, (LONG_PTR)v);
@@ -516,9 +468,6 @@ VP_API HWND GetParent(HWND h) {
     if (!w)
         return nullptr;
     return w->isTopLevel() ? w->owner : w->parent;
-}
-VP_API HWND GetDesktopWindow(void) {
-    return nullptr;
 }
 VP_API BOOL IsChild(HWND parent, HWND h) {
     auto w = wnd(h);
@@ -706,10 +655,6 @@ VP_API BOOL IsIconic(HWND h) {
     auto w = wnd(h);
     return w && w->isTopLevel() && w->showState == ShowState::Minimized ? TRUE : FALSE;
 }
-VP_API BOOL IsZoomed(HWND h) {
-    auto w = wnd(h);
-    return w && w->isTopLevel() && w->showState == ShowState::Maximized ? TRUE : FALSE;
-}
 
 VP_API HWND SetFocus(HWND h) {
     if (!isUiThread())
@@ -731,23 +676,6 @@ VP_API HWND SetFocus(HWND h) {
 }
 VP_API HWND GetFocus(void) {
     return IsWindow(g_focus) ? g_focus : nullptr;
-}
-VP_API HWND GetActiveWindow(void) {
-    if (g_focus && IsWindow(g_focus))
-        return topLevelOf(g_focus);
-    QWidget* a = QApplication::activeWindow();
-    if (auto* f = dynamic_cast<VpFrame*>(a))
-        return f->hwnd();
-    return g_topLevels.empty() ? nullptr : g_topLevels.back();
-}
-VP_API HWND SetActiveWindow(HWND h) {
-    HWND old = GetActiveWindow();
-    if (auto w = uiWindow(h); w && w->frame)
-        w->frame->activateWindow();
-    return old;
-}
-VP_API BOOL SetForegroundWindow(HWND h) {
-    return SetActiveWindow(h) != nullptr || IsWindow(h);
 }
 
 VP_API HWND SetCapture(HWND h) {

@@ -82,12 +82,6 @@ VP_API HINSTANCE AfxGetResourceHandle() {
 }
 VP_API void AfxEnableControlContainer() {}
 
-VP_API int AfxMessageBox(LPCSTR text, UINT type, UINT) {
-    CWnd* main = AfxGetMainWnd();
-    LPCSTR caption = g_app && g_app->m_pszAppName ? g_app->m_pszAppName : "";
-    return ::MessageBoxA(main ? main->m_hWnd : nullptr, text, caption, type);
-}
-
 VP_API void AfxTrace(LPCSTR fmt, ...) {
     va_list args;
     va_start(args, fmt);

@@ -70,25 +70,6 @@ bool isLink(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-std::string parentOf(const std::string& path) {
-    size_t s = path.rfind('/');
-    if (s == std::string::npos)
-        return ".";
-    return s == 0 ? "/" : path.substr(0, s);
-}
-
-// A missing path: "file not found" when its folder exists, "path not found" when not.
-DWORD missingError(const std::string& path, int err) {
-    if (err == EACCES || err == EPERM)
-        return ERROR_ACCESS_DENIED;
-    if (err == ENOTDIR)
-        return ERROR_PATH_NOT_FOUND;
-    struct stat st {};
-    std::string dir = parentOf(path);
-    return (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND
-                                                                  : ERROR_PATH_NOT_FOUND;
-}
-
 // One character of UTF-8 text: a well-formed sequence or a single byte that is none.
 size_t unitLength(std::string_view s, size_t i) {
     unsigned char c = (unsigned char)s[i];
@@ -167,10 +148,8 @@ void fill(const FindEntry& e, WIN32_FIND_DATAA& d) {
 using namespace vp;
 
 VP_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
-    if (!pattern || !*pattern || !data) {
-        setLastError(ERROR_INVALID_PARAMETER);
+    if (!pattern || !*pattern || !data)
         return INVALID_HANDLE_VALUE;
-    }
     std::string path = pattern;
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -178,26 +157,19 @@ VP_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     auto find = std::make_shared<FindHandle>();
     if (name.empty()) {
         // "folder/" names no entry, as on Windows.
-        setLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     if (name.find_first_of("*?") == std::string::npos) {
         FindEntry e;
         e.name = name;
-        if (!statOf(path, e.st)) {
-            setLastError(missingError(path, errno));
+        if (!statOf(path, e.st))
             return INVALID_HANDLE_VALUE;
-        }
         e.link = isLink(path);
         find->entries.push_back(std::move(e));
     } else {
         DIR* d = ::opendir(dir.c_str());
-        if (!d) {
-            int err = errno;
-            setLastError(err == EACCES || err == EPERM ? ERROR_ACCESS_DENIED
-                                                       : ERROR_PATH_NOT_FOUND);
+        if (!d)
             return INVALID_HANDLE_VALUE;
-        }
         // Each name with its type as the listing tells it (DT_UNKNOWN where it does not).
         std::vector<std::pair<std::string, unsigned char>> names;
         while (dirent* de = ::readdir(d))
@@ -229,10 +201,8 @@ VP_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
             find->entries.push_back(std::move(e));
         }
         ::closedir(d);
-        if (find->entries.empty()) {
-            setLastError(ERROR_FILE_NOT_FOUND);
+        if (find->entries.empty())
             return INVALID_HANDLE_VALUE;
-        }
     }
     fill(find->entries[0], *data);
     find->next = 1;
@@ -241,37 +211,27 @@ VP_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
 
 VP_API BOOL FindNextFileA(HANDLE h, LPWIN32_FIND_DATAA data) {
     auto find = handles().get<FindHandle>(h, Kind::Find);
-    if (!find || !data) {
-        setLastError(ERROR_INVALID_HANDLE);
+    if (!find || !data)
         return FALSE;
-    }
-    if (find->next >= find->entries.size()) {
-        setLastError(ERROR_NO_MORE_FILES);
+    if (find->next >= find->entries.size())
         return FALSE;
-    }
     fill(find->entries[find->next++], *data);
     return TRUE;
 }
 
 VP_API BOOL FindClose(HANDLE h) {
-    if (!handles().get<FindHandle>(h, Kind::Find)) {
-        setLastError(ERROR_INVALID_HANDLE);
+    if (!handles().get<FindHandle>(h, Kind::Find))
         return FALSE;
-    }
     handles().remove(h);
     return TRUE;
 }
 
-VP_API DWORD GetFileAttributesA(LPCSTR path) {
-    if (!path || !*path) {
-        setLastError(ERROR_PATH_NOT_FOUND);
+DWORD vp::fileAttributes(LPCSTR path) {
+    if (!path || !*path)
         return INVALID_FILE_ATTRIBUTES;
-    }
     struct stat st {};
-    if (!statOf(path, st)) {
-        setLastError(missingError(path, errno));
+    if (!statOf(path, st))
         return INVALID_FILE_ATTRIBUTES;
-    }
     std::string p = path;
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
@@ -281,25 +241,17 @@ VP_API DWORD GetFileAttributesA(LPCSTR path) {
 
 VP_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
                           DWORD disposition, DWORD flags, HANDLE) {
-    if (!path || !*path || disposition != OPEN_EXISTING || (access & ~(DWORD)GENERIC_READ)) {
-        setLastError(ERROR_INVALID_PARAMETER);
+    if (!path || !*path || disposition != OPEN_EXISTING || (access & ~(DWORD)GENERIC_READ))
         return INVALID_HANDLE_VALUE;
-    }
     struct stat st {};
-    if (::stat(path, &st) != 0) {
-        setLastError(missingError(path, errno));
+    if (::stat(path, &st) != 0)
         return INVALID_HANDLE_VALUE;
-    }
-    if (S_ISDIR(st.st_mode) && !(flags & FILE_FLAG_BACKUP_SEMANTICS)) {
-        setLastError(ERROR_ACCESS_DENIED); // a folder opens only for backup semantics
+    if (S_ISDIR(st.st_mode) && !(flags & FILE_FLAG_BACKUP_SEMANTICS))
         return INVALID_HANDLE_VALUE;
-    }
     // Access 0 asks for queries only, which need no read permission.
     int fd = ::open(path, (access ? O_RDONLY : O_PATH) | O_CLOEXEC);
-    if (fd < 0) {
-        setLastError(missingError(path, errno));
+    if (fd < 0)
         return INVALID_HANDLE_VALUE;
-    }
     auto f = std::make_shared<FileHandle>();
     f->fd = fd;
     return handles().add(f);
@@ -308,10 +260,8 @@ VP_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTE
 VP_API BOOL GetFileInformationByHandle(HANDLE h, LPBY_HANDLE_FILE_INFORMATION info) {
     auto f = handles().get<FileHandle>(h, Kind::File);
     struct stat st {};
-    if (!f || !info || ::fstat(f->fd, &st) != 0) {
-        setLastError(ERROR_INVALID_HANDLE);
+    if (!f || !info || ::fstat(f->fd, &st) != 0)
         return FALSE;
-    }
     memset(info, 0, sizeof *info);
     info->dwFileAttributes = attributes(st, "", false); // the handle is the target's
     info->ftCreationTime = fileTime(st.st_ctim);
@@ -330,10 +280,8 @@ VP_API BOOL GetFileInformationByHandle(HANDLE h, LPBY_HANDLE_FILE_INFORMATION in
 }
 
 VP_API BOOL CloseHandle(HANDLE h) {
-    if (!handles().get<FileHandle>(h, Kind::File)) {
-        setLastError(ERROR_INVALID_HANDLE);
+    if (!handles().get<FileHandle>(h, Kind::File))
         return FALSE;
-    }
     handles().remove(h);
     return TRUE;
 }

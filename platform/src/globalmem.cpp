@@ -1,6 +1,7 @@
 // Global memory blocks, as the print dialogs hand them over: a movable block is an entry of the
 // handle table (a stale handle fails cleanly), a fixed one is known by its address.
 #include "handles.h"
+#include "internal.h"
 
 #include "winapi.h"
 
@@ -40,16 +41,13 @@ std::shared_ptr<GlobalBlock> blockOf(HGLOBAL h) {
 using namespace vp;
 
 VP_API HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
-    if (uFlags & ~(UINT)(GMEM_MOVEABLE | GMEM_ZEROINIT)) {
-        setLastError(ERROR_INVALID_PARAMETER);
+    if (uFlags & ~(UINT)(GMEM_MOVEABLE | GMEM_ZEROINIT))
         return nullptr;
-    }
     auto b = std::make_shared<GlobalBlock>();
     try {
         // One byte at least, so that every block has an address; always zeroed here.
         b->bytes.assign(dwBytes ? dwBytes : 1, 0);
     } catch (const std::bad_alloc&) {
-        setLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     b->movable = uFlags & GMEM_MOVEABLE;
@@ -63,10 +61,8 @@ VP_API HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
 
 VP_API LPVOID GlobalLock(HGLOBAL hMem) {
     auto b = blockOf(hMem);
-    if (!b) {
-        setLastError(ERROR_INVALID_HANDLE);
+    if (!b)
         return nullptr;
-    }
     if (b->movable)
         ++b->locks; // only movable blocks count their locks
     return b->bytes.data();
@@ -74,16 +70,11 @@ VP_API LPVOID GlobalLock(HGLOBAL hMem) {
 
 VP_API BOOL GlobalUnlock(HGLOBAL hMem) {
     auto b = blockOf(hMem);
-    if (!b) {
-        setLastError(ERROR_INVALID_HANDLE);
+    if (!b)
         return FALSE;
-    }
-    if (b->locks == 0) {
-        setLastError(ERROR_NOT_LOCKED);
+    if (b->locks == 0)
         return FALSE;
-    }
     --b->locks;
-    setLastError(ERROR_SUCCESS);
     return b->locks > 0;
 }
 
@@ -95,11 +86,10 @@ VP_API HGLOBAL GlobalFree(HGLOBAL hMem) {
     std::lock_guard lock(g_fixedMutex);
     if (fixedBlocks().erase(hMem))
         return nullptr;
-    setLastError(ERROR_INVALID_HANDLE);
     return hMem;
 }
 
-VP_API SIZE_T GlobalSize(HGLOBAL hMem) {
+SIZE_T vp::globalSize(HGLOBAL hMem) {
     auto b = blockOf(hMem);
     return b ? b->bytes.size() : 0;
 }

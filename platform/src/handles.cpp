@@ -73,18 +73,4 @@ HandleTable& handles() {
     return *t;
 }
 
-namespace {
-thread_local uint32_t t_lastError = 0;
-}
-void setLastError(uint32_t e) {
-    t_lastError = e;
-}
-
 } // namespace vp
-
-VP_API DWORD GetLastError(void) {
-    return vp::t_lastError;
-}
-VP_API void SetLastError(DWORD e) {
-    vp::setLastError(e);
-}

@@ -62,6 +62,5 @@ private:
 };
 
 HandleTable& handles();
-void setLastError(uint32_t e);
 
 } // namespace vp

@@ -23,6 +23,12 @@ INT_PTR runModalLoop(HWND hwnd, const std::function<BOOL(MSG*)>& preTranslate);
 // Called when the outermost loop is about to wait: the class layer frees its temporary objects.
 void addIdleHook(void (*fn)());
 
+// Starts the layer when the caller is the process's main thread; false when it is not running
+// (a first call from another thread is refused).
+bool ensureInitialized();
+// Whether the caller is the UI thread (the one the layer started on).
+bool isUiThread();
+
 // Starts the backend on the calling thread (the UI thread); ends it: destroys the windows left.
 void initialize(int argc, char** argv);
 void shutdown();
@@ -31,12 +37,22 @@ void shutdown();
 // ENOSPC for a write that takes nothing) when it cannot.
 bool writeAll(int fd, const void* data, size_t n);
 
+// The attributes of the file or folder at path (FILE_ATTRIBUTE_), INVALID_FILE_ATTRIBUTES when
+// there is none.
+DWORD fileAttributes(LPCSTR path);
+// Milliseconds of a monotonic clock, as messages are stamped with. Any thread.
+DWORD tickCount();
+// The size of a global memory block; 0 for a stale handle.
+SIZE_T globalSize(HGLOBAL hMem);
 // The permission bits a file written at path should have when it is put there under its final
 // name: those of the regular file it replaces, else what the process's umask gives a new file
 // (0666, or 0777 when `executable`, less the umask).
 unsigned modeAtTarget(const std::string& path, bool executable = false);
 
 void setCommandLine(int argc, char** argv);
+// The folder LoadLibraryA takes a bare name from in place of the program's (a test's stand-in);
+// null restores the program's folder. Any thread.
+void setProgramFolder(LPCSTR folder);
 char* commandLineArgs();
 const VP_RAWRESOURCE* findRawResource(UINT type, UINT id);
 

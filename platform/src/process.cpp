@@ -74,10 +74,8 @@ using namespace vp;
 // searching the working directory too would let a library planted where the program was
 // started from be loaded in place of a missing one. A name with a "/" is taken as it is.
 VP_API HMODULE LoadLibraryA(LPCSTR name) {
-    if (!name || !*name) {
-        setLastError(ERROR_INVALID_PARAMETER);
+    if (!name || !*name)
         return nullptr;
-    }
     std::string n = name;
     if (n.size() > 4) {
         std::string ext = n.substr(n.size() - 4);
@@ -98,16 +96,12 @@ VP_API HMODULE LoadLibraryA(LPCSTR name) {
         std::string inExe = (folder.empty() ? exeDir() : folder) + "/" + n;
         if (isFile(inExe))
             path = inExe;
-        else {
-            setLastError(ERROR_MOD_NOT_FOUND);
+        else
             return nullptr;
-        }
     }
     void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!dl) {
-        setLastError(ERROR_MOD_NOT_FOUND);
+    if (!dl)
         return nullptr;
-    }
     auto m = std::make_shared<Module>();
     m->dl = dl;
     m->path = path;
@@ -116,29 +110,16 @@ VP_API HMODULE LoadLibraryA(LPCSTR name) {
 
 VP_API FARPROC GetProcAddress(HMODULE h, LPCSTR proc) {
     auto m = handles().get<Module>(h, Kind::Module);
-    if (!m || !proc) {
-        setLastError(m ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (!m || !proc)
         return nullptr;
-    }
     dlerror();
     void* p = dlsym(m->dl, proc);
-    if (!p) {
-        setLastError(ERROR_PROC_NOT_FOUND);
+    if (!p)
         return nullptr;
-    }
     FARPROC f;
     static_assert(sizeof f == sizeof p);
     memcpy(&f, &p, sizeof f);
     return f;
-}
-
-VP_API BOOL FreeLibrary(HMODULE h) {
-    auto m = handles().remove(h);
-    if (!m || m->kind != Kind::Module) {
-        setLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
 }
 
 // The program itself is the module named by a null name.
@@ -151,7 +132,6 @@ VP_API HMODULE GetModuleHandleA(LPCSTR name) {
     }();
     if (!name)
         return self;
-    setLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }
 
@@ -162,18 +142,14 @@ VP_API DWORD GetModuleFileNameA(HMODULE h, LPSTR buf, DWORD n) {
     } else if (auto m = handles().get<Module>(h, Kind::Module)) {
         p = m->path;
     } else {
-        setLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    if (!buf || n == 0) {
-        setLastError(ERROR_INSUFFICIENT_BUFFER);
+    if (!buf || n == 0)
         return 0;
-    }
     if (p.size() >= n) {
         // As on Windows: truncated, NUL-terminated, the buffer size returned.
         memcpy(buf, p.data(), n - 1);
         buf[n - 1] = '\0';
-        setLastError(ERROR_INSUFFICIENT_BUFFER);
         return n;
     }
     memcpy(buf, p.c_str(), p.size() + 1);
@@ -194,24 +170,18 @@ VP_API DWORD GetCurrentDirectoryA(DWORD n, LPSTR buf) {
 }
 
 VP_API BOOL SetCurrentDirectoryA(LPCSTR path) {
-    if (!path || chdir(path) != 0) {
-        setLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    if (!path || chdir(path) != 0)
         return FALSE;
-    }
     return TRUE;
 }
 
-VP_API LPSTR GetCommandLineA(void) {
-    return g_fullCommandLine.data();
-}
-
-VP_API DWORD GetTickCount(void) {
+DWORD vp::tickCount(void) {
     using namespace std::chrono;
     return (DWORD)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-VP_API void Sleep(DWORD ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+VP_API DWORD GetTickCount(void) {
+    return vp::tickCount();
 }
 
 VP_API int MulDiv(int a, int b, int c) {
@@ -239,7 +209,7 @@ VP_API void OutputDebugStringA(LPCSTR text) {
     vp::writeAll(STDERR_FILENO, text, strlen(text));
 }
 
-VP_API void VpSetProgramFolder(LPCSTR folder) {
+void vp::setProgramFolder(LPCSTR folder) {
     std::lock_guard lock(g_libraryFolderMutex);
     g_libraryFolder = folder ? folder : "";
 }

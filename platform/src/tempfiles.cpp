@@ -15,46 +15,6 @@
 
 namespace {
 
-DWORD errorOf(int err, const std::string& path) {
-    switch (err) {
-    case ENOENT: {
-        struct stat st {};
-        std::string dir =
-            path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
-        if (dir.empty())
-            dir = path.rfind('/') == 0 ? "/" : ".";
-        return (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND
-                                                                      : ERROR_PATH_NOT_FOUND;
-    }
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-        return ERROR_ACCESS_DENIED;
-    case EEXIST:
-    case ENOTEMPTY:
-        return ERROR_ALREADY_EXISTS;
-    case ENOSPC:
-    case EDQUOT:
-        return ERROR_DISK_FULL;
-    case EXDEV:
-        return ERROR_NOT_SAME_DEVICE;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-        return ERROR_GEN_FAILURE;
-    }
-}
-
-BOOL fail(int err, const std::string& path) {
-    SetLastError(errorOf(err, path));
-    return FALSE;
-}
-
 bool isFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -97,11 +57,11 @@ bool copyContents(int in, const std::string& dst, mode_t mode) {
 BOOL copyMove(const std::string& from, const std::string& to, bool replace) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return fail(errno, from);
+        return FALSE;
     struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
-        return fail(S_ISDIR(st.st_mode) ? EISDIR : errno, from);
+        return FALSE;
     }
     size_t slash = to.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : to.substr(0, slash + 1);
@@ -118,18 +78,16 @@ BOOL copyMove(const std::string& from, const std::string& to, bool replace) {
         if (!made)
             ::lseek(in, 0, SEEK_SET);
     }
-    int err = errno;
     ::close(in);
     if (!made) {
         ::unlink(part.c_str());
-        return fail(err, to);
+        return FALSE;
     }
     int r = replace ? ::rename(part.c_str(), to.c_str()) : ::link(part.c_str(), to.c_str());
-    err = errno;
     if (r != 0 || !replace)
         ::unlink(part.c_str());
     if (r != 0)
-        return fail(err, to);
+        return FALSE;
     // The copy is in place; a source that cannot be removed stays, as on the platform.
     ::unlink(from.c_str());
     return TRUE;
@@ -164,13 +122,9 @@ VP_API DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
 
 VP_API UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,
                              LPSTR lpTempFileName) {
-    if (!lpPathName || !lpTempFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!lpPathName || !lpTempFileName)
         return 0;
-    }
-    std::string dir = lpPathName;
-    if (dir.empty())
-        dir = ".";
+    std::string dir = *lpPathName ? lpPathName : ".";
     if (dir.back() != '/')
         dir += '/';
     // At most three characters of the prefix, as the platform takes.
@@ -183,26 +137,20 @@ VP_API UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
     if (uUnique != 0) {
         // Only the name: nothing is created, the number is the caller's.
         std::string p = nameOf(uUnique);
-        if (p.size() >= MAX_PATH) {
-            SetLastError(ERROR_BUFFER_OVERFLOW);
+        if (p.size() >= MAX_PATH)
             return 0;
-        }
         std::memcpy(lpTempFileName, p.c_str(), p.size() + 1);
         return uUnique & 0xFFFF;
     }
-    if (!isFolder(dir)) {
-        SetLastError(ERROR_DIRECTORY);
+    if (!isFolder(dir))
         return 0;
-    }
     // Start where another process is unlikely to be, then take the next free number.
     UINT start = (UINT)((std::rand() ^ ::getpid() ^ (int)::time(nullptr)) & 0xFFFF);
     for (UINT i = 0; i < 0xFFFF; ++i) {
         UINT n = (start + i) % 0xFFFF + 1;
         std::string p = nameOf(n);
-        if (p.size() >= MAX_PATH) {
-            SetLastError(ERROR_BUFFER_OVERFLOW);
+        if (p.size() >= MAX_PATH)
             return 0;
-        }
         int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -210,42 +158,36 @@ VP_API UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
             return n;
         }
         if (errno != EEXIST) {
-            fail(errno, p);
             return 0;
         }
     }
-    SetLastError(ERROR_FILE_EXISTS);
     return 0;
 }
 
 VP_API BOOL DeleteFileA(LPCSTR lpFileName) {
-    if (!lpFileName || !*lpFileName) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (!lpFileName || !*lpFileName)
         return FALSE;
-    }
     if (isFolder(lpFileName))
-        return fail(EACCES, lpFileName);
+        return FALSE;
     if (::unlink(lpFileName) != 0)
-        return fail(errno, lpFileName);
+        return FALSE;
     return TRUE;
 }
 
 VP_API BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
-    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName)
         return FALSE;
-    }
     std::string from = lpExistingFileName, to = lpNewFileName;
     bool replace = dwFlags & MOVEFILE_REPLACE_EXISTING;
     struct stat sf {
     }, sto{};
     if (::lstat(from.c_str(), &sf) != 0)
-        return fail(errno, from);
+        return FALSE;
     bool targetExists = ::lstat(to.c_str(), &sto) == 0;
     if (targetExists && sf.st_dev == sto.st_dev && sf.st_ino == sto.st_ino)
         return TRUE; // the same file: already in place
     if (targetExists && (!replace || S_ISDIR(sto.st_mode)))
-        return fail(S_ISDIR(sto.st_mode) ? EACCES : EEXIST, to);
+        return FALSE;
     // A file that replaces another takes that file's mode; one that arrives in another folder
     // the mode a new file gets there (a private temporary file becomes an ordinary one). Set
     // before it is in place, so it is never seen there with the wrong mode; put back when the
@@ -256,10 +198,10 @@ VP_API BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
         mode = static_cast<mode_t>(vp::modeAtTarget(to, (own & 0111) != 0));
     if (mode != own)
         ::chmod(from.c_str(), mode);
-    auto failed = [&](int err) {
+    auto failed = [&] {
         if (mode != own)
             ::chmod(from.c_str(), own);
-        return fail(err, to);
+        return FALSE;
     };
     // rename() replaces an existing target; without the flag the target was checked above,
     // and a link refuses one that appeared since.
@@ -280,11 +222,7 @@ VP_API BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
     if (err == EXDEV && (dwFlags & MOVEFILE_COPY_ALLOWED) && S_ISREG(sf.st_mode)) {
         if (copyMove(from, to, replace))
             return TRUE;
-        const DWORD copyError = GetLastError();
-        if (mode != own)
-            ::chmod(from.c_str(), own);
-        SetLastError(copyError);
-        return FALSE;
+        return failed();
     }
-    return failed(err);
+    return failed();
 }

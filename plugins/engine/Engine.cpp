@@ -223,8 +223,7 @@ void Engine::setAdjust(const VideoAdjust& adjust) {
     {
         std::lock_guard lock(m_impl->shared.view.mutex);
         VideoAdjust& a = m_impl->shared.view.adjust;
-        if (a.brightness == adjust.brightness && a.contrast == adjust.contrast &&
-            a.saturation == adjust.saturation)
+        if (a == adjust)
             return;
         a = adjust;
     }

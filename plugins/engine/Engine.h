@@ -120,11 +120,13 @@ void setTraceHook(TraceHook hook);
 
 enum class PlayState { Playing, Paused, Stopped };
 
-// Picture adjustments, each -100..100, 0 neutral.
+// Picture adjustments, each -100..100, 0 neutral; their definitions: docs/engine.md.
 struct VideoAdjust {
     int brightness = 0;
     int contrast = 0;
     int saturation = 0;
+    int gamma = 0;
+    bool operator==(const VideoAdjust&) const = default;
 };
 
 // The part of the picture to show, in the recording's pixels; empty shows all of it.

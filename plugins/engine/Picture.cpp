@@ -3,15 +3,81 @@
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace vimbra::engine {
 
 namespace {
 
-int toFixed(int percent, int neutral) {
-    return int(((int64_t(percent + neutral) << 16) + 50) / 100);
+uint8_t rounded(double v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+
+#if defined(__x86_64__)
+// One row through the table, 32 pixels at a time: the table as sixteen 16-byte pieces, each
+// vector through every piece by a byte shuffle that keeps only the bytes the piece holds
+// (the others pushed past 0x7f, which the shuffle zeroes). About 1.4 times the speed of
+// the word-at-a-time lookup; returns the pixels done.
+__attribute__((target("avx2"))) int tableRowAvx2(const uint8_t* __restrict table,
+                                                 const uint8_t* __restrict s, uint8_t* __restrict d,
+                                                 int w) {
+    __m256i piece[16];
+    for (int k = 0; k < 16; ++k)
+        piece[k] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
+    const __m256i keep = _mm256_set1_epi8(0x70), next = _mm256_set1_epi8(0x10);
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        __m256i r = _mm256_setzero_si256();
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) {
+            r = _mm256_or_si256(r, _mm256_shuffle_epi8(piece[k], _mm256_adds_epu8(index, keep)));
+            index = _mm256_sub_epi8(index, next);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), r);
+    }
+    return x;
+}
+#endif
+
+void applyTable(const uint8_t* __restrict table, const uint8_t* __restrict src, int srcStride,
+                uint8_t* __restrict dst, int dstStride, int w, int h) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = src + ptrdiff_t(y) * srcStride;
+        uint8_t* d = dst + ptrdiff_t(y) * dstStride;
+        int x = 0;
+#if defined(__x86_64__)
+        if (avx2)
+            x = tableRowAvx2(table, s, d, w);
+#endif
+        // Eight at a time, read and written as one word: byte loads and stores one by one
+        // cost several times as much.
+        for (; x + 8 <= w; x += 8) {
+            uint64_t in;
+            std::memcpy(&in, s + x, 8);
+            // Spelled out: a loop here is left rolled, its shifts by a register.
+            uint64_t o = uint64_t(table[in & 0xff]) | uint64_t(table[(in >> 8) & 0xff]) << 8 |
+                         uint64_t(table[(in >> 16) & 0xff]) << 16 |
+                         uint64_t(table[(in >> 24) & 0xff]) << 24 |
+                         uint64_t(table[(in >> 32) & 0xff]) << 32 |
+                         uint64_t(table[(in >> 40) & 0xff]) << 40 |
+                         uint64_t(table[(in >> 48) & 0xff]) << 48 | uint64_t(table[in >> 56]) << 56;
+            std::memcpy(d + x, &o, 8);
+        }
+        for (; x < w; ++x)
+            d[x] = table[s[x]];
+    }
 }
 
 FramePtr cropped(const AVFrame* src, const Crop& crop) {
@@ -67,19 +133,26 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
     const uint8_t* v = in->data[2];
     int ys = in->linesize[0], us = in->linesize[1], vs = in->linesize[2];
     int sw = in->width, sh = in->height;
-    // One scaling stage into m_stage[slot]; the planes then read from there.
-    auto stage = [&](int slot, int w, int h, libyuv::FilterMode filter) {
-        // Chroma at the stage's size: half as wide, and half as high but for 4:2:2.
-        int cw = (w + 1) / 2;
-        int ch = layout == Layout::I422 ? h : (h + 1) / 2;
-        int cs = layout == Layout::NV12 ? 2 * cw : cw;
+    // Chroma at a stage's size: half as wide, and half as high but for 4:2:2; NV12's two
+    // interleaved in one plane.
+    auto chromaWidth = [&](int w) {
+        return layout == Layout::NV12 ? 2 * ((w + 1) / 2) : (w + 1) / 2;
+    };
+    auto chromaHeight = [&](int h) { return layout == Layout::I422 ? h : (h + 1) / 2; };
+    auto planes = [&](int slot, int w, int h, uint8_t*& dy, uint8_t*& du, uint8_t*& dv) {
         size_t ySize = size_t(w) * size_t(h);
-        size_t cSize = size_t(cs) * size_t(ch);
+        size_t cSize = size_t(chromaWidth(w)) * size_t(chromaHeight(h));
         std::vector<uint8_t>& buf = m_stage[slot];
         buf.resize(ySize + 2 * cSize);
-        uint8_t* dy = buf.data();
-        uint8_t* du = dy + ySize;
-        uint8_t* dv = du + cSize;
+        dy = buf.data();
+        du = dy + ySize;
+        dv = du + cSize;
+    };
+    // One scaling stage into m_stage[slot]; the planes then read from there.
+    auto stage = [&](int slot, int w, int h, libyuv::FilterMode filter) {
+        int cs = chromaWidth(w);
+        uint8_t *dy, *du, *dv;
+        planes(slot, w, h, dy, du, dv);
         int r = -1;
         if (layout == Layout::I420)
             r = libyuv::I420Scale(y, ys, u, us, v, vs, sw, sh, dy, w, du, cs, dv, cs, w, h, filter);
@@ -110,18 +183,77 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
     }
     if ((sw != width || sh != height) && !stage(slot, width, height, libyuv::kFilterBilinear))
         return false;
+    auto convert = [&](const uint8_t* cy, int cys, const uint8_t* cu, int cus, const uint8_t* cv,
+                       int cvs, uint8_t* dst, int rows) {
+        // libyuv's ARGB is B, G, R, A in memory: the BGRA the sink takes.
+        if (layout == Layout::I420)
+            return libyuv::I420ToARGBMatrix(cy, cys, cu, cus, cv, cvs, dst, width * 4, colours,
+                                            width, rows);
+        if (layout == Layout::I422)
+            return libyuv::I422ToARGBMatrix(cy, cys, cu, cus, cv, cvs, dst, width * 4, colours,
+                                            width, rows);
+        return libyuv::NV12ToARGBMatrix(cy, cys, cu, cus, dst, width * 4, colours, width, rows);
+    };
     out.resize(size_t(width) * size_t(height) * 4);
-    // libyuv's ARGB is B, G, R, A in memory: the BGRA the sink takes.
-    int r = -1;
-    if (layout == Layout::I420)
-        r = libyuv::I420ToARGBMatrix(y, ys, u, us, v, vs, out.data(), width * 4, colours, width,
-                                     height);
-    else if (layout == Layout::I422)
-        r = libyuv::I422ToARGBMatrix(y, ys, u, us, v, vs, out.data(), width * 4, colours, width,
-                                     height);
-    else
-        r = libyuv::NV12ToARGBMatrix(y, ys, u, us, out.data(), width * 4, colours, width, height);
-    return r == 0;
+    if (!m_lumaOn && !m_chromaOn)
+        return convert(y, ys, u, us, v, vs, out.data(), height) == 0;
+    // The adjustments on the planes at the window's size, never on the decoder's own frame
+    // (the cache and the capture share it): a band of rows at a time into a small buffer
+    // that the conversion reads while it is still in the cache.
+    const int band = 16;
+    const int cw = chromaWidth(width), cBand = chromaHeight(band);
+    m_band.resize(size_t(width) * band + 2 * size_t(cw) * size_t(cBand));
+    uint8_t* by = m_band.data();
+    uint8_t* bu = by + size_t(width) * band;
+    uint8_t* bv = bu + size_t(cw) * size_t(cBand);
+    for (int row = 0; row < height; row += band) {
+        int rows = std::min(band, height - row);
+        int cRow = layout == Layout::I422 ? row : row / 2;
+        const uint8_t* py = y + ptrdiff_t(row) * ys;
+        const uint8_t* pu = u + ptrdiff_t(cRow) * us;
+        const uint8_t* pv = v + ptrdiff_t(cRow) * vs;
+        int pys = ys, pus = us, pvs = vs;
+        if (m_lumaOn) {
+            applyTable(m_luma, py, ys, by, width, width, rows);
+            py = by;
+            pys = width;
+        }
+        if (m_chromaOn) {
+            int cRows = chromaHeight(rows);
+            applyTable(m_chroma, pu, us, bu, cw, cw, cRows);
+            pu = bu;
+            pus = cw;
+            if (layout != Layout::NV12) {
+                applyTable(m_chroma, pv, vs, bv, cw, cw, cRows);
+                pv = bv;
+                pvs = cw;
+            }
+        }
+        if (convert(py, pys, pu, pus, pv, pvs, out.data() + size_t(row) * width * 4, rows) != 0)
+            return false;
+    }
+    return true;
+}
+
+void Scaler::setAdjust(const VideoAdjust& a) {
+    if (a == m_adjust)
+        return;
+    m_adjust = a;
+    // In this order on 8-bit luma, each step rounded and clamped: contrast about 128,
+    // brightness, then gamma over the video range above black (16..235).
+    double contrast = std::exp2(a.contrast / 50.0), gamma = std::exp2(-a.gamma / 50.0);
+    for (int i = 0; i < 256; ++i) {
+        int y = rounded(128 + (i - 128) * contrast);
+        y = std::clamp(y + a.brightness, 0, 255);
+        if (y > 16)
+            y = rounded(16 + 219 * std::pow((y - 16) / 219.0, gamma));
+        m_luma[i] = uint8_t(y);
+    }
+    double saturation = std::exp2(a.saturation / 50.0);
+    for (int i = 0; i < 256; ++i)
+        m_chroma[i] = rounded(128 + (i - 128) * saturation);
+    m_lumaOn = a.contrast != 0 || a.brightness != 0 || a.gamma != 0;
+    m_chromaOn = a.saturation != 0;
 }
 
 bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adjust, int width,
@@ -136,21 +268,49 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
             return false;
         in = holder.get();
     }
-    // libyuv has no brightness, contrast or saturation: adjusted pictures take libswscale.
-    bool neutral = adjust.brightness == 0 && adjust.contrast == 0 && adjust.saturation == 0;
-    if (!m_swscaleOnly && neutral && scaleYuv(in, width, height, out))
+    setAdjust(adjust);
+    bool neutral = !m_lumaOn && !m_chromaOn;
+    if ((!m_swscaleOnly || !neutral) && scaleYuv(in, width, height, out))
         return true;
+    if (!neutral) {
+        // libyuv lacks the format: libswscale makes it 8-bit 4:2:0 at its own size (the
+        // same colours and range), and the tables and libyuv take it from there.
+        SwsContext* ctx = sws_getCachedContext(
+            m_toYuv.release(), in->width, in->height, AVPixelFormat(in->format), in->width,
+            in->height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+        m_toYuv.reset(ctx);
+        if (!ctx)
+            return false;
+        int range = in->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        const int* coeffs =
+            sws_getCoefficients(in->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(ctx, coeffs, range, coeffs, range, 0, 1 << 16, 1 << 16);
+        if (!m_yuv || m_yuv->width != in->width || m_yuv->height != in->height) {
+            m_yuv.reset(av_frame_alloc());
+            if (!m_yuv)
+                return false;
+            m_yuv->format = AV_PIX_FMT_YUV420P;
+            m_yuv->width = in->width;
+            m_yuv->height = in->height;
+            if (av_frame_get_buffer(m_yuv.get(), 0) < 0) {
+                m_yuv.reset();
+                return false;
+            }
+        }
+        m_yuv->colorspace = in->colorspace;
+        m_yuv->color_range = AVColorRange(range ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG);
+        if (sws_scale(ctx, in->data, in->linesize, 0, in->height, m_yuv->data, m_yuv->linesize) !=
+            in->height)
+            return false;
+        return scaleYuv(m_yuv.get(), width, height, out);
+    }
     SwsContext* ctx = sws_getCachedContext(
         m_ctx.release(), in->width, in->height, AVPixelFormat(in->format), width, height,
         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     m_ctx.reset(ctx);
     if (!ctx)
         return false;
-    bool adjustChanged = adjust.brightness != m_adjust.brightness ||
-                         adjust.contrast != m_adjust.contrast ||
-                         adjust.saturation != m_adjust.saturation;
-    if (ctx != m_configured || adjustChanged || in->colorspace != m_space ||
-        in->color_range != m_range) {
+    if (ctx != m_configured || in->colorspace != m_space || in->color_range != m_range) {
         int space = in->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
         int srcRange = in->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
         int* invTable = nullptr;
@@ -160,12 +320,9 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
                                      &s) >= 0) {
             // Formats that are not YUV have no colour details to set; that is fine.
             sws_setColorspaceDetails(ctx, sws_getCoefficients(space), srcRange || curSrcRange,
-                                     table, 1, toFixed(adjust.brightness, 0),
-                                     toFixed(adjust.contrast, 100),
-                                     toFixed(adjust.saturation, 100));
+                                     table, 1, 0, 1 << 16, 1 << 16);
         }
         m_configured = ctx;
-        m_adjust = adjust;
         m_space = in->colorspace;
         m_range = in->color_range;
     }

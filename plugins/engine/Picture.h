@@ -12,9 +12,9 @@ namespace vimbra::engine {
 
 class Scaler {
 public:
-    // libyuv scales the formats it covers (8-bit 4:2:0, 4:2:2 and NV12 without picture
-    // adjustments), libswscale the rest; swscaleOnly takes libswscale for all (a benchmark's
-    // peer).
+    // libyuv scales the formats it covers (8-bit 4:2:0, 4:2:2 and NV12), libswscale the rest;
+    // swscaleOnly takes libswscale for all (a benchmark's peer). Adjusted pictures always
+    // take libyuv, those of other formats first made 8-bit 4:2:0 by libswscale.
     explicit Scaler(bool swscaleOnly = false) : m_swscaleOnly(swscaleOnly) {}
     // Scales (the crop of) src to width x height, top-down BGRA with stride width * 4.
     bool scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adjust, int width,
@@ -23,13 +23,20 @@ public:
 private:
     // False when libyuv does not cover the picture's format or colours.
     bool scaleYuv(const AVFrame* in, int width, int height, std::vector<uint8_t>& out);
+    void setAdjust(const VideoAdjust& adjust);
 
     bool m_swscaleOnly;
     std::vector<uint8_t> m_stage[2]; // the picture on its way to the window's size, still YUV
     SwsPtr m_ctx;
     SwsContext* m_configured = nullptr;
-    VideoAdjust m_adjust;
     int m_space = -1, m_range = -1;
+    SwsPtr m_toYuv; // other formats to 8-bit 4:2:0 for the adjustments
+    FramePtr m_yuv;
+    // The adjustments as lookup tables on the scaled planes; a step left out when neutral.
+    VideoAdjust m_adjust;
+    bool m_lumaOn = false, m_chromaOn = false;
+    uint8_t m_luma[256] = {}, m_chroma[256] = {};
+    std::vector<uint8_t> m_band; // adjusted rows on their way to the conversion
 };
 
 // A 24-bit BMP of the whole frame at its own size, by libavcodec's BMP encoder.

@@ -277,14 +277,18 @@ int32_t PluginHost::DLL_SetVideoPara(void* block) {
     if (!block)
         return DECODER_ERR_PARAM;
     auto* b = static_cast<VideoParaBlock*>(block);
-    for (int v : {b->iBrightness, b->iContrast, b->iSaturation, b->iHue})
+    // Gamma only from a block that says it has one; the specified block sets it neutral.
+    int gamma = 0;
+    if (b->tag.nVersion == DECODER_VIDEO_PARA_GAMMA)
+        gamma = static_cast<VideoParaGammaBlock*>(block)->iGamma;
+    for (int v : {b->iBrightness, b->iContrast, b->iSaturation, b->iHue, gamma})
         if (v < -100 || v > 100)
             return DECODER_ERR_PARAM;
     // Turning the hue is not something the scaler can do; refuse rather than half-apply.
     if (b->iHue != 0)
         return DECODER_ERR_NOT_SUPPORTED;
     return call([&] {
-        m_adjust = VideoAdjust{b->iBrightness, b->iContrast, b->iSaturation};
+        m_adjust = VideoAdjust{b->iBrightness, b->iContrast, b->iSaturation, gamma};
         if (m_engine)
             m_engine->setAdjust(m_adjust);
         return DECODER_OK;
@@ -300,6 +304,8 @@ int32_t PluginHost::DLL_GetVideoPara(void* block) {
         b->iContrast = m_adjust.contrast;
         b->iSaturation = m_adjust.saturation;
         b->iHue = 0;
+        if (b->tag.nVersion == DECODER_VIDEO_PARA_GAMMA)
+            static_cast<VideoParaGammaBlock*>(block)->iGamma = m_adjust.gamma;
         return DECODER_OK;
     });
 }

@@ -267,13 +267,21 @@ TEST(MediaInfoTest, ProbeWhileAnotherFilePlays) {
             ++rounds;
         }
     });
+    // Playback goes on while the other thread probes and checks: a second of pictures (25)
+    // comes while at least one round has run. Waited for rather than timed, as a loaded
+    // machine slows both.
     const int64_t from = lib.screen->frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const int64_t to = lib.screen->frame();
+    const bool played = lib.screen->waitFor([&](Screen& s) {
+        if (s.pixels.empty())
+            return false;
+        const int64_t shown = framecode::read(
+            {s.pixels.data(), s.width, s.height, s.width * 4, framecode::PixelFormat::Bgra32});
+        return shown >= from + 25 && rounds.load() > 0;
+    });
     done = true;
     prober.join();
-    EXPECT_GE(to, from + 25) << "from " << from; // a second of 25 pictures at least
-    EXPECT_GT(rounds.load(), 0);
+    EXPECT_TRUE(played) << "from " << from << " to " << lib.screen->frame() << " in "
+                        << rounds.load() << " rounds of probing";
     // The mpg is no zlk: that probe fails, the rest do not.
     EXPECT_EQ(failures.load(), rounds.load());
     EXPECT_EQ(lib.host.CheckState(&lib.tag), DECODER_STATE_PLAYING);

@@ -7,8 +7,13 @@
 #include "framecode.h"
 
 #include <gtest/gtest.h>
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
 
 #include <cstdlib>
+#include <cstring>
 
 using vimbra::engine::Crop;
 using vimbra::engine::FramePtr;
@@ -85,6 +90,55 @@ TEST_P(ScalerTest, LibyuvShowsWhatLibswscaleShows) {
         EXPECT_EQ(framecode::read(
                       {px->data(), c.dstW, c.dstH, c.dstW * 4, framecode::PixelFormat::Bgra32}),
                   4242);
+}
+
+double meanDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t n) {
+    int64_t diff = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (i % 4 != 3)
+            diff += std::abs(int(a[i]) - int(b[i]));
+    return double(diff) / double(n / 4 * 3);
+}
+
+// Adjusted pictures of every format take the lookup tables (formats libyuv lacks made 4:2:0
+// first, the libswscale-only scaler too) and show what the 4:2:0 picture shows adjusted;
+// the decoder's frame is never written, also when nothing is scaled.
+TEST(ScalerAdjustTest, EveryFormatShowsThe420PictureAdjusted) {
+    const VideoAdjust adjust{25, 30, 40, -20};
+    struct Size {
+        int w, h;
+    };
+    for (Size size : {Size{360, 288}, Size{720, 576}}) {
+        SCOPED_TRACE(size.w);
+        const size_t n = size_t(size.w) * size_t(size.h) * 4;
+        FramePtr base = picture(AV_PIX_FMT_YUV420P, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, 720, 576);
+        std::vector<uint8_t> want, plain;
+        ASSERT_TRUE(Scaler().scale(base.get(), Crop{}, adjust, size.w, size.h, want));
+        ASSERT_TRUE(Scaler().scale(base.get(), Crop{}, VideoAdjust{}, size.w, size.h, plain));
+        EXPECT_GT(meanDiff(want, plain, n), 10) << "not adjusted";
+        for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV420P10LE,
+                                     AV_PIX_FMT_YUV422P, AV_PIX_FMT_NV12}) {
+            SCOPED_TRACE(av_get_pix_fmt_name(format));
+            FramePtr f = picture(format, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, 720, 576);
+            FramePtr before = vimbra::engine::cloneFrame(f.get());
+            ASSERT_EQ(av_frame_make_writable(before.get()), 0); // a copy of the planes
+            for (bool swscaleOnly : {false, true}) {
+                std::vector<uint8_t> got;
+                ASSERT_TRUE(
+                    Scaler(swscaleOnly).scale(f.get(), Crop{}, adjust, size.w, size.h, got));
+                ASSERT_GE(got.size(), n);
+                EXPECT_LT(meanDiff(got, want, n), 1.5) << "swscaleOnly " << swscaleOnly;
+            }
+            const int chromaRows = -((-f->height) >> av_pix_fmt_desc_get(format)->log2_chroma_h);
+            for (int p = 0; p < 4 && f->data[p]; ++p)
+                for (int y = 0; y < (p ? chromaRows : f->height); ++y)
+                    ASSERT_EQ(std::memcmp(f->data[p] + y * f->linesize[p],
+                                          before->data[p] + y * before->linesize[p],
+                                          size_t(av_image_get_linesize(format, f->width, p))),
+                              0)
+                        << "plane " << p << " row " << y;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -158,7 +158,7 @@ TEST_F(ZelkorCraftedTest, CraftedTimesAndLengthsOpenSeekAndEnd) {
         ASSERT_EQ(seekMs(9000), DECODER_OK);
         PlayBlock play{1.0f, nullptr, tag};
         ASSERT_EQ(host.Play(&play), DECODER_OK);
-        EXPECT_TRUE(screen->waitFor([ends](Screen& s) { return s.ends > ends; }, 5000));
+        EXPECT_TRUE(screen->waitFor([ends](Screen& s) { return s.ends > ends; }));
         EXPECT_EQ(screen->frame(), c.lastFrame);
         EXPECT_EQ(host.CheckState(&tag), DECODER_STATE_PAUSED);
         FilePositionBlock pos{tag, 0.0f};
@@ -205,7 +205,7 @@ TEST_F(ZelkorCraftedTest, AFramePeriodOfYearsStillEnds) {
         const int ends = screen->endCount();
         PlayBlock play{1.0f, nullptr, tag};
         ASSERT_EQ(host.Play(&play), DECODER_OK);
-        EXPECT_TRUE(screen->waitFor([ends](Screen& s) { return s.ends > ends; }, 5000));
+        EXPECT_TRUE(screen->waitFor([ends](Screen& s) { return s.ends > ends; }));
         EXPECT_EQ(screen->frame(), last);
         EXPECT_EQ(host.CheckState(&tag), DECODER_STATE_PAUSED);
         host.FileClose(&tag);

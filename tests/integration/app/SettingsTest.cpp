@@ -113,7 +113,7 @@ TEST_P(SettingsRoundTrip, TheNextRunFindsWhatThisOneLeft) {
         wp.length = sizeof wp;
         dlg.GetWindowPlacement(&wp);
         EXPECT_EQ(CRect(wp.rcNormalPosition), rcStored);
-        EXPECT_EQ(dlg.IsZoomed() != FALSE, c.leave == Leave::Maximised);
+        EXPECT_EQ(IsZoomed(dlg.m_hWnd) != FALSE, c.leave == Leave::Maximised);
         EXPECT_EQ(dlg.IsIconic(), FALSE);
         EXPECT_EQ(PaneWidth(dlg), nPane);
         EXPECT_EQ(dlg.m_PlayList.m_bShowPlayList, !c.bHidePlayList);

@@ -259,9 +259,9 @@ TEST(PopupMenu, ReturnsOrPostsTheChoice) {
                       });
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
-    menu.AppendMenu(MF_STRING, 201, "Удалить");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING | MF_GRAYED, 202, "Закрыть");
+    AppendMenuA(menu.m_hMenu, MF_STRING, 201, "Удалить");
+    AppendMenuA(menu.m_hMenu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu.m_hMenu, MF_STRING | MF_GRAYED, 202, "Закрыть");
     struct Case {
         UINT choose;
         UINT flags;
@@ -329,12 +329,13 @@ TEST(PopupMenu, FromResourcesWithItemsGrayedByCommand) {
         ASSERT_TRUE(menu.LoadMenu(9133));
         CMenu* popup = menu.GetSubMenu(0);
         ASSERT_NE(popup, nullptr);
-        ASSERT_EQ(popup->GetMenuItemCount(), 7);
+        ASSERT_EQ(GetMenuItemCount(popup->m_hMenu), 7);
         if (c.grayDelete)
             popup->EnableMenuItem(32792, MF_BYCOMMAND | MF_GRAYED);
         if (c.grayClear)
             popup->EnableMenuItem(32793, MF_BYCOMMAND | MF_GRAYED);
-        EXPECT_EQ((popup->GetMenuState(32792, MF_BYCOMMAND) & MF_GRAYED) != 0, c.grayDelete);
+        EXPECT_EQ((GetMenuState(popup->m_hMenu, 32792, MF_BYCOMMAND) & MF_GRAYED) != 0,
+                  c.grayDelete);
         static UINT s_choose;
         static BOOL s_accepted;
         s_choose = c.choose;

@@ -100,7 +100,7 @@ public:
         CDialog::OnDestroy();
     }
     afx_msg void OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL) {
-        popups.emplace_back(pPopup->GetMenuItemID(0), nIndex);
+        popups.emplace_back(GetMenuItemID(pPopup->m_hMenu, 0), nIndex);
     }
     afx_msg void OnCommandRange(UINT id) { commands.push_back(id); }
     afx_msg void OnExit() { EndDialog(0); }

@@ -142,7 +142,8 @@ TEST(PatternBrush, MonochromePatternsTakeTheContextsColours) {
     FillRect(mem, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
     HGDIOBJ oldPen = SelectObject(mem, GetStockObject(NULL_PEN));
     SelectObject(mem, pattern);
-    Rectangle(mem, 1, 1, 9, 9); // the interior is the brush's, tiled from the origin too
+    RECT inner{1, 1, 9, 9}; // tiled from the origin, not from the rectangle
+    FillRect(mem, &inner, pattern);
     EXPECT_EQ(GetPixel(mem, 2, 2), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(mem, 3, 2), RGB(0, 255, 0));
     EXPECT_EQ(GetPixel(mem, 3, 3), RGB(255, 255, 255));

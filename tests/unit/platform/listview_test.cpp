@@ -481,7 +481,8 @@ TEST(Drops, ReachTheWindowThatAcceptsFilesWithTheirNamesWhole) {
     int live = VpLiveHandleCount();
 
     POINT onList = f.at(1);
-    MapWindowPoints(f.list(), f.top, &onList, 1);
+    ClientToScreen(f.list(), &onList);
+    ScreenToClient(f.top, &onList);
     ASSERT_TRUE(VpDropFiles(f.top, onList.x, onList.y, names, 5))
         << "the list passes it to the pane";
     ASSERT_TRUE(VpDropFiles(video, 10, 10, names, 1));
@@ -493,12 +494,11 @@ TEST(Drops, ReachTheWindowThatAcceptsFilesWithTheirNamesWhole) {
 
     EXPECT_EQ(DragQueryFileA(f.pane.lastDrop, 0xFFFFFFFF, nullptr, 0), 0u)
         << "the drop is freed after its message";
-    DragFinish(f.pane.lastDrop); // safe after that
     EXPECT_EQ(VpLiveHandleCount(), live);
 }
 
 // The queries on a drop's handle, taken from the queue before it is dispatched: the count,
-// a name's length without its NUL, a copy truncated to the buffer, the point.
+// a name's length without its NUL, a copy truncated to the buffer.
 TEST(Drops, TheNameQueriesCountMeasureAndTruncate) {
     Fixture f;
     HWND pane = f.pane.m_hWnd;
@@ -525,10 +525,6 @@ TEST(Drops, TheNameQueriesCountMeasureAndTruncate) {
             EXPECT_STREQ(buf, q.copied) << q.index << "/" << q.cch;
         }
     }
-    POINT pt{};
-    EXPECT_TRUE(DragQueryPoint(h, &pt));
-    EXPECT_EQ(pt.x, 20);
-    EXPECT_EQ(pt.y, 30);
     DispatchMessageA(&m);
     ASSERT_EQ(f.pane.drops.size(), 1u);
     EXPECT_EQ(f.pane.drops[0], (std::vector<std::string>{"/a/b c.mpg", "/x/y"}));

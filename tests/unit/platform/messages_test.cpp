@@ -147,13 +147,11 @@ TEST(Timers, CoalescedAndRemovedByKillTimer) {
     HWND h = create(WS_OVERLAPPED, 0, 0, 10, 10);
     ASSERT_EQ(SetTimer(h, 1, 10, nullptr), 1u);
     // Let Qt's timer fire several times without our queue being read.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);
-    while (std::chrono::steady_clock::now() < until)
-        WaitMessage();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     MSG m;
     // On a loaded machine the first tick may come late: wait until one is due.
     for (int i = 0; i < 200 && !PeekMessageA(&m, h, WM_TIMER, WM_TIMER, PM_NOREMOVE); ++i)
-        WaitMessage();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int count = 0;
     while (PeekMessageA(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE)) {
         EXPECT_EQ(m.wParam, 1u);

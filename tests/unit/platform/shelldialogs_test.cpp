@@ -138,14 +138,13 @@ TEST(FolderBrowser, TheRequestAndTheChosenFolderAsAnItemList) {
     struct Case {
         std::string answer; // "" for Cancel
         bool chosen;
-        bool fitsMaxPath;
         std::string path, displayName;
     } cases[] = {
-        {dir + "/", true, true, dir, dir.substr(5)},
-        {deep, true, false, deep, "Папка с длинным именем"},
-        {"/", true, true, "/", "/"},
-        {"", false, false, "", ""},
-        {dir + "/missing", false, false, "", ""}, // only file-system folders
+        {dir + "/", true, dir, dir.substr(5)},
+        {deep, true, deep, "Папка с длинным именем"},
+        {"/", true, "/", "/"},
+        {"", false, "", ""},
+        {dir + "/missing", false, "", ""}, // only file-system folders
     };
     for (const Case& c : cases) {
         asked.answer = c.answer.empty() ? nullptr : c.answer.c_str();
@@ -167,11 +166,6 @@ TEST(FolderBrowser, TheRequestAndTheChosenFolderAsAnItemList) {
             continue;
         }
         EXPECT_EQ(display, c.displayName);
-        char path[MAX_PATH];
-        EXPECT_EQ(SHGetPathFromIDListA(pidl, path), c.fitsMaxPath) << c.answer;
-        if (c.fitsMaxPath) {
-            EXPECT_EQ(path, c.path);
-        }
         std::vector<char> big(32768);
         ASSERT_TRUE(SHGetPathFromIDListEx(pidl, big.data(), (DWORD)big.size(), GPFIDL_DEFAULT));
         EXPECT_EQ(big.data(), c.path);
@@ -179,17 +173,6 @@ TEST(FolderBrowser, TheRequestAndTheChosenFolderAsAnItemList) {
             << "no room for the NUL";
         CoTaskMemFree(pidl);
     }
-
-    // A root given as an item list is asked with its path.
-    PIDLIST_ABSOLUTE root = ILCreateFromPathA(dir.c_str());
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(ILCreateFromPathA((dir + "/missing").c_str()), nullptr);
-    BROWSEINFOA bi{};
-    bi.pidlRoot = root;
-    asked.answer = nullptr;
-    EXPECT_EQ(SHBrowseForFolderA(&bi), nullptr);
-    EXPECT_EQ(asked.root, dir);
-    ILFree(root);
 
     VpSetFolderBrowserResponder(nullptr, nullptr);
     DestroyWindow(owner);

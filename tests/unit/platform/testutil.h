@@ -5,6 +5,7 @@
 #include <afx.h>
 #include <vp_test.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -82,8 +83,8 @@ inline std::string runCommand(const std::string& cmd, int* status) {
 // Runs the loop for about ms, and in any case until nothing is left to dispatch or paint.
 inline void pump(DWORD ms = 50) {
     VpPumpPending();
-    DWORD start = GetTickCount();
-    VpPumpUntilFn([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    VpPumpUntilFn([&] { return std::chrono::steady_clock::now() >= end; }, ms + 1000);
     VpPumpPending();
 }
 

@@ -192,7 +192,6 @@ TEST(CString, CaseOfLettersBeyondAscii) {
     for (const Case& c : cases) {
         CString a(c.a), b(c.b);
         EXPECT_EQ(a.CompareNoCase(c.b) == 0, c.same) << c.a << " / " << c.b;
-        EXPECT_EQ(lstrcmpiA(c.a, c.b) == 0, c.same) << c.a;
         CString la = a, lb = b, ua = a;
         la.MakeLower();
         lb.MakeLower();

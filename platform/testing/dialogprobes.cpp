@@ -1,6 +1,5 @@
 // Test support (vp_test.h) for the dialogs Qt draws for the layer (file dialogs, message boxes,
 // the print dialog): the texts they show, typing into them, their name completion list.
-#include "backend.h"
 #include "vp_test.h"
 
 #include <QAbstractButton>
@@ -17,8 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-using namespace vp;
 
 namespace {
 // A mnemonic's marker is no text the user reads.

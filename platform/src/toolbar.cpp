@@ -1,52 +1,16 @@
-// Image lists, the toolbar control (buttons from an image list, separators of given widths,
+// The toolbar control (buttons from an image list, separators of given widths,
 // checked/enabled/pressed states, WM_COMMAND on click) and the tooltip control (tools by
-// rectangle, shown after a hover delay with Qt's tooltip).
-#include "backend.h"
-#include "vp_test.h"
-
-#include <QApplication>
-#include <QCursor>
-#include <QPainter>
-#include <QToolTip>
+// rectangle, shown after a hover delay with the toolkit's tooltip).
+#include "internal.h"
+#include "toolkit.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace vp {
-
-struct ImageList : Object {
-    ImageList() : Object(Kind::ImageList) {}
-    int cx = 16, cy = 16;
-    std::vector<QImage> images; // ARGB32 premultiplied, the mask colour made transparent
-};
-
-static std::shared_ptr<ImageList> imageList(HIMAGELIST h) {
-    return handles().get<ImageList>(h, Kind::ImageList);
-}
-
-// A strip of images il.cx x il.cy logical pixels, drawn at scale device pixels per logical one
-// (a strip of the double-resolution variant of a bitmap resource has scale 2).
-static int addStrip(ImageList& il, const QImage& strip, COLORREF mask, int scale = 1) {
-    if (strip.isNull() || il.cx <= 0)
-        return -1;
-    int first = (int)il.images.size();
-    QImage src = strip.convertToFormat(QImage::Format_ARGB32);
-    QRgb key = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask));
-    const int cx = il.cx * scale, cy = il.cy * scale;
-    for (int x = 0; x + cx <= src.width(); x += cx) {
-        QImage img = src.copy(x, 0, cx, std::min(cy, src.height()));
-        img.setDevicePixelRatio(scale);
-        if (mask != CLR_NONE)
-            for (int y = 0; y < img.height(); ++y) {
-                auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-                for (int i = 0; i < img.width(); ++i)
-                    if ((row[i] & 0xffffff) == (key & 0xffffff))
-                        row[i] = 0;
-            }
-        il.images.push_back(img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    }
-    return first;
-}
 
 // ---- toolbar ----
 namespace {
@@ -60,32 +24,33 @@ struct Toolbar {
 };
 std::map<HWND, Toolbar> g_bars;
 
-QSize buttonSize(const Toolbar& t) {
-    int icx = 16, icy = 15;
-    if (auto il = imageList(t.images)) {
-        icx = il->cx;
-        icy = il->cy;
-    }
+SIZE buttonSize(const Toolbar& t) {
+    SIZE image{16, 15};
+    toolkit::imageListSize(t.images, image);
     // As the Windows control does: at least the image plus its 7 x 6 pixel frame.
-    return QSize(std::max(t.reqCx, icx + 7), std::max(t.reqCy, icy + 6));
+    return SIZE{std::max(t.reqCx, (int)image.cx + 7), std::max(t.reqCy, (int)image.cy + 6)};
 }
 
-QRect itemRect(const Toolbar& t, int index) {
-    QSize b = buttonSize(t);
+RECT itemRect(const Toolbar& t, int index) {
+    SIZE b = buttonSize(t);
     int x = 0;
     for (int i = 0; i < (int)t.buttons.size(); ++i) {
         const TBBUTTON& btn = t.buttons[(size_t)i];
         if (btn.fsState & TBSTATE_HIDDEN) {
             if (i == index)
-                return QRect();
+                return RECT{};
             continue;
         }
-        int w = (btn.fsStyle & TBSTYLE_SEP) ? (btn.iBitmap > 0 ? btn.iBitmap : 8) : b.width();
+        int w = (btn.fsStyle & TBSTYLE_SEP) ? (btn.iBitmap > 0 ? btn.iBitmap : 8) : (int)b.cx;
         if (i == index)
-            return QRect(x, 2, w, b.height());
+            return RECT{x, 2, x + w, 2 + (int)b.cy};
         x += w;
     }
-    return QRect();
+    return RECT{};
+}
+
+bool inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
 int indexOf(const Toolbar& t, int id) {
@@ -97,12 +62,12 @@ int indexOf(const Toolbar& t, int id) {
 
 int hit(const Toolbar& t, int x, int y) {
     for (int i = 0; i < (int)t.buttons.size(); ++i)
-        if (!(t.buttons[(size_t)i].fsStyle & TBSTYLE_SEP) && itemRect(t, i).contains(x, y))
+        if (!(t.buttons[(size_t)i].fsStyle & TBSTYLE_SEP) && inside(itemRect(t, i), x, y))
             return i;
     return -1;
 }
 
-void paintToolbar(HWND h, Toolbar& t) {
+void paintToolbar(HWND h, const Toolbar& t) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     if (!dc)
@@ -110,64 +75,29 @@ void paintToolbar(HWND h, Toolbar& t) {
     RECT rc;
     GetClientRect(h, &rc);
     FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
-    auto il = imageList(t.images);
-    auto dcObj = handles().get<DC>(dc, Kind::DC);
-    if (dcObj)
-        withTarget(*dcObj, [&](QImage& img, QPoint o, QRect clip) {
-            QPainter p(&img);
-            p.setClipRect(clip);
-            p.translate(o);
-            for (int i = 0; i < (int)t.buttons.size(); ++i) {
-                const TBBUTTON& b = t.buttons[(size_t)i];
-                QRect r = itemRect(t, i);
-                if (r.isNull())
-                    continue;
-                if (b.fsStyle & TBSTYLE_SEP) {
-                    continue; // flat bars show gaps for separators
-                }
-                bool enabled = b.fsState & TBSTATE_ENABLED;
-                bool down = (b.fsState & TBSTATE_CHECKED) ||
-                            ((b.fsState & TBSTATE_PRESSED) && t.pressedInside);
-                if (down) {
-                    if (b.fsState & TBSTATE_CHECKED)
-                        p.fillRect(r.adjusted(1, 1, -1, -1), toQColor(sysColor(COLOR_3DLIGHT)));
-                    p.setPen(toQColor(sysColor(COLOR_BTNSHADOW)));
-                    p.drawLine(r.topLeft(), r.topRight());
-                    p.drawLine(r.topLeft(), r.bottomLeft());
-                    p.setPen(toQColor(sysColor(COLOR_BTNHIGHLIGHT)));
-                    p.drawLine(r.bottomLeft(), r.bottomRight());
-                    p.drawLine(r.topRight(), r.bottomRight());
-                }
-                if (!il || b.iBitmap < 0 || b.iBitmap >= (int)il->images.size())
-                    continue;
-                const QImage& image = il->images[(size_t)b.iBitmap];
-                const QSize size = image.deviceIndependentSize().toSize();
-                QPoint at(r.left() + (r.width() - size.width()) / 2 + (down ? 1 : 0),
-                          r.top() + (r.height() - size.height()) / 2 + (down ? 1 : 0));
-                if (enabled) {
-                    p.drawImage(at, image);
-                } else {
-                    // Disabled: the picture's shape embossed, highlight below shadow.
-                    QImage shape = image;
-                    auto tint = [&](QColor c) {
-                        QImage s = shape;
-                        QPainter sp(&s);
-                        sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                        sp.fillRect(s.rect(), c);
-                        return s;
-                    };
-                    p.drawImage(at + QPoint(1, 1), tint(toQColor(sysColor(COLOR_BTNHIGHLIGHT))));
-                    p.drawImage(at, tint(toQColor(sysColor(COLOR_BTNSHADOW))));
-                }
-            }
-        });
+    std::vector<toolkit::ButtonLook> looks;
+    for (int i = 0; i < (int)t.buttons.size(); ++i) {
+        const TBBUTTON& b = t.buttons[(size_t)i];
+        RECT r = itemRect(t, i);
+        // Flat bars show gaps for separators.
+        if (r.right <= r.left || (b.fsStyle & TBSTYLE_SEP))
+            continue;
+        toolkit::ButtonLook look;
+        look.rect = r;
+        look.image = b.iBitmap;
+        look.enabled = b.fsState & TBSTATE_ENABLED;
+        look.checked = b.fsState & TBSTATE_CHECKED;
+        look.down = look.checked || ((b.fsState & TBSTATE_PRESSED) && t.pressedInside);
+        looks.push_back(look);
+    }
+    toolkit::drawButtons(dc, t.images, looks);
     EndPaint(h, &ps);
 }
 
 void relay(const Toolbar& t, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!t.tooltip || !IsWindow(t.tooltip))
         return;
-    MSG m{h, msg, wp, lp, GetTickCount(), {}};
+    MSG m{h, msg, wp, lp, tickCount(), {}};
     SendMessageA(t.tooltip, TTM_RELAYEVENT, 0, (LPARAM)&m);
 }
 } // namespace
@@ -191,8 +121,8 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     case TB_GETBUTTONSIZE: {
-        QSize b = buttonSize(t);
-        return MAKELONG(b.width(), b.height());
+        SIZE b = buttonSize(t);
+        return MAKELONG(b.cx, b.cy);
     }
     case TB_SETBITMAPSIZE:
         return TRUE;
@@ -243,8 +173,7 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto* r = reinterpret_cast<RECT*>(lp);
         if (!r || i < 0 || i >= (int)t.buttons.size())
             return FALSE;
-        QRect q = itemRect(t, i);
-        *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+        *r = itemRect(t, i);
         return TRUE;
     }
     case TB_ENABLEBUTTON:
@@ -305,7 +234,7 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (info->dwMask & TBIF_LPARAM)
                 info->lParam = b.dwData;
             if (info->dwMask & TBIF_SIZE)
-                info->cx = (WORD)itemRect(t, i).width();
+                info->cx = (WORD)(itemRect(t, i).right - itemRect(t, i).left);
             return i;
         }
         if (info->dwMask & TBIF_COMMAND)
@@ -336,9 +265,9 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEMOVE: {
         relay(t, h, msg, wp, lp);
         if (t.pressed >= 0) {
-            bool inside = itemRect(t, t.pressed).contains(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-            if (inside != t.pressedInside) {
-                t.pressedInside = inside;
+            bool in = inside(itemRect(t, t.pressed), GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            if (in != t.pressedInside) {
+                t.pressedInside = in;
                 InvalidateRect(h, nullptr, TRUE);
             }
         }
@@ -372,9 +301,9 @@ LRESULT toolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         TBBUTTON& b = t.buttons[(size_t)i];
         b.fsState &= (BYTE)~TBSTATE_PRESSED;
-        bool inside = itemRect(t, i).contains(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        bool in = inside(itemRect(t, i), GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         InvalidateRect(h, nullptr, TRUE);
-        if (inside && (b.fsState & TBSTATE_ENABLED)) {
+        if (in && (b.fsState & TBSTATE_ENABLED)) {
             if (b.fsStyle & TBSTYLE_CHECK)
                 b.fsState ^= TBSTATE_CHECKED;
             int id = b.idCommand;
@@ -421,7 +350,7 @@ int findTool(const Tips& t, HWND hwnd, UINT_PTR id) {
 void hideTip(HWND h, Tips& t) {
     KillTimer(h, 1);
     if (t.shown)
-        QToolTip::hideText();
+        toolkit::hideToolTip();
     t.shown = false;
 }
 } // namespace
@@ -541,8 +470,8 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 const TOOLINFOA& ti = t.tools[(size_t)t.current].info;
                 POINT below{ti.rect.left, ti.rect.bottom};
                 ClientToScreen(ti.hwnd, &below);
-                QToolTip::showText(QPoint(below.x, below.y + 2),
-                                   QString::fromUtf8(t.tools[(size_t)t.current].text.c_str()));
+                toolkit::showToolTip(POINT{below.x, below.y + 2},
+                                     t.tools[(size_t)t.current].text.c_str());
                 t.shown = true;
             }
         }
@@ -555,88 +484,3 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace vp
 
 using namespace vp;
-
-VP_API HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int) {
-    if (cx <= 0 || cy <= 0)
-        return nullptr;
-    ensureInitialized();
-    auto il = std::make_shared<ImageList>();
-    il->cx = cx;
-    il->cy = cy;
-    return static_cast<HIMAGELIST>(handles().add(il));
-}
-
-VP_API HIMAGELIST ImageList_LoadImageA(HINSTANCE hi, LPCSTR name, int cx, int, COLORREF mask,
-                                       UINT type, UINT) {
-    if (type != IMAGE_BITMAP)
-        return nullptr;
-    HBITMAP bmp = LoadBitmapA(hi, name);
-    if (!bmp)
-        return nullptr;
-    auto b = handles().get<Bitmap>(bmp, Kind::Bitmap);
-    HIMAGELIST h = ImageList_Create(cx, b->image.height(), ILC_MASK, 0, 0);
-    if (h) {
-        // On a screen scaled by 2 or more, the bitmap's double-resolution variant, when there
-        // is one of exactly twice the size, is what the list shows.
-        QImage sharp;
-        if (deviceScale() >= 2 && IS_INTRESOURCE(name))
-            if (const VP_RAWRESOURCE* r = findRawResource(VP_RT_BITMAP_2X, (UINT)(ULONG_PTR)name))
-                sharp = QImage::fromData(r->data, (int)r->size, "BMP");
-        if (!sharp.isNull() && sharp.size() == b->image.size() * 2)
-            addStrip(*imageList(h), sharp, mask, 2);
-        else
-            addStrip(*imageList(h), b->image, mask);
-    }
-    DeleteObject(bmp);
-    return h;
-}
-
-VP_API int ImageList_AddMasked(HIMAGELIST h, HBITMAP bmp, COLORREF mask) {
-    auto il = imageList(h);
-    auto b = handles().get<Bitmap>(bmp, Kind::Bitmap);
-    if (!il || !b)
-        return -1;
-    return addStrip(*il, b->image, mask);
-}
-
-VP_API BOOL ImageList_Destroy(HIMAGELIST h) {
-    return handles().remove(h) ? TRUE : FALSE;
-}
-VP_API int ImageList_GetImageCount(HIMAGELIST h) {
-    auto il = imageList(h);
-    return il ? (int)il->images.size() : 0;
-}
-VP_API BOOL ImageList_GetIconSize(HIMAGELIST h, int* cx, int* cy) {
-    auto il = imageList(h);
-    if (!il)
-        return FALSE;
-    if (cx)
-        *cx = il->cx;
-    if (cy)
-        *cy = il->cy;
-    return TRUE;
-}
-VP_API BOOL ImageList_Draw(HIMAGELIST h, int i, HDC hdc, int x, int y, UINT) {
-    auto il = imageList(h);
-    auto dc = handles().get<DC>(hdc, Kind::DC);
-    if (!il || !dc || i < 0 || i >= (int)il->images.size())
-        return FALSE;
-    withTarget(*dc, [&](QImage& img, QPoint o, QRect clip) {
-        QPainter p(&img);
-        p.setClipRect(clip);
-        p.drawImage(QPoint(x, y) + o, il->images[(size_t)i]);
-    });
-    return TRUE;
-}
-
-VP_API int VpGetShownToolTip(LPSTR buf, int n) {
-    if (!QToolTip::isVisible())
-        return 0;
-    QByteArray text = QToolTip::text().toUtf8();
-    if (buf && n > 0) {
-        int len = std::min<int>((int)text.size(), n - 1);
-        memcpy(buf, text.constData(), (size_t)len);
-        buf[len] = '\0';
-    }
-    return (int)text.size();
-}

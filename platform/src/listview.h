@@ -2,7 +2,9 @@
 // scroll bars, and the helpers that painting and input both use. Internal to the backend.
 #pragma once
 
-#include "backend.h"
+#include "internal.h"
+#include "toolkit.h"
+#include "winapi.h"
 
 #include <deque>
 #include <map>

@@ -1,7 +1,5 @@
 // Test support (vp_test.h): input through Qt's event path, what a window shows, live handles.
-#include "backend.h"
-#include "vp_test.h"
-#include "widgets.h"
+#include "layer.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -20,7 +18,7 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace vp;
+using namespace vptesting;
 
 namespace {
 // The Qt widget under a point of the window's client area, and the point in its coordinates.
@@ -282,7 +280,7 @@ VP_API BOOL VpClickMenuItem(HWND h, UINT id) {
         return FALSE;
     auto actions = w->frame->menuBar()->actions();
     // Find the bar's popup holding the command, by our own menu model.
-    auto bar = handles().get<Menu>(w->menu, Kind::Menu);
+    auto bar = menuOf(w->menu);
     if (!bar)
         return FALSE;
     int ai = 0;
@@ -293,7 +291,7 @@ VP_API BOOL VpClickMenuItem(HWND h, UINT id) {
         ++ai;
         if (!barAction || !item.sub || !barAction->menu())
             continue;
-        auto sub = handles().get<Menu>(item.sub, Kind::Menu);
+        auto sub = menuOf(item.sub);
         if (!sub)
             continue;
         for (size_t i = 0; i < sub->items.size(); ++i) {
@@ -401,7 +399,7 @@ VP_API COLORREF VpGetClientPixel(HWND h, int x, int y) {
 }
 
 VP_API int VpLiveHandleCount(void) {
-    return handles().liveCount();
+    return layer().liveHandles();
 }
 
 // A drop as a file manager makes it: a text/uri-list of file URIs with the paths' bytes
@@ -432,43 +430,4 @@ VP_API BOOL VpDropFiles(HWND h, int x, int y, const char* const* paths, int coun
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
     return drop.isAccepted();
-}
-
-// ---- dropped files ----
-VP_API UINT DragQueryFileA(HDROP h, UINT i, LPSTR buf, UINT cch) {
-    auto d = handles().get<Drop>(h, Kind::Drop);
-    if (!d)
-        return 0;
-    if (i == 0xFFFFFFFFu)
-        return (UINT)d->files.size();
-    if (i >= d->files.size())
-        return 0;
-    const std::string& f = d->files[i];
-    if (!buf || cch == 0)
-        return (UINT)f.size();
-    UINT n = std::min<UINT>((UINT)f.size(), cch - 1);
-    memcpy(buf, f.data(), n);
-    buf[n] = '\0';
-    return n;
-}
-VP_API BOOL DragQueryPoint(HDROP h, LPPOINT pt) {
-    auto d = handles().get<Drop>(h, Kind::Drop);
-    if (!d || !pt)
-        return FALSE;
-    *pt = d->pt;
-    return TRUE;
-}
-VP_API void DragFinish(HDROP h) {
-    handles().remove(h);
-}
-VP_API void DragAcceptFiles(HWND h, BOOL accept) {
-    auto w = uiWindow(h);
-    if (!w)
-        return;
-    if (accept)
-        w->exStyle |= WS_EX_ACCEPTFILES;
-    else
-        w->exStyle &= ~WS_EX_ACCEPTFILES;
-    if (w->widget)
-        w->widget->setAcceptDrops(accept);
 }

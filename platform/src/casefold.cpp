@@ -2,8 +2,7 @@
 // decoded, mapped by Unicode's simple case mapping and encoded again; bytes that do not form a
 // sequence stay as they are.
 #include "internal.h"
-
-#include <QChar>
+#include "toolkit.h"
 
 #include <cstring>
 
@@ -88,7 +87,7 @@ public:
         m_i += len;
         if (cp < 0)
             return c; // not UTF-8: the byte as it is
-        char32_t m = m_upper ? QChar::toUpper((char32_t)cp) : QChar::toLower((char32_t)cp);
+        char32_t m = toolkit::mapCase((char32_t)cp, m_upper);
         m_n = encode(m_buf, m);
         m_k = 1;
         return (unsigned char)m_buf[0];
@@ -153,7 +152,3 @@ int compareNoCase(std::string_view a, std::string_view b) {
 }
 
 } // namespace vp
-
-VP_API int lstrcmpiA(LPCSTR a, LPCSTR b) {
-    return vp::compareNoCase(a ? a : "", b ? b : "");
-}

@@ -5,12 +5,8 @@
 // parent draws or sets in custom drawing is what shows.
 #include "listview.h"
 
-#include <QApplication>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionSlider>
-
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace vp::listview {
@@ -183,11 +179,11 @@ LRESULT notify(HWND h, UINT code, NMHDR* hdr) {
 }
 UINT keyFlags() {
     UINT f = 0;
-    if (GetKeyState(VK_CONTROL) < 0)
+    if (toolkit::keyState(VK_CONTROL) < 0)
         f |= LVKF_CONTROL;
-    if (GetKeyState(VK_SHIFT) < 0)
+    if (toolkit::keyState(VK_SHIFT) < 0)
         f |= LVKF_SHIFT;
-    if (GetKeyState(VK_MENU) < 0)
+    if (toolkit::keyState(VK_MENU) < 0)
         f |= LVKF_ALT;
     return f;
 }
@@ -258,7 +254,7 @@ void key(HWND h, ListState& s, WPARAM vk) {
         to = count(s) - 1;
         break;
     case VK_SPACE:
-        if (from >= 0 && GetKeyState(VK_CONTROL) < 0 && !(styleOf(h) & LVS_SINGLESEL))
+        if (from >= 0 && toolkit::keyState(VK_CONTROL) < 0 && !(styleOf(h) & LVS_SINGLESEL))
             setState(h, s, from, (s.items[(size_t)from].state & LVIS_SELECTED) ? 0 : LVIS_SELECTED,
                      LVIS_SELECTED);
         else if (from >= 0)
@@ -269,8 +265,8 @@ void key(HWND h, ListState& s, WPARAM vk) {
     }
     to = std::clamp(to, 0, count(s) - 1);
     bool single = styleOf(h) & LVS_SINGLESEL;
-    bool shift = GetKeyState(VK_SHIFT) < 0 && !single,
-         ctrl = GetKeyState(VK_CONTROL) < 0 && !single;
+    bool shift = toolkit::keyState(VK_SHIFT) < 0 && !single,
+         ctrl = toolkit::keyState(VK_CONTROL) < 0 && !single;
     if (shift) {
         int a = s.anchor >= 0 && s.anchor < count(s) ? s.anchor : (from >= 0 ? from : to);
         s.anchor = a;

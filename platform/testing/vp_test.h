@@ -2,72 +2,19 @@
 // the UI as a user would and to see what it shows. Production code never calls these.
 #pragma once
 
-#include "winapi.h"
-
-// Makes the calling thread the UI thread and starts the backend (the program's main() does
-// this itself). argv may be null. Idempotent.
-VP_API void VpInitialize(int argc, char** argv);
+#include "vp_test_requests.h"
 
 // The folder LoadLibraryA takes a bare library name from, in place of the program's own (a test
 // executable stands outside the program folder). Null restores the program's folder.
 VP_API void VpSetProgramFolder(LPCSTR folder);
 
-// Message boxes and (later) the common dialogs ask the responder instead of a user when one is
-// set. It gets what was asked and returns the button the "user" presses (IDOK, IDYES, ...).
-typedef struct tagVP_MSGBOXREQUEST {
-    HWND owner;
-    LPCSTR text;
-    LPCSTR caption;
-    UINT type; // MB_ flags as passed: buttons, icon, default button
-} VP_MSGBOXREQUEST;
-typedef int (*VP_MSGBOXRESPONDER)(const VP_MSGBOXREQUEST* request, void* context);
-// Returns the previous responder; null restores the real dialog.
+// The responders answer the layer's dialogs in place of a user (vp_test_requests.h). Each setter
+// returns the previous responder; null restores the real dialog. UI thread.
 VP_API VP_MSGBOXRESPONDER VpSetMessageBoxResponder(VP_MSGBOXRESPONDER responder, void* context);
-
-// The open and save dialogs ask the file responder, when one is set. It gets what was asked,
-// the filter split into its pairs, and returns the chosen path, several paths separated by '\n'
-// for a multiple selection, or null for Cancel. The string must live until the next call; the
-// request's strings stay valid until the next dialog.
-typedef struct tagVP_FILEDIALOGREQUEST {
-    HWND owner;
-    BOOL save;
-    LPCSTR title; // null: the default title
-    int filterCount;
-    LPCSTR filterDescriptions[16];
-    LPCSTR filterPatterns[16];
-    DWORD filterIndex;  // 1-based
-    DWORD flags;        // OFN_
-    LPCSTR initialDir;  // null when none
-    LPCSTR initialFile; // the name in lpstrFile on entry
-    LPCSTR defExt;
-} VP_FILEDIALOGREQUEST;
-typedef LPCSTR (*VP_FILEDIALOGRESPONDER)(const VP_FILEDIALOGREQUEST* request, void* context);
 VP_API VP_FILEDIALOGRESPONDER VpSetFileDialogResponder(VP_FILEDIALOGRESPONDER responder,
                                                        void* context);
-
-// The print dialog (PrintDlgA) asks the print responder, when one is set. It gets what was
-// asked and the printer the dialog would print on, and returns TRUE for Print, FALSE for Cancel.
-typedef struct tagVP_PRINTDIALOGREQUEST {
-    HWND owner;
-    DWORD flags; // PD_
-    WORD nFromPage, nToPage, nMinPage, nMaxPage;
-    int nCopies; // from the device mode with PD_USEDEVMODECOPIESANDCOLLATE
-    LPCSTR printer;
-} VP_PRINTDIALOGREQUEST;
-typedef BOOL (*VP_PRINTDIALOGRESPONDER)(const VP_PRINTDIALOGREQUEST* request, void* context);
 VP_API VP_PRINTDIALOGRESPONDER VpSetPrintDialogResponder(VP_PRINTDIALOGRESPONDER responder,
                                                          void* context);
-
-// The folder browser (SHBrowseForFolderA) asks the folder responder, when one is set. It gets
-// what was asked and returns the chosen folder's path, or null for Cancel. The string must
-// live until the call returns.
-typedef struct tagVP_FOLDERBROWSERREQUEST {
-    HWND owner;
-    LPCSTR title; // lpszTitle; null when none
-    UINT flags;   // BIF_
-    LPCSTR root;  // the path of pidlRoot; null for the top of the tree
-} VP_FOLDERBROWSERREQUEST;
-typedef LPCSTR (*VP_FOLDERBROWSERRESPONDER)(const VP_FOLDERBROWSERREQUEST* request, void* context);
 VP_API VP_FOLDERBROWSERRESPONDER VpSetFolderBrowserResponder(VP_FOLDERBROWSERRESPONDER responder,
                                                              void* context);
 
@@ -172,6 +119,19 @@ VP_API HCURSOR VpGetShownCursor(HWND hWnd);
 
 // The text of the tooltip shown now (0 when none), as UTF-8 into buf.
 VP_API int VpGetShownToolTip(LPSTR buf, int n);
+
+// Calls of the platform that only tests make, to build a menu by hand and to see what the
+// program built or drew; the program itself never needs them. Their platform's semantics.
+VP_API BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem);
+VP_API int GetMenuItemCount(HMENU hMenu);
+VP_API UINT GetMenuItemID(HMENU hMenu, int nPos);
+VP_API UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+VP_API COLORREF GetPixel(HDC hdc, int x, int y);
+VP_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+VP_API BOOL IsZoomed(HWND hWnd);
+VP_API int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
+VP_API BOOL GetClipCursor(LPRECT lpRect);
+VP_API HCURSOR GetCursor(void);
 
 // Number of live handles of each kind (leak checks in tests).
 VP_API int VpLiveHandleCount(void);

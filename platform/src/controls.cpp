@@ -1,13 +1,10 @@
 // The built-in controls: static (text, bitmap, icon, owner-drawn, rectangles) and the trackbar
-// (drawn in the Qt style's slider look).
-#include "backend.h"
-
-#include <QApplication>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionSlider>
+// (drawn as the toolkit's slider).
+#include "internal.h"
+#include "toolkit.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vp {
 
@@ -218,39 +215,28 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- trackbar ----
 namespace {
-QStyleOptionSlider sliderOption(HWND h, const TrackState& t) {
-    QStyleOptionSlider opt;
-    RECT rc;
-    GetClientRect(h, &rc);
+toolkit::SliderLook sliderLook(HWND h, const TrackState& t) {
+    toolkit::SliderLook look;
+    GetClientRect(h, &look.client);
     DWORD style = (DWORD)GetWindowLongA(h, GWL_STYLE);
-    opt.rect = QRect(0, 0, rc.right, rc.bottom);
-    opt.orientation = (style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal;
-    opt.minimum = t.min;
-    opt.maximum = std::max(t.min, t.max);
-    opt.sliderPosition = t.pos;
-    opt.sliderValue = t.pos;
-    opt.pageStep = t.page;
-    opt.singleStep = t.line;
+    look.vertical = style & TBS_VERT;
+    look.min = t.min;
+    look.max = std::max(t.min, t.max);
+    look.pos = t.pos;
+    look.page = t.page;
+    look.line = t.line;
     // Tick marks at the first and last positions, with TBS_AUTOTICKS at every TBM_SETTICFREQ
     // step, none with TBS_NOTICKS. The thumb points to the ticks' side (below unless TBS_TOP);
     // with TBS_BOTH it is two-sided, in the middle, whether ticks are drawn or not.
-    opt.tickInterval =
-        (style & TBS_AUTOTICKS) ? std::max(1, t.ticFreq) : std::max(1, opt.maximum - opt.minimum);
-    opt.tickPosition = (style & TBS_BOTH)  ? QSlider::TicksBothSides
-                       : (style & TBS_TOP) ? QSlider::TicksAbove
-                                           : QSlider::TicksBelow;
-    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    if (!(style & TBS_NOTICKS))
-        opt.subControls |= QStyle::SC_SliderTickmarks;
-    opt.palette = QApplication::palette();
-    opt.state = QStyle::State_Horizontal;
-    if (opt.orientation == Qt::Vertical)
-        opt.state = QStyle::State_None;
-    if (IsWindowEnabled(h))
-        opt.state |= QStyle::State_Enabled;
-    if (GetFocus() == h)
-        opt.state |= QStyle::State_HasFocus;
-    return opt;
+    look.tickInterval =
+        (style & TBS_AUTOTICKS) ? std::max(1, t.ticFreq) : std::max(1, look.max - look.min);
+    look.ticks = (style & TBS_BOTH)  ? toolkit::SliderTicks::Both
+                 : (style & TBS_TOP) ? toolkit::SliderTicks::Above
+                                     : toolkit::SliderTicks::Below;
+    look.ticksDrawn = !(style & TBS_NOTICKS);
+    look.enabled = IsWindowEnabled(h);
+    look.focused = GetFocus() == h;
+    return look;
 }
 
 void scrollNotify(HWND h, WORD code, int pos) {
@@ -279,30 +265,10 @@ void paintTrackbar(HWND h, TrackState& t) {
     RECT rc;
     GetClientRect(h, &rc);
     FillRect(dc, &rc, ctlColor(h, dc));
-    auto dcObj = handles().get<DC>(dc, Kind::DC);
-    QStyleOptionSlider opt = sliderOption(h, t);
-    if (dcObj)
-        withTarget(*dcObj, [&](QImage& img, QPoint o, QRect clip) {
-            QPainter p(&img);
-            p.setClipRect(clip);
-            p.translate(o);
-            QApplication::style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, nullptr);
-        });
+    toolkit::drawSlider(dc, sliderLook(h, t));
     EndPaint(h, &ps);
 }
 
-int valueAt(HWND h, const TrackState& t, int x, int y) {
-    QStyleOptionSlider opt = sliderOption(h, t);
-    QStyle* s = QApplication::style();
-    QRect groove = s->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, nullptr);
-    QRect handle = s->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, nullptr);
-    bool horz = opt.orientation == Qt::Horizontal;
-    int len = horz ? handle.width() : handle.height();
-    int start = horz ? groove.left() : groove.top();
-    int span = (horz ? groove.width() : groove.height()) - len;
-    int at = (horz ? x : y) - start - len / 2;
-    return QStyle::sliderValueFromPosition(opt.minimum, opt.maximum, at, std::max(1, span));
-}
 } // namespace
 
 LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -374,26 +340,22 @@ LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto* r = reinterpret_cast<RECT*>(lp);
         if (!r)
             return 0;
-        QStyleOptionSlider opt = sliderOption(h, t);
-        QRect q = QApplication::style()->subControlRect(
-            QStyle::CC_Slider, &opt,
-            msg == TBM_GETTHUMBRECT ? QStyle::SC_SliderHandle : QStyle::SC_SliderGroove, nullptr);
-        *r = RECT{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
+        *r = toolkit::sliderPart(sliderLook(h, t), msg == TBM_GETTHUMBRECT
+                                                       ? toolkit::SliderPart::Thumb
+                                                       : toolkit::SliderPart::Groove);
         return 0;
     }
     case WM_LBUTTONDOWN: {
         SetFocus(h);
         int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-        QStyleOptionSlider opt = sliderOption(h, t);
-        QRect handle = QApplication::style()->subControlRect(QStyle::CC_Slider, &opt,
-                                                             QStyle::SC_SliderHandle, nullptr);
-        if (handle.contains(x, y)) {
+        const toolkit::SliderLook look = sliderLook(h, t);
+        const RECT handle = toolkit::sliderPart(look, toolkit::SliderPart::Thumb);
+        if (x >= handle.left && x < handle.right && y >= handle.top && y < handle.bottom) {
             t.dragging = true;
             SetCapture(h);
             return 0;
         }
-        bool horz = opt.orientation == Qt::Horizontal;
-        bool before = horz ? x < handle.left() : y < handle.top();
+        bool before = look.vertical ? y < handle.top : x < handle.left;
         setPos(h, t, t.pos + (before ? -t.page : t.page), true);
         scrollNotify(h, before ? TB_PAGEUP : TB_PAGEDOWN, t.pos);
         scrollNotify(h, TB_ENDTRACK, t.pos);
@@ -401,7 +363,7 @@ LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOUSEMOVE:
         if (t.dragging) {
-            int v = valueAt(h, t, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            int v = toolkit::sliderValueAt(sliderLook(h, t), GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             if (v != t.pos) {
                 setPos(h, t, v, true);
                 scrollNotify(h, TB_THUMBTRACK, t.pos);
@@ -493,7 +455,4 @@ VP_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {
     // The controls are registered when the layer starts; this checks the request.
     vp::ensureInitialized();
     return icc && icc->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
-}
-VP_API void InitCommonControls(void) {
-    vp::ensureInitialized();
 }
