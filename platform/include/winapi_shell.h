@@ -49,6 +49,7 @@ typedef LPBROWSEINFOA LPBROWSEINFO;
 #define GPFIDL_ALTNAME 0x0001
 #define GPFIDL_UNCPRINTER 0x0002
 
+// Any thread: from another the browser runs on the UI thread and the caller waits.
 // The folder browser, modal; the chosen folder as an item list allocated with the shell's
 // allocator (free it with CoTaskMemFree), or null when cancelled.
 VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA lpbi);
@@ -59,6 +60,7 @@ VP_API BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPSTR pszPath, DWORD c
 // An item list for an existing folder's path (what a caller passes as pidlRoot); null when
 // the path is no folder.
 VP_API PIDLIST_ABSOLUTE ILCreateFromPathA(LPCSTR pszPath);
+// Item lists and the allocator are plain memory: any thread.
 VP_API void ILFree(PIDLIST_ABSOLUTE pidl);
 
 VP_API LPVOID CoTaskMemAlloc(SIZE_T cb);
