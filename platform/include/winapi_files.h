@@ -6,11 +6,13 @@
 #include "winapi_types.h"
 
 // ---- Text ---------------------------------------------------------------------------------
-// Without regard to case for every UTF-8 letter, as CString::CompareNoCase.
+// Any thread. Without regard to case for every UTF-8 letter, as CString::CompareNoCase.
 VP_API int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
 #define lstrcmpi lstrcmpiA
 
 // ---- Files and folders ----------------------------------------------------------------------
+// Everything in this file is plain file system work: any thread, one search or file handle on
+// one thread at a time.
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_FILE_EXISTS 80L
 

@@ -59,25 +59,31 @@ DECLARE_HANDLE(HRGN);
 typedef void* HANDLE;
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 
-// Resources as raw bytes (bitmaps and icons as their files, see resources.h)
+// Resources as raw bytes (bitmaps and icons as their files, see resources.h): any thread. They
+// are the ones registered with the layer, whatever the module handle.
 DECLARE_HANDLE(HRSRC);
 VP_API HRSRC FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
 VP_API HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);
 VP_API LPVOID LockResource(HGLOBAL hResData);
 VP_API DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 
-// Modules, files, the process
+// Modules, files, the process: any thread.
+// "X.dll" loads X.so, and a name without a "/" is looked for in the program's folder only,
+// never the working directory or the library path, so a planted library does not load.
 VP_API HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 VP_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 VP_API BOOL FreeLibrary(HMODULE hLibModule);
-VP_API HMODULE GetModuleHandleA(LPCSTR lpModuleName);
+VP_API HMODULE GetModuleHandleA(LPCSTR lpModuleName); // the program's (NULL) only
 VP_API DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 VP_API DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 VP_API BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
+// The program's name and its arguments joined by single spaces, none quoted.
 VP_API LPSTR GetCommandLineA(void);
+// Per thread, as on Windows; a call carried out on the UI thread for another thread (SendMessageA,
+// SetTimer, the common dialogs, ...) sets the UI thread's, not the caller's.
 VP_API DWORD GetLastError(void);
 VP_API void SetLastError(DWORD dwErrCode);
-VP_API DWORD GetTickCount(void);
+VP_API DWORD GetTickCount(void); // a monotonic clock's milliseconds, not the time since boot
 VP_API void Sleep(DWORD dwMilliseconds);
 VP_API int MulDiv(int nNumber, int nNumerator, int nDenominator);
 
