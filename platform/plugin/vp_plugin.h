@@ -139,14 +139,21 @@ typedef struct tagBITMAPINFO {
 #define DIB_RGB_COLORS 0
 #define SRCCOPY 0x00CC0020
 
+// Any thread, each of them (the rules above). There is one queue, the UI thread's: a NULL
+// window posts a thread message to the UI thread, not to the caller, and before the program
+// has started the layer a post fails.
 VP_API BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The client rectangle as of the window's last layout on the UI thread.
 VP_API BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 VP_API BOOL IsWindow(HWND hWnd);
 // The window's dots per inch: 96 times the whole number of device pixels per logical pixel
 // (96 at 1x, 192 at 2x); 0 for a stale handle.
 VP_API UINT GetDpiForWindow(HWND hWnd);
+// Drawing goes into the window's surface; ReleaseDC asks for it to be shown (coalesced).
 VP_API HDC GetDC(HWND hWnd);
 VP_API int ReleaseDC(HWND hWnd, HDC hDC);
+// Only 24- and 32-bit BI_RGB pictures, DIB_RGB_COLORS and SRCCOPY; anything else draws nothing
+// and returns 0.
 VP_API int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
                          int ySrc, int SrcWidth, int SrcHeight, const void* lpBits,
                          const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
