@@ -4,6 +4,11 @@
 
 #include "winapi.h"
 
+// Threads: everything here is for the UI thread, the test's main thread, and is not refused off
+// it, but VpPumpUntil and VpPumpPending, which return at once there, and VpSetProgramFolder and
+// VpLiveHandleCount, which any thread may call. The responders are called on the UI thread,
+// where a dialog asked for from another thread runs.
+
 // Makes the calling thread the UI thread and starts the backend (the program's main() does
 // this itself). argv may be null. Idempotent.
 VP_API void VpInitialize(int argc, char** argv);
