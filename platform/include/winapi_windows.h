@@ -539,8 +539,9 @@ typedef struct tagNMHDR {
 // ---- Functions ------------------------------------------------------------------------------
 // Threads: unlike Windows, where a window belongs to the thread that made it, every window
 // lives on the UI thread, and so does whatever is declared here unless its group says
-// otherwise. Calls that change a window fail off the UI thread (NULL, 0 or FALSE); those that
-// only read it (GetParent, IsWindowVisible, ...) are not refused there but read unguarded state.
+// otherwise. Most calls that change a window fail off the UI thread (NULL, 0 or FALSE); those
+// that only read it (GetParent, IsWindowVisible, ...) are not refused there but read unguarded
+// state, and so are the few changes the groups below name.
 
 // The class table has its own lock: any thread, once the UI thread has started the layer.
 VP_API ATOM RegisterClassA(const WNDCLASSA* lpWndClass);
@@ -590,6 +591,7 @@ VP_API HWND GetActiveWindow(void);
 VP_API HWND SetActiveWindow(HWND hWnd);
 VP_API BOOL SetForegroundWindow(HWND hWnd); // SetActiveWindow: the window system may refuse
 VP_API HWND SetCapture(HWND hWnd);
+// Not refused off the UI thread.
 VP_API BOOL ReleaseCapture(void);
 VP_API HWND GetCapture(void);
 // Any thread; off the UI thread the position is not held to ClipCursor's rectangle.
@@ -646,8 +648,9 @@ VP_API DWORD GetMessagePos(void);
 VP_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 VP_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
-// Dialogs: UI thread only. Templates are found by number only (MAKEINTRESOURCE), among the
-// ones registered with the layer, not in a module's resources.
+// Dialogs: UI thread only; CreateDialogParamA and DialogBoxParamA are not refused off it, and
+// would build the dialog only in part there. Templates are found by number only
+// (MAKEINTRESOURCE), among the ones registered with the layer, not in a module's resources.
 VP_API HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
 #define CreateDialogA(inst, name, parent, proc) CreateDialogParamA(inst, name, parent, proc, 0)
@@ -662,8 +665,9 @@ VP_API LONG GetDialogBaseUnits(void);
 // answer.
 VP_API int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
-// Menus: UI thread only; a change to the menu of a window's bar shows on the bar at once
-// (DrawMenuBar is kept for callers but not needed).
+// Menus: UI thread only, not refused off it but for SetMenu and DrawMenuBar. A change to the
+// menu of a window's bar shows on the bar at once (DrawMenuBar is kept for callers but not
+// needed).
 VP_API HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
 VP_API HMENU CreateMenu(void);
 VP_API HMENU CreatePopupMenu(void);
