@@ -259,7 +259,8 @@ VP_API HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientat
                          DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
                          DWORD iPitchAndFamily, LPCSTR pszFaceName);
 VP_API HFONT CreateFontIndirectA(const LOGFONTA* lplf);
-VP_API COLORREF GetSysColor(int nIndex); // fixed colours, not the desktop theme's
+// Fixed colours, not the desktop theme's.
+VP_API COLORREF GetSysColor(int nIndex);
 VP_API HBRUSH GetSysColorBrush(int nIndex);
 // UI thread only (not refused off it): they ask Qt for the primary screen.
 VP_API int GetSystemMetrics(int nIndex);

@@ -73,7 +73,8 @@ VP_API DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 VP_API HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 VP_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 VP_API BOOL FreeLibrary(HMODULE hLibModule);
-VP_API HMODULE GetModuleHandleA(LPCSTR lpModuleName); // the program's (NULL) only
+// The program's own module (a NULL name) only.
+VP_API HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 VP_API DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 VP_API DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 VP_API BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
@@ -83,7 +84,8 @@ VP_API LPSTR GetCommandLineA(void);
 // SetTimer, the common dialogs, ...) sets the UI thread's, not the caller's.
 VP_API DWORD GetLastError(void);
 VP_API void SetLastError(DWORD dwErrCode);
-VP_API DWORD GetTickCount(void); // a monotonic clock's milliseconds, not the time since boot
+// A monotonic clock's milliseconds, not the time since boot.
+VP_API DWORD GetTickCount(void);
 VP_API void Sleep(DWORD dwMilliseconds);
 VP_API int MulDiv(int nNumber, int nNumerator, int nDenominator);
 

@@ -568,7 +568,8 @@ VP_API LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
 VP_API int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 VP_API HWND GetParent(HWND hWnd);
 VP_API HWND GetWindow(HWND hWnd, UINT uCmd);
-VP_API HWND GetDesktopWindow(void); // NULL: there is no desktop window to draw on or parent to
+// NULL: there is no desktop window to draw on or parent to.
+VP_API HWND GetDesktopWindow(void);
 VP_API BOOL IsChild(HWND hWndParent, HWND hWnd);
 VP_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 VP_API int GetDlgCtrlID(HWND hWnd);
@@ -589,7 +590,8 @@ VP_API HWND SetFocus(HWND hWnd);
 VP_API HWND GetFocus(void);
 VP_API HWND GetActiveWindow(void);
 VP_API HWND SetActiveWindow(HWND hWnd);
-VP_API BOOL SetForegroundWindow(HWND hWnd); // SetActiveWindow: the window system may refuse
+// SetActiveWindow's, which the window system may refuse.
+VP_API BOOL SetForegroundWindow(HWND hWnd);
 VP_API HWND SetCapture(HWND hWnd);
 // Not refused off the UI thread.
 VP_API BOOL ReleaseCapture(void);
@@ -634,10 +636,11 @@ VP_API BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
                          UINT wRemoveMsg);
 VP_API BOOL TranslateMessage(const MSG* lpMsg);
 VP_API LRESULT DispatchMessageA(const MSG* lpMsg);
-VP_API BOOL WaitMessage(void);
-VP_API BOOL IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
 // Any thread: it sets the UI thread's quit flag and wakes its loop.
 VP_API void PostQuitMessage(int nExitCode);
+// UI thread only, as the loop above.
+VP_API BOOL WaitMessage(void);
+VP_API BOOL IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
 // UI thread only. InSendMessage is TRUE while the UI thread runs any call another thread
 // handed it (SetTimer, CreateWindowExA, ... as well as SendMessageA), not only a sent message.
 VP_API BOOL InSendMessage(void);
