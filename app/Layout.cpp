@@ -4,6 +4,8 @@
 // every layout reads back.
 #include "app/VimbraDlg.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMargin = 3;         // around the pane band
@@ -17,6 +19,9 @@ constexpr int kSplitterWidth = 2;
 constexpr int kPaneSpare = 100; // the pane takes at most the width less this
 constexpr int kLabelTop = 16;   // from the bottom, the status labels' top edge
 constexpr int kLabelBottom = 1;
+constexpr int kClockGap = 6;                // the clock label's distance from its neighbours
+constexpr int kClockLeft = 100 + kClockGap; // after the state label's right edge
+constexpr int kClockWidth = 170;            // "20.12.2026 14:32:05.120 (испр.)"
 
 bool Exists(const CWnd& wnd) {
     return ::IsWindow(wnd.GetSafeHwnd()) != FALSE;
@@ -69,6 +74,13 @@ void CVimbraDlg::LayoutControls() {
     m_TimeLabel.SetBounds(CRect(W - 95, H - kLabelTop, W - kMargin, H - kLabelBottom), FALSE);
     m_StateLabel.SetBounds(CRect(kMargin, H - kLabelTop, 100, H - kLabelBottom), FALSE);
     m_SpeedLabel.SetBounds(CRect(W - 120, H - kLabelTop, W - 100, H - kLabelBottom), FALSE);
+    // The recording's clock takes the left of the space between the state and the speed,
+    // leaving the rest to the right for a later label; it never reaches into the speed's.
+    const int nClockRight = std::min(kClockLeft + kClockWidth, W - 120 - kClockGap);
+    m_ClockLabel.SetBounds(
+        CRect(kClockLeft, H - kLabelTop, std::max(kClockLeft, nClockRight), H - kLabelBottom),
+        FALSE);
+    PlaceClockTip();
 
     // The next paint fills the status strip and draws the labels in their new places.
     Invalidate(FALSE);

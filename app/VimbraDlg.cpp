@@ -47,6 +47,8 @@ ON_COMMAND(ID_BTN_PRINT_FRAME, &CVimbraDlg::OnPrintFrame)
 ON_WM_TIMER()
 ON_WM_HSCROLL()
 ON_WM_DRAWITEM()
+ON_WM_MOUSEMOVE()
+ON_MESSAGE(WM_MOUSELEAVE, &CVimbraDlg::OnMouseLeave)
 END_MESSAGE_MAP()
 
 void CVimbraDlg::DoDataExchange(CDataExchange* pDX) {
@@ -71,11 +73,15 @@ BOOL CVimbraDlg::OnInitDialog() {
     m_TimeLabel.Create(this, CRect(0, 0, 0, 0));
     m_StateLabel.Create(this, CRect(0, 0, 0, 0));
     m_SpeedLabel.Create(this, CRect(0, 0, 0, 0));
+    m_ClockLabel.Create(this, CRect(0, 0, 0, 0));
+    // The button bar's tooltip control keeps one tool per button: the clock has its own.
+    m_ClockTip.Create(this);
 
     // The pane starts hidden; it is shown once it is known to be wanted.
     m_PlayList.Create(IDD_PLAYLIST, this);
 
     ReadSettings();
+    m_Options.Load();
 
     m_XSplitter.CreateFromControl(this, IDC_SPLITTER);
     m_XSplitter.SetMinSizes(100, 50);
@@ -147,6 +153,7 @@ void CVimbraDlg::OnPaint() {
     m_TimeLabel.Draw();
     m_StateLabel.Draw();
     m_SpeedLabel.Draw();
+    m_ClockLabel.Draw();
 }
 
 void CVimbraDlg::OnSize(UINT nType, int cx, int cy) {
@@ -177,5 +184,6 @@ void CVimbraDlg::FreeDecoders() {
     for (INT_PTR i = 0; i < m_Decoders.GetSize(); ++i)
         delete static_cast<DecoderLibrary*>(m_Decoders[i]);
     m_Decoders.RemoveAll();
+    m_OptionalEntries.clear();
     m_pDecoder = nullptr;
 }

@@ -7,13 +7,18 @@
 
 #include "afx.h"
 #include "decoder/DecoderLibrary.h"
+#include "decoder/OptionalEntryPoints.h"
+#include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
+#include "recording/RecordingClock.h"
 #include "res/resource.h"
 #include "splitter/XYSplitterWnd.h"
 #include "transport/TextLabel.h"
 #include "video/VideoStatic.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 // Playback state m_nState.
 enum {
@@ -54,6 +59,15 @@ public:
     CTextLabel m_SpeedLabel;
     CXSplitterWnd m_XSplitter;
 
+    // Beyond the above: the settings file beside Settings.dat, the libraries' optional entry
+    // points (one per record of m_Decoders, in its order), and the open recording's own clock
+    // with its label in the status strip and a tooltip control of its own.
+    COptionsFile m_Options;
+    std::vector<OptionalEntryPoints> m_OptionalEntries;
+    CRecordingClock m_RecordingClock;
+    CTextLabel m_ClockLabel;
+    CToolTipCtrl m_ClockTip;
+
     // Loads and binds the libraries of the decoder table and builds m_stFilter
     // (decoder/DecoderLoading.cpp).
     void LoadDecoders();
@@ -85,6 +99,21 @@ public:
 
     // The clock text "position/length" in the time label (transport/Position.cpp).
     void ShowTime(int iSeconds);
+
+    // The recording's clock (recording/ClockWindow.cpp). LearnRecordingStart asks the open
+    // file's library what it holds (its one new call at open, where it has the entry point)
+    // and reads the file's name; ShowRecordingClock shows the clock for a played time;
+    // FollowPlayedTime reads the played time once more after a command that moved the
+    // picture, only while the clock is known. ForgetRecordingClock empties the label.
+    void LearnRecordingStart(const CString& stPath);
+    void ForgetRecordingClock();
+    void ShowRecordingClock(int32_t iPlayedMs);
+    void FollowPlayedTime();
+    // Sets a recordings folder's (a canonical absolute path) correction and zone, writes the
+    // settings file and, when it is the open recording's folder, applies them at once. FALSE
+    // when the file could not be written (the change holds for this run).
+    BOOL SetFolderClock(const std::string& stFolder, const FolderClock& clock);
+    const OptionalEntryPoints* OptionalEntriesOf(const DecoderLibrary* pLib) const;
 
     // The button bar and its tooltips (transport/ButtonBar.cpp).
     void CreateButtons();
@@ -134,6 +163,8 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
@@ -146,4 +177,11 @@ private:
     void CheckButton(UINT nID, BOOL bCheck);
     void SetButtonImage(UINT nID, int iImage);
     void DeleteButtonImages();
+    // The clock label's tool: its text after the clock changed, its place after the layout.
+    void UpdateClockTip();
+    void PlaceClockTip();
+    void RelayToClockTip(UINT nMsg, WPARAM wParam, LPARAM lParam);
+
+    std::string m_stClockFolder;   // the open recording's folder, canonical
+    std::string m_stClockFileName; // and its name
 };

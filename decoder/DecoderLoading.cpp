@@ -15,6 +15,8 @@ void CVimbraDlg::LoadDecoders() {
         pLib->hModule = hModule;
         pLib->stExtension = row.pszExtension;
         BindEntryPoints(*pLib);
+        // Apart from the record, which keeps exactly its 25.
+        m_OptionalEntries.push_back(BindOptionalEntryPoints(*pLib));
         m_Decoders.Add(pLib.release());
     }
     m_stFilter = BuildDecoderFilter(m_Decoders);

@@ -55,6 +55,7 @@ BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
 
     ShowSpeed();
     EnableSound(m_bSound);
+    LearnRecordingStart(stPath);
     return TRUE;
 }
 
@@ -103,6 +104,7 @@ void CVimbraDlg::CloseMediaFile() {
     m_TimeLabel.SetText("", TRUE);
     m_StateLabel.SetText("", TRUE);
     m_SpeedLabel.SetText("", TRUE);
+    ForgetRecordingClock();
     // The library's sound goes off with the file; the user's choice stays for the next one.
     EnableSound(FALSE);
 }

@@ -189,6 +189,40 @@ std::optional<int> ParseUtcOffset(std::string_view text) {
     return sign * minutes;
 }
 
+std::string FormatClockError(int64_t iErrorMs) {
+    if (iErrorMs == 0)
+        return "0";
+    // Unsigned, so that the most negative value has a magnitude too.
+    const uint64_t a =
+        iErrorMs < 0 ? 0 - static_cast<uint64_t>(iErrorMs) : static_cast<uint64_t>(iErrorMs);
+    char text[48];
+    std::snprintf(text, sizeof text, "%c%02llu:%02llu:%02llu.%03llu", iErrorMs < 0 ? '-' : '+',
+                  static_cast<unsigned long long>(a / 3600000),
+                  static_cast<unsigned long long>(a / 60000 % 60),
+                  static_cast<unsigned long long>(a / 1000 % 60),
+                  static_cast<unsigned long long>(a % 1000));
+    return text;
+}
+
+std::optional<int64_t> ParseClockError(std::string_view text) {
+    Reader r{text};
+    r.SkipBlanks();
+    if (r.Eat('0') && r.AtEnd())
+        return 0;
+    r = Reader{text};
+    r.SkipBlanks();
+    int64_t sign = 1;
+    if (r.Eat('-'))
+        sign = -1;
+    else
+        r.Eat('+');
+    CivilTime t;
+    int64_t hours = 0;
+    if (!ReadClock(r, 7, t, &hours) || !r.AtEnd() || hours > 1000000)
+        return std::nullopt;
+    return sign * (((hours * 60 + t.nMinute) * 60 + t.nSecond) * 1000 + t.nMillisecond);
+}
+
 std::optional<GoToTime> ParseGoToTime(std::string_view text) {
     Reader r{text};
     r.SkipBlanks();

@@ -37,6 +37,17 @@ std::string FormatUtcOffset(int nOffsetMinutes);
 // UTC (at most 14 hours either way). Nothing for anything else.
 std::optional<int> ParseUtcOffset(std::string_view text);
 
+// "+00:03:12.000", "-01:00:00.250": a recorder clock's error (+ fast, - slow) in ms, the
+// hours as many digits as needed; "0" for none. As the settings file stores it and the
+// clock's tooltip shows it.
+std::string FormatClockError(int64_t iErrorMs);
+
+// FormatClockError's form back, the sign optional for a fast clock and the milliseconds
+// optional ("+0:03:12", "-00:00:05.5", "0"); blanks around allowed. At most 1,000,000 hours
+// either way (a recorder whose clock was reset to its factory date is decades off). Nothing
+// for anything else.
+std::optional<int64_t> ParseClockError(std::string_view text);
+
 // What the user typed to go to a time.
 struct GoToTime {
     enum class Kind { DateTime, TimeOfDay, Position };

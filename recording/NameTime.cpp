@@ -26,12 +26,12 @@ std::optional<NameTimeMatch> MatchAt(std::string_view name, size_t pos, std::str
         return std::nullopt;
     NameTimeMatch m;
     int* fields[128] = {};
-    fields['Y'] = &m.time.nYear;
-    fields['M'] = &m.time.nMonth;
-    fields['D'] = &m.time.nDay;
-    fields['h'] = &m.time.nHour;
-    fields['m'] = &m.time.nMinute;
-    fields['s'] = &m.time.nSecond;
+    fields[size_t{'Y'}] = &m.time.nYear;
+    fields[size_t{'M'}] = &m.time.nMonth;
+    fields[size_t{'D'}] = &m.time.nDay;
+    fields[size_t{'h'}] = &m.time.nHour;
+    fields[size_t{'m'}] = &m.time.nMinute;
+    fields[size_t{'s'}] = &m.time.nSecond;
     for (size_t i = 0; i < pattern.size(); ++i) {
         char p = pattern[i], c = name[pos + i];
         if (IsField(p)) {

@@ -50,6 +50,20 @@ const TextRow kTexts[] = {
     {IDS_PRINT_DOCUMENT, "Bitmap Printing Cadr"},
     {IDS_CAPTURE_KEPT, "\nКадр остался во временном файле "},
     {IDS_PRINT_FAILED, "Не удалось распечатать кадр"},
+    {IDS_CLOCK_FROM_HEADER, "из заголовка записи"},
+    {IDS_CLOCK_FROM_NAME, "из имени файла"},
+    {IDS_CLOCK_MANUAL, "задано вручную"},
+    {IDS_CLOCK_CORRECTED, " (испр.)"},
+    {IDS_CLOCK_TIP_SOURCE, "Время записи: "},
+    {IDS_CLOCK_TIP_RECORDER_ZONE, "Пояс регистратора: "},
+    {IDS_CLOCK_TIP_MACHINE_ZONE, "как у компьютера"},
+    {IDS_CLOCK_TIP_SHOWN_ZONE, "Показано в поясе компьютера: "},
+    {IDS_CLOCK_TIP_START, "Начало: "},
+    {IDS_CLOCK_TIP_ERROR, "Поправка: "},
+    {IDS_CLOCK_TIP_FAST, " (часы регистратора спешат)"},
+    {IDS_CLOCK_TIP_SLOW, " (часы регистратора отстают)"},
+    {IDS_CLOCK_TIP_RECORDER_START, "Начало по часам регистратора: "},
+    {IDS_CLOCK_TIP_CORRECTED_START, "Начало с поправкой: "},
 };
 
 } // namespace

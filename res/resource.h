@@ -69,3 +69,17 @@
 #define IDS_PRINT_DOCUMENT 235 // the printed document's name
 #define IDS_CAPTURE_KEPT 236   // after IDS_SAVE_FAILED, before the kept capture's path
 #define IDS_PRINT_FAILED 237
+#define IDS_CLOCK_FROM_HEADER 240 // the recording clock's sources, as its tooltip names them
+#define IDS_CLOCK_FROM_NAME 241
+#define IDS_CLOCK_MANUAL 242
+#define IDS_CLOCK_CORRECTED 243  // after the clock label's time when a correction applies
+#define IDS_CLOCK_TIP_SOURCE 244 // the clock's tooltip, line by line
+#define IDS_CLOCK_TIP_RECORDER_ZONE 245
+#define IDS_CLOCK_TIP_MACHINE_ZONE 246
+#define IDS_CLOCK_TIP_SHOWN_ZONE 247
+#define IDS_CLOCK_TIP_START 248
+#define IDS_CLOCK_TIP_ERROR 249
+#define IDS_CLOCK_TIP_FAST 250
+#define IDS_CLOCK_TIP_SLOW 251
+#define IDS_CLOCK_TIP_RECORDER_START 252
+#define IDS_CLOCK_TIP_CORRECTED_START 253

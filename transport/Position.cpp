@@ -21,6 +21,7 @@ void CVimbraDlg::OnTimer(UINT_PTR nIDEvent) {
             }
             m_Slider.SetPos(iMs / 1000);
             ShowTime(iMs / 1000);
+            ShowRecordingClock(iMs);
         }
     }
     CDialog::OnTimer(nIDEvent);
@@ -37,6 +38,7 @@ void CVimbraDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
         if (m_nState == STATE_PLAYING)
             SetTimer(kPositionTimer, kPositionPeriodMs);
         ShowTime(iPos);
+        FollowPlayedTime();
     }
     CDialog::OnHScroll(nSBCode, nPos, pScrollBar);
 }

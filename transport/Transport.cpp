@@ -60,6 +60,7 @@ void CVimbraDlg::DoStop() {
     KillTimer(kPositionTimer);
     ShowTime(0);
     m_StateLabel.SetText(ResText(IDS_STATE_STOPPED), TRUE);
+    FollowPlayedTime();
 }
 
 // One second of the slider back; the library's own StepBack is never called.
@@ -72,6 +73,7 @@ void CVimbraDlg::DoStepBack() {
     SetPlayedTimeBlock seek{{0, 1}, iPos * 1000};
     CallEntry(*m_pDecoder, &DecoderLibrary::DLL_SetPlayedFileTime, seek);
     ShowTime(iPos);
+    FollowPlayedTime();
 }
 
 void CVimbraDlg::DoStepForward() {
@@ -80,6 +82,8 @@ void CVimbraDlg::DoStepForward() {
     const int32_t iMs = CallEntry(*m_pDecoder, &DecoderLibrary::DLL_GetPlayedFileTime, block);
     m_Slider.SetPos(iMs / 1000);
     ShowTime(iMs / 1000);
+    // The step's own question already told the new picture's time.
+    ShowRecordingClock(iMs);
 }
 
 void CVimbraDlg::DoSpeedDown() {
@@ -89,6 +93,7 @@ void CVimbraDlg::DoSpeedDown() {
     DecoderTagBlock block{0, 1};
     CallEntry(*m_pDecoder, &DecoderLibrary::Speeddown, block);
     ShowSpeed();
+    FollowPlayedTime();
 }
 
 void CVimbraDlg::DoSpeedUp() {
@@ -98,6 +103,7 @@ void CVimbraDlg::DoSpeedUp() {
     DecoderTagBlock block{0, 1};
     CallEntry(*m_pDecoder, &DecoderLibrary::Speedup, block);
     ShowSpeed();
+    FollowPlayedTime();
 }
 
 void CVimbraDlg::EnableSound(BOOL bOn) {
@@ -117,8 +123,11 @@ void CVimbraDlg::OnPlay() {
 }
 
 void CVimbraDlg::OnPause() {
-    if (m_nState == STATE_PLAYING)
+    if (m_nState == STATE_PLAYING) {
         DoPause();
+        // The picture held is up to a tick later than the clock shows.
+        FollowPlayedTime();
+    }
 }
 
 void CVimbraDlg::OnStop() {

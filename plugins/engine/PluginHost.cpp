@@ -14,10 +14,8 @@
 
 namespace vimbra::engine {
 
-namespace {
-
 // The checks that do not need the container: a missing path, a folder, no permission.
-int checkPath(const std::string& path) {
+int checkRecordingPath(const std::string& path) {
     if (path.empty())
         return DECODER_ERR_NO_FILE;
     struct stat st {};
@@ -31,6 +29,8 @@ int checkPath(const std::string& path) {
     ::close(fd);
     return DECODER_OK;
 }
+
+namespace {
 
 int32_t clampToInt32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, 0, INT32_MAX));
@@ -48,6 +48,7 @@ PluginHost::~PluginHost() {
 
 void PluginHost::closeLocked() {
     m_engine.reset();
+    m_source = nullptr;
 }
 
 // At the end or the first picture a step changes nothing and is no error.
@@ -76,7 +77,7 @@ int32_t PluginHost::FileOpen(void* block) {
     return call([&]() -> int32_t {
         closeLocked();
         std::string path(b->pszPath);
-        if (int e = checkPath(path); e != DECODER_OK)
+        if (int e = checkRecordingPath(path); e != DECODER_OK)
             return e;
         int error = DECODER_OK;
         std::unique_ptr<Source> source = m_opener(path, error);
@@ -85,7 +86,10 @@ int32_t PluginHost::FileOpen(void* block) {
         std::unique_ptr<FrameSink> sink = m_sinks(b->hVideoWnd, b->hMainWnd, b->rcVideo);
         if (!sink)
             return DECODER_ERR_RESOURCE;
+        const Source* opened = source.get();
         m_engine = Engine::open(std::move(source), std::move(sink), m_options, error);
+        if (m_engine)
+            m_source = opened;
         if (!m_engine)
             return error != DECODER_OK ? error : DECODER_ERR_FORMAT;
         m_engine->setAdjust(m_adjust);

@@ -7,6 +7,7 @@
 
 #include "DecoderBlocks.h"
 #include "Engine.h"
+#include "MediaHost.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,12 @@ public:
 
 #define VIMBRA_HOST_DECLARE(name) int32_t name(void* block);
     DECODER_ENTRY_POINTS(VIMBRA_HOST_DECLARE)
+    DECODER_OPTIONAL_ENTRY_POINTS(VIMBRA_HOST_DECLARE)
 #undef VIMBRA_HOST_DECLARE
+
+    // What DLL_ProbeMedia and DLL_CheckTiming read a path with (MediaHost.cpp); without
+    // them they answer DECODER_ERR_NOT_SUPPORTED. Set before the first call.
+    void setMediaHooks(MediaHooks hooks);
 
 private:
     template <typename F> int32_t call(F&& body);
@@ -43,6 +49,8 @@ private:
     EngineOptions m_options;
     std::mutex m_mutex;
     std::unique_ptr<Engine> m_engine;
+    const Source* m_source = nullptr; // the open file's, owned by m_engine
+    MediaHooks m_media;
     bool m_audioOn = false;
     bool m_drawing = true;
     VideoAdjust m_adjust;
@@ -57,3 +65,4 @@ private:
         return vimbraPluginHost().name(block);                                                     \
     }
 #define VIMBRA_EXPORT_ENTRY_POINTS() DECODER_ENTRY_POINTS(VIMBRA_EXPORT_ONE)
+#define VIMBRA_EXPORT_OPTIONAL_ENTRY_POINTS() DECODER_OPTIONAL_ENTRY_POINTS(VIMBRA_EXPORT_ONE)

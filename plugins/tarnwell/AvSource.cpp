@@ -2,6 +2,8 @@
 
 #include "Av.h"
 #include "DecoderBlocks.h"
+#include "MediaHost.h"
+#include "timing.h"
 
 #include <atomic>
 #include <fstream>
@@ -35,9 +37,22 @@ bool looksLikeProgramStream(const std::string& path) {
     return packs >= 2;
 }
 
-class AvSource final : public engine::Source {
+class AvSource final : public engine::Source, public engine::MediaDescribed {
 public:
     ~AvSource() override = default;
+
+    // What the open found, kept for DLL_GetMediaInfo: nothing here touches m_fmt later.
+    void snapshot();
+    void describe(MediaInfo& info) const override {
+        const uint32_t cbSize = info.cbSize;
+        info = m_info;
+        info.cbSize = cbSize;
+        info.iLengthMs = durationUs() / 1000;
+    }
+    // Reads on to the first key frame, so that the length counts from it as in playback.
+    void findFirstKey();
+    // The video packets' decode times from the first key frame on, judged in decode order.
+    bool scanTiming(zlk::TimingJudge& judge, const engine::TimingProgressHook& progress);
 
     int open(const std::string& path) {
         // Recorders write MPEG program streams, and a ring-buffer export starts anywhere in
@@ -205,7 +220,92 @@ private:
     std::atomic<int64_t> m_firstKeyUs{AV_NOPTS_VALUE};
     bool m_psVideo = false; // a program stream's video stream id was seen
     std::atomic<bool> m_interrupted{false};
+    MediaInfo m_info{};
 };
+
+void AvSource::snapshot() {
+    MediaInfo& info = m_info;
+    info.cbSize = sizeof info;
+    info.nPictures = -1;
+    // "mov,mp4,m4a,..." names a family: its first name is the container's own.
+    std::string_view format = m_fmt->iformat->name;
+    engine::copyMediaName(info.szContainer,
+                          std::string(format.substr(0, format.find(','))).c_str());
+    const AVStream* vs = m_fmt->streams[m_video];
+    const AVCodecParameters* v = vs->codecpar;
+    engine::copyMediaName(info.szVideoCodec, avcodec_get_name(v->codec_id));
+    info.nWidth = v->width;
+    info.nHeight = v->height;
+    const AVRational rate = av_guess_frame_rate(m_fmt.get(), const_cast<AVStream*>(vs), nullptr);
+    if (rate.num > 0 && rate.den > 0) {
+        info.nFrameRateNum = rate.num;
+        info.nFrameRateDen = rate.den;
+    }
+    if (v->field_order > AV_FIELD_PROGRESSIVE)
+        info.fFlags |= MEDIA_INFO_INTERLACED;
+    if (vs->nb_frames > 0)
+        info.nPictures = vs->nb_frames;
+    if (m_audio >= 0) {
+        const AVCodecParameters* a = m_fmt->streams[m_audio]->codecpar;
+        info.fFlags |= MEDIA_INFO_SOUND;
+        info.nSampleRate = a->sample_rate;
+        info.nChannels = a->ch_layout.nb_channels;
+        engine::copyMediaName(info.szAudioCodec, avcodec_get_name(a->codec_id));
+    }
+    info.nFileSize = m_fmt->pb ? std::max<int64_t>(avio_size(m_fmt->pb), 0) : 0;
+}
+
+void AvSource::findFirstKey() {
+    av::PacketPtr pkt(av_packet_alloc());
+    StreamKind kind;
+    // A ring-buffer export's first key frame lies within its first seconds.
+    for (int n = 0; pkt && n < 4096 && m_firstKeyUs.load() == AV_NOPTS_VALUE; ++n) {
+        if (!read(*pkt, kind))
+            break;
+        av_packet_unref(pkt.get());
+    }
+}
+
+bool AvSource::scanTiming(zlk::TimingJudge& judge, const engine::TimingProgressHook& progress) {
+    if (m_audio >= 0)
+        m_fmt->streams[m_audio]->discard = AVDISCARD_ALL;
+    const AVStream* vs = m_fmt->streams[m_video];
+    const int64_t size = m_fmt->pb ? avio_size(m_fmt->pb) : 0;
+    av::PacketPtr pkt(av_packet_alloc());
+    if (!pkt)
+        return true;
+    bool keySeen = false;
+    int shown = -1;
+    for (int64_t n = 0, errors = 0; errors < 64; ++n) {
+        if (progress && n % 16 == 0 && size > 0) {
+            const int permille =
+                int(std::clamp<int64_t>(avio_tell(m_fmt->pb) * 1000 / size, 0, 1000));
+            if (permille != shown && progress(permille))
+                return false;
+            shown = permille;
+        }
+        const int r = av_read_frame(m_fmt.get(), pkt.get());
+        if (r == AVERROR_EOF)
+            break;
+        if (r < 0) {
+            ++errors;
+            if (avio_feof(m_fmt->pb))
+                break;
+            continue;
+        }
+        if (pkt->stream_index == m_video) {
+            // Playback shows the recording from its first key frame on.
+            keySeen = keySeen || (pkt->flags & AV_PKT_FLAG_KEY);
+            // Decode times go up one frame period a picture whatever the B pictures do.
+            if (keySeen && pkt->dts != AV_NOPTS_VALUE)
+                judge.add(av_rescale_q(pkt->dts, vs->time_base, AVRational{1, 1'000'000}));
+            else if (keySeen)
+                judge.addUntimed();
+        }
+        av_packet_unref(pkt.get());
+    }
+    return !(progress && progress(1000));
+}
 
 } // namespace
 
@@ -214,7 +314,32 @@ std::unique_ptr<engine::Source> openAvSource(const std::string& path, int& error
     error = src->open(path);
     if (error != DECODER_OK)
         return nullptr;
+    src->snapshot();
     return src;
+}
+
+int probeAv(const std::string& path, MediaInfo& info) {
+    int error = DECODER_OK;
+    auto src = std::make_unique<AvSource>();
+    if ((error = src->open(path)) != DECODER_OK)
+        return error;
+    src->snapshot();
+    src->findFirstKey();
+    src->describe(info);
+    return DECODER_OK;
+}
+
+int checkAvTiming(const std::string& path, size_t keep, const engine::TimingProgressHook& progress,
+                  engine::TimingReport& out) {
+    int error = DECODER_OK;
+    auto src = std::make_unique<AvSource>();
+    if ((error = src->open(path)) != DECODER_OK)
+        return error;
+    zlk::TimingJudge judge(src->framePeriodUs());
+    if (!src->scanTiming(judge, progress))
+        return DECODER_ERR_CANCELLED;
+    engine::reportTiming(judge, keep, out);
+    return DECODER_OK;
 }
 
 } // namespace vimbra::tarnwell

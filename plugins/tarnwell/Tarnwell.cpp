@@ -1,5 +1,6 @@
 // Tarnwell.so: the decoder library for "mpg" recordings (and anything else libavformat
-// reads), exporting the 25 entry points over the shared engine.
+// reads), exporting the 25 entry points and the optional three (DecoderOptional.h) over the
+// shared engine.
 #include "AvSource.h"
 #include "PluginHost.h"
 #include "WindowSink.h"
@@ -9,9 +10,15 @@ namespace {
 vimbra::engine::PluginHost& vimbraPluginHost() {
     static vimbra::engine::PluginHost host(&vimbra::tarnwell::openAvSource,
                                            &vimbra::engine::makeWindowSink);
+    static const bool hooked = [] {
+        host.setMediaHooks({&vimbra::tarnwell::probeAv, &vimbra::tarnwell::checkAvTiming});
+        return true;
+    }();
+    (void)hooked;
     return host;
 }
 
 } // namespace
 
 VIMBRA_EXPORT_ENTRY_POINTS()
+VIMBRA_EXPORT_OPTIONAL_ENTRY_POINTS()

@@ -2,6 +2,8 @@
 
 #include "Av.h"
 #include "DecoderBlocks.h"
+#include "MediaHost.h"
+#include "ZlkMedia.h"
 #include "zlk.h"
 
 #include <cstring>
@@ -17,25 +19,13 @@ namespace {
 using engine::ParamsPtr;
 using engine::StreamKind;
 
-class ZlkSource final : public engine::Source {
+class ZlkSource final : public engine::Source, public engine::MediaDescribed {
 public:
     int open(const std::string& path) {
         zlk::OpenError err = zlk::OpenError::None;
         m_reader = zlk::Reader::open(path, err);
-        switch (err) {
-        case zlk::OpenError::None:
-            break;
-        case zlk::OpenError::NotFound:
-            return DECODER_ERR_NO_FILE;
-        case zlk::OpenError::Unreadable:
-            return DECODER_ERR_UNREADABLE;
-        case zlk::OpenError::NotZlk:
-        case zlk::OpenError::UnsupportedVersion:
-        case zlk::OpenError::Damaged:
-            return DECODER_ERR_FORMAT;
-        }
         if (!m_reader)
-            return DECODER_ERR_FORMAT;
+            return zlkOpenResult(err);
         const zlk::FileHeader& h = m_reader->header();
         if (h.width == 0 || h.height == 0 || !m_reader->hasVideo())
             return DECODER_ERR_NO_VIDEO;
@@ -58,7 +48,17 @@ public:
             av_channel_layout_default(&m_audioPar->ch_layout, h.audioChannels);
             m_audioPar->format = AV_SAMPLE_FMT_S16;
         }
+        // Read now, before the demux thread takes the reader: a few records at the top.
+        m_info.cbSize = sizeof m_info;
+        m_info.nPictures = -1;
+        describeZlk(*m_reader, false, m_info);
         return DECODER_OK;
+    }
+
+    void describe(MediaInfo& info) const override {
+        const uint32_t cbSize = info.cbSize;
+        info = m_info;
+        info.cbSize = cbSize;
     }
 
     const AVCodecParameters* videoParameters() const override { return m_videoPar.get(); }
@@ -93,6 +93,7 @@ private:
     std::unique_ptr<zlk::Reader> m_reader;
     ParamsPtr m_videoPar, m_audioPar;
     int64_t m_period = 0;
+    MediaInfo m_info{};
 };
 
 } // namespace

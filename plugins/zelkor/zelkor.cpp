@@ -1,7 +1,8 @@
-// zelkor.so: the decoder library for "zlk" recordings, exporting the 25 entry points
-// over the shared engine.
+// zelkor.so: the decoder library for "zlk" recordings, exporting the 25 entry points and
+// the optional three (DecoderOptional.h) over the shared engine.
 #include "PluginHost.h"
 #include "WindowSink.h"
+#include "ZlkMedia.h"
 #include "ZlkSource.h"
 
 namespace {
@@ -9,9 +10,15 @@ namespace {
 vimbra::engine::PluginHost& vimbraPluginHost() {
     static vimbra::engine::PluginHost host(&vimbra::zelkor::openZlkSource,
                                            &vimbra::engine::makeWindowSink);
+    static const bool hooked = [] {
+        host.setMediaHooks({&vimbra::zelkor::probeZlk, &vimbra::zelkor::checkZlkTiming});
+        return true;
+    }();
+    (void)hooked;
     return host;
 }
 
 } // namespace
 
 VIMBRA_EXPORT_ENTRY_POINTS()
+VIMBRA_EXPORT_OPTIONAL_ENTRY_POINTS()

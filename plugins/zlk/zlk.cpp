@@ -82,6 +82,8 @@ bool knownType(uint8_t t) {
     return t >= 1 && t <= 3;
 }
 
+} // namespace
+
 // A period beyond 10 s is no camera's: a header that says so is damage, and the length is
 // counted with the usual 25 pictures a second instead (the player bounds it the same way).
 int64_t framePeriodUs(const FileHeader& h) {
@@ -92,6 +94,8 @@ int64_t framePeriodUs(const FileHeader& h) {
         int64_t((1000000ull * h.frameRateDen + h.frameRateNum / 2) / h.frameRateNum);
     return period > kMaxPeriodUs ? kUsualPeriodUs : period;
 }
+
+namespace {
 
 // The length rule shared by the writer (stored in the index) and the reader, which finds
 // the last video record walking back from the end, so that both agree: the span from the
@@ -568,6 +572,14 @@ void Reader::report(Damage::Kind kind, uint64_t offset, uint64_t length) {
 }
 
 bool Reader::next(Record& out) {
+    return advance(out, true);
+}
+
+bool Reader::nextHeader(Record& out) {
+    return advance(out, false);
+}
+
+bool Reader::advance(Record& out, bool withPayload) {
     RecordHeader rh;
     while (!m_atEnd) {
         if (m_dataEnd - m_pos < kRecordHeader) {
@@ -597,14 +609,14 @@ bool Reader::next(Record& out) {
             m_atEnd = true;
             break;
         }
-        out.payload.resize(rh.size);
-        if (!read(body, out.payload.data(), rh.size)) {
+        out.payload.resize(withPayload ? rh.size : 0);
+        if (withPayload && !read(body, out.payload.data(), rh.size)) {
             m_atEnd = true;
             break;
         }
         const uint64_t start = m_pos;
         m_pos = body + rh.size;
-        if (badCrc(out.payload, rh.payloadCrc)) {
+        if (withPayload && badCrc(out.payload, rh.payloadCrc)) {
             report(Damage::Kind::BadPayload, start, kRecordHeader + rh.size);
             continue;
         }

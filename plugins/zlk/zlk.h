@@ -126,6 +126,9 @@ public:
     // damage handler). Returns false at the end of the records or at a cut; a later
     // seekTo makes it usable again.
     bool next(Record& out);
+    // As next, reading only the record's header: the payload is neither read nor checked
+    // (out.payload is left empty). What the timing check walks a whole file with.
+    bool nextHeader(Record& out);
     // Moves to a record offset (Record::fileOffset, IndexEntry::fileOffset, dataStart()).
     // An offset that is not at a record makes next() resynchronise from there. False
     // (and the position unchanged) when the offset is outside the records.
@@ -165,6 +168,7 @@ private:
     // the walk back keeps its own chunks.
     static constexpr size_t kKeptReadMax = 4096;
 
+    bool advance(Record& out, bool withPayload);
     OpenError init();
     OpenError initKeeping();
     bool read(uint64_t offset, void* dst, size_t n);
@@ -219,6 +223,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+// The header's nominal frame period in µs, rounded, as the length counts it (a period over
+// 10 s counts as 40 000).
+int64_t framePeriodUs(const FileHeader& header);
 
 // CRC-32 (IEEE 802.3, as zlib computes it), used by every checksum of the format.
 uint32_t crc32(std::span<const uint8_t> data, uint32_t crc = 0);

@@ -1,6 +1,6 @@
 #include "DecoderScenario.h"
 
-#include "DecoderBlocks.h"
+#include "DecoderOptional.h"
 #include "vp_test.h"
 
 #include <unistd.h>
@@ -20,6 +20,8 @@ std::string FakeLibraryPath(FakeVariant variant) {
     switch (variant) {
     case FakeVariant::All:
         return stDir + "/libfake_decoder_all.so";
+    case FakeVariant::Info:
+        return stDir + "/libfake_decoder_info.so";
     case FakeVariant::Some:
         return stDir + "/libfake_decoder_some.so";
     case FakeVariant::None:
@@ -38,8 +40,10 @@ std::vector<std::string> FakeExports(FakeVariant variant) {
     std::vector<std::string> all;
 #define VIMBRA_FAKE_NAME(name) all.push_back(#name);
     DECODER_ENTRY_POINTS(VIMBRA_FAKE_NAME)
-#undef VIMBRA_FAKE_NAME
     switch (variant) {
+    case FakeVariant::Info:
+        DECODER_OPTIONAL_ENTRY_POINTS(VIMBRA_FAKE_NAME)
+        return all;
     case FakeVariant::All:
     case FakeVariant::FileOpenFails:
         return all;
@@ -60,6 +64,7 @@ std::vector<std::string> FakeExports(FakeVariant variant) {
         break;
     }
     return {};
+#undef VIMBRA_FAKE_NAME
 }
 
 namespace {
@@ -92,6 +97,9 @@ DecoderScenario::DecoderScenario(std::optional<FakeVariant> tarnwell,
     if (const char* psz = std::getenv("VIMBRA_FAKE_LOG"))
         m_stOldLog = psz;
     setenv("VIMBRA_FAKE_LOG", LogPath().c_str(), 1);
+    if (const char* psz = std::getenv("VIMBRA_FAKE_INFO"))
+        m_stOldInfo = psz;
+    setenv("VIMBRA_FAKE_INFO", Path("media.info").c_str(), 1);
 }
 
 DecoderScenario::~DecoderScenario() {
@@ -102,6 +110,10 @@ DecoderScenario::~DecoderScenario() {
         setenv("VIMBRA_FAKE_LOG", m_stOldLog->c_str(), 1);
     else
         unsetenv("VIMBRA_FAKE_LOG");
+    if (m_stOldInfo)
+        setenv("VIMBRA_FAKE_INFO", m_stOldInfo->c_str(), 1);
+    else
+        unsetenv("VIMBRA_FAKE_INFO");
     // A library loaded from here stays mapped; removing its file does not disturb that.
     fs::remove_all(m_stFolder, ec);
 }
@@ -110,6 +122,10 @@ std::string DecoderScenario::MakeFile(const std::string& stName, size_t nBytes) 
     const std::string stPath = Path(stName);
     std::ofstream(stPath, std::ios::binary) << std::string(nBytes, '\x47');
     return stPath;
+}
+
+void DecoderScenario::SetMediaInfo(const std::string& stName, const std::string& stFields) const {
+    std::ofstream(Path("media.info"), std::ios::app) << stName << ' ' << stFields << '\n';
 }
 
 void DecoderScenario::ClearCalls() const {

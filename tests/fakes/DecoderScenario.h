@@ -14,6 +14,7 @@ namespace vimbra::test {
 
 enum class FakeVariant {
     All,           // all 25 entry points
+    Info,          // all 25 and DLL_GetMediaInfo DLL_ProbeMedia DLL_CheckTiming
     Some,          // FileOpen FileClose Play Stop DLL_GetFileLengthSec DLL_GetPlayedFileTime
                    // DLL_SetPlayedFileTime DLL_Refresh_Rec
     None,          // a library that exports none of them
@@ -43,6 +44,13 @@ public:
     // Creates a file of the given size in the folder (a "recording" for the fakes).
     std::string MakeFile(const std::string& stName, size_t nBytes = 16) const;
 
+    // What the Info variant's optional entry points report for the file named stName (its
+    // last path component; "*" for any other file): "key=value" words, e.g.
+    //   scenario.SetMediaInfo("a.zlk", "start=1766240000000 length=60000 fps=25/1");
+    //   scenario.SetMediaInfo("b.zlk", "events=gap:10000:1000:250,back:20000:40:499 check_ms=500");
+    // The keys are listed in tests/fakes/FakeMediaInfo.cpp. The first line set for a name wins.
+    void SetMediaInfo(const std::string& stName, const std::string& stFields) const;
+
     std::vector<FakeCall> Calls() const { return ReadFakeLog(LogPath()); }
     void ClearCalls() const;
 
@@ -50,6 +58,7 @@ private:
     std::string m_stFolder;
     std::string m_stOldCwd;
     std::optional<std::string> m_stOldLog;
+    std::optional<std::string> m_stOldInfo;
 };
 
 } // namespace vimbra::test

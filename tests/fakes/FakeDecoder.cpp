@@ -4,7 +4,8 @@
 // line to the file named by VIMBRA_FAKE_LOG (see FakeLog.h for the format), so a test can
 // assert which entry points were called, in which order and with which parameter block.
 // With VIMBRA_FAKE_PLAY_ERROR set to "video" or "main", Play posts WM_PLAY_ERROR to that
-// window of the open file, as a library whose threads failed does.
+// window of the open file, as a library whose threads failed does. The optional entry points
+// are in FakeMediaInfo.cpp (the "info" variant), with how a test sets what they report.
 #include "DecoderBlocks.h"
 
 #include <dlfcn.h>
@@ -27,6 +28,7 @@ bool g_bOpen = false;
 int32_t g_iPlayedMs = 0;
 HWND g_hVideoWnd = nullptr;
 HWND g_hMainWnd = nullptr;
+std::string g_stOpenPath; // for DLL_GetMediaInfo (FakeMediaInfo.cpp)
 
 // The module's own file name, so that a log shared by two fakes tells them apart.
 std::string ModuleName() {
@@ -98,6 +100,30 @@ int32_t TagOnly(const char* pszEntry, void* pBlock) {
     return DECODER_OK;
 }
 
+} // namespace
+
+// For FakeMediaInfo.cpp, linked into the same module.
+void FakeWriteLog(const char* pszEntry, const char* pszFormat, ...) {
+    const char* pszLog = std::getenv("VIMBRA_FAKE_LOG");
+    if (pszLog == nullptr || *pszLog == '\0')
+        return;
+    char szFields[1200];
+    va_list args;
+    va_start(args, pszFormat);
+    std::vsnprintf(szFields, sizeof szFields, pszFormat, args);
+    va_end(args);
+    Log(pszEntry, "%s", szFields);
+}
+std::string FakeQuoted(const char* psz, size_t nMax) {
+    return Quoted(psz, nMax);
+}
+std::string FakeOpenPath() {
+    std::lock_guard lock(g_mutex);
+    return g_bOpen ? g_stOpenPath : std::string();
+}
+
+namespace {
+
 #define FAKE_NULL_GUARD(name)                                                                      \
     if (pBlock == nullptr) {                                                                       \
         Log(#name, "block=null");                                                                  \
@@ -131,6 +157,7 @@ int32_t FileOpen(void* pBlock) {
     g_iPlayedMs = 0;
     g_hVideoWnd = p->hVideoWnd;
     g_hMainWnd = p->hMainWnd;
+    g_stOpenPath = p->pszPath ? p->pszPath : "";
     return FAKE_FILEOPEN_RESULT;
 }
 

@@ -1,8 +1,10 @@
 // libFuzzer target for the zlk reader: any bytes must open or fail cleanly, and reading,
 // seeking (by offset and by time) and key-frame lookups must stay inside the input, return
 // only valid times and never trap.
+#include "timing.h"
 #include "zlk.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,6 +41,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     };
     readSome(1 << 16);
+    // The timing check's walk reads headers only: in order, inside the records, valid times,
+    // and every video picture judged.
+    if (!r->seekTo(r->dataStart()))
+        __builtin_trap();
+    {
+        zlk::TimingJudge judge(zlk::framePeriodUs(r->header()));
+        zlk::Record rec;
+        uint64_t last = 0;
+        int64_t video = 0;
+        for (int i = 0; i < (1 << 16) && r->nextHeader(rec); ++i) {
+            if (!rec.payload.empty() || rec.fileOffset < last || rec.fileOffset < r->dataStart() ||
+                rec.fileOffset + 28 > r->dataEnd() || rec.timestampUs < 0 ||
+                rec.timestampUs > kLatest)
+                __builtin_trap();
+            last = rec.fileOffset + 1;
+            if (rec.type != zlk::RecordType::Audio) {
+                judge.add(rec.timestampUs);
+                ++video;
+            }
+        }
+        if (judge.pictures() != video || judge.found() >= std::max<int64_t>(video, 1) ||
+            judge.longestGapUs() < 0 || judge.longestGapUs() > kLatest)
+            __builtin_trap();
+    }
     for (const auto& k : r->keyFrames()) {
         if (!r->seekTo(k.fileOffset))
             __builtin_trap(); // the index only names offsets inside the records

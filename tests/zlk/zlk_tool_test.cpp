@@ -2,6 +2,7 @@
 // convert from what FFmpeg reads.
 #include "media.h"
 #include "zlk.h"
+#include "zlk_craft.h"
 
 #include <gtest/gtest.h>
 
@@ -243,3 +244,79 @@ TEST_F(ZlkTool, ConvertOfSomethingUnplayableLeavesNoFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Moves every record from video picture n's on by shiftUs.
+void shiftFrom(std::vector<uint8_t>& b, int n, int64_t shiftUs) {
+    const auto recs = zlkcraft::records(b);
+    uint64_t from = UINT64_MAX;
+    for (const auto& r : recs)
+        if (r.type != zlk::RecordType::Audio && n-- == 0) {
+            from = r.offset;
+            break;
+        }
+    ASSERT_NE(from, UINT64_MAX);
+    for (const auto& r : recs)
+        if (r.offset >= from)
+            zlkcraft::setRecordTime(b, r.offset, r.timestampUs + shiftUs);
+}
+
+} // namespace
+
+TEST_F(ZlkTool, CheckPrintsEachFindingWithItsTimeAndTheLongestGap) {
+    ToolRun clean = zlkTool(std::string("check '") + SHORT_ZLK + "'");
+    EXPECT_EQ(clean.code, 0) << clean.output;
+    EXPECT_NE(clean.output.find("75 pictures, frame period 40.000 ms, 0 findings"),
+              std::string::npos)
+        << clean.output;
+    EXPECT_NE(clean.output.find("longest gap: none\nOK\n"), std::string::npos) << clean.output;
+
+    std::vector<uint8_t> b = sample;
+    shiftFrom(b, 25, 1'000'000);
+    shiftFrom(b, 50, -2'000'000);
+    shiftFrom(b, 60, -40'000);
+    const fs::path f = dir / "gaps.zlk";
+    writeBytes(f, b);
+    ToolRun r = zlkTool("check '" + f.string() + "'");
+    EXPECT_EQ(r.code, 1) << r.output;
+    // The sample maker's start is 2026-01-01 12:00:00 UTC.
+    for (const char* line :
+         {"75 pictures, frame period 40.000 ms, 3 findings\n",
+          "gap      at 00:00:02.000 (2026-01-01 12:00:02.000 UTC), picture 25: 00:00:01.040 "
+          "without a picture\n",
+          "backward at 00:00:01.000 (2026-01-01 12:00:01.000 UTC), picture 50: 00:00:01.960 "
+          "before the picture before\n",
+          "repeat   at 00:00:01.360 (2026-01-01 12:00:01.360 UTC), picture 60: the time of the "
+          "picture before\n",
+          "longest gap: 00:00:01.040 at 00:00:02.000 (2026-01-01 12:00:02.000 UTC)\n",
+          "TIMING PROBLEMS FOUND\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+
+    ToolRun missing = zlkTool("check '" + (dir / "none.zlk").string() + "'");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.output.find("no such file"), std::string::npos) << missing.output;
+}
+
+TEST_F(ZlkTool, ConvertTakesTheStartTimeGiven) {
+    const fs::path out = dir / "start.zlk";
+    for (const char* start :
+         {"'2026-12-20 14:32:05.120'", "2026-12-20T14:32:05.120", "1797777125120"}) {
+        fs::remove(out);
+        ToolRun c = zlkTool(std::string("convert '") + SHORT_MPG + "' '" + out.string() +
+                            "' --start " + start);
+        ASSERT_EQ(c.code, 0) << start << c.output;
+        ToolRun info = zlkTool("info '" + out.string() + "'");
+        EXPECT_NE(info.output.find("start time: 2026-12-20 14:32:05.120 UTC"), std::string::npos)
+            << start << info.output;
+    }
+    fs::remove(out);
+    for (const char* bad : {"'2026-02-29 10:00:00'", "'2026-12-20 24:00:00'", "yesterday",
+                            "'2026-12-20 14:32:05.1'"}) {
+        ToolRun c = zlkTool(std::string("convert '") + SHORT_MPG + "' '" + out.string() +
+                            "' --start " + bad);
+        EXPECT_EQ(c.code, 2) << bad;
+        EXPECT_NE(c.output.find("usage:"), std::string::npos) << bad << c.output;
+        EXPECT_FALSE(fs::exists(out)) << bad;
+    }
+}

@@ -5,9 +5,12 @@
 //   vimbra-samples --out DIR                 DIR/sample.mpg and DIR/sample.zlk
 //   vimbra-samples --file PATH [--format mpg|zlk] [--size WxH] [--fps N] [--gop N]
 //                  [--seconds N] [--no-audio] [--preset P] [--h264] [--bframes N]
+//                  [--start MS|"YYYY-MM-DD hh:mm:ss[.mmm]"]
 //
 // --h264 writes H.264 instead of MPEG-2 into the program stream, as some recorders do;
 // --bframes sets the B pictures between references there (MPEG-2 2, H.264 0 by default).
+// --start sets a zlk recording's start time (UTC; default 2026-01-01 12:00:00); a program
+// stream has no place for one, the player reads it from the file's name.
 #include "Av.h"
 #include "framecode.h"
 #include "zlkencoder.h"
@@ -39,6 +42,7 @@ struct Options {
     bool h264 = false; // mpg: H.264 in the program stream instead of MPEG-2
     int bframes = -1;  // mpg: B pictures between references, -1 for the codec's default
     std::string preset = "veryfast";
+    int64_t startUnixMs = 1767268800000; // 2026-01-01 12:00:00 UTC: samples are reproducible
 };
 
 using namespace vimbra::av;
@@ -94,7 +98,7 @@ bool makeZlk(const std::string& path, const Options& o) {
     eo.audio = o.audio;
     eo.preset = o.preset;
     eo.channelName = "Sample camera 1";
-    eo.startTimeUnixMs = 1767268800000; // 2026-01-01 12:00:00 UTC: samples are reproducible
+    eo.startTimeUnixMs = o.startUnixMs;
     std::string error;
     auto enc = zlktools::ZlkEncoder::create(path, eo, error);
     if (!enc) {
@@ -292,6 +296,7 @@ int usage() {
                          "         --no-audio  --preset P (libx264 preset, default veryfast)\n"
                          "         --h264 (mpg: H.264 in the program stream, not MPEG-2)\n"
                          "         --bframes N (mpg: B pictures, default MPEG-2 2, H.264 0)\n"
+                         "         --start MS|\"YYYY-MM-DD hh:mm:ss[.mmm]\" (zlk: the start, UTC)\n"
                          "defaults: mpg 720x576 GOP 12, MPEG-2 + MP2; zlk 704x576 GOP 50, H.264 + "
                          "mu-law; 25 fps, 60 s\n");
     return 2;
@@ -340,6 +345,8 @@ int main(int argc, char** argv) {
             continue;
         else if (a == "--preset")
             o.preset = *v;
+        else if (a == "--start" && zlktools::parseStartTime(*v, o.startUnixMs))
+            continue;
         else
             return usage();
     }

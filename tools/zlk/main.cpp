@@ -1,10 +1,15 @@
 // zlk: the command-line tool for zlk recordings.
 //
 //   zlk convert IN OUT.zlk [--transcode] [--gop N] [--preset P] [--channel NAME] [--no-audio]
+//                          [--start MS|"YYYY-MM-DD hh:mm:ss[.mmm]"]   (UTC; default: the
+//                          input's creation time, else its modification time)
 //   zlk info FILE
+//   zlk check FILE       the pictures' timing: exit 0 regular, 1 gaps or times out of order
+//                        found, 2 cannot open
 //   zlk verify FILE      exit 0 intact, 1 damage or index problems found, 2 cannot open
 //   zlk reindex FILE     rebuilds a missing or damaged index in place (via a temporary)
 #include "Av.h"
+#include "timing.h"
 #include "zlk.h"
 #include "zlkencoder.h"
 
@@ -194,6 +199,54 @@ int cmdVerify(const std::string& path) {
     return ok ? kExitOk : kExitProblems;
 }
 
+// Over the same code as the player's timing check (plugins/zlk/timing.h).
+int cmdCheck(const std::string& path) {
+    std::unique_ptr<zlk::TimingJudge> judge;
+    zlk::OpenError err{};
+    if (zlk::checkZlkTiming(path, judge, {}, err) != zlk::TimingResult::Done) {
+        std::fprintf(stderr, "zlk: %s: %s\n", path.c_str(), openErrorText(err));
+        return kExitFailed;
+    }
+    auto r = openOrSay(path);
+    if (!r)
+        return kExitFailed;
+    // The recording's clock at a picture: the header's start plus the picture's own time.
+    const int64_t startMs = r->header().startTimeUnixMs + judge->firstUs() / 1000;
+    auto at = [&](int64_t positionUs) {
+        return timeText(positionUs) + " (" + dateText(startMs + positionUs / 1000) + ")";
+    };
+    const auto period = judge->framePeriodUs();
+    std::printf("%s: %" PRId64 " pictures, frame period %" PRId64 ".%03" PRId64 " ms, %" PRId64
+                " finding%s\n",
+                path.c_str(), judge->pictures(), period / 1000, period % 1000, judge->found(),
+                judge->found() == 1 ? "" : "s");
+    for (const zlk::TimingFinding& f : judge->findings()) {
+        const std::string where = at(f.positionUs) + ", picture " + std::to_string(f.picture);
+        switch (f.kind) {
+        case zlk::TimingFinding::Kind::Gap:
+            std::printf("gap      at %s: %s without a picture\n", where.c_str(),
+                        timeText(f.lengthUs).c_str());
+            break;
+        case zlk::TimingFinding::Kind::Repeat:
+            std::printf("repeat   at %s: the time of the picture before\n", where.c_str());
+            break;
+        case zlk::TimingFinding::Kind::Backward:
+            std::printf("backward at %s: %s before the picture before\n", where.c_str(),
+                        timeText(f.lengthUs).c_str());
+            break;
+        }
+    }
+    if (judge->found() > int64_t(judge->findings().size()))
+        std::printf("... %" PRId64 " more\n", judge->found() - int64_t(judge->findings().size()));
+    if (judge->longestGapUs() > 0)
+        std::printf("longest gap: %s at %s\n", timeText(judge->longestGapUs()).c_str(),
+                    at(judge->longestGapAtUs()).c_str());
+    else
+        std::printf("longest gap: none\n");
+    std::printf("%s\n", judge->found() == 0 ? "OK" : "TIMING PROBLEMS FOUND");
+    return judge->found() == 0 ? kExitOk : kExitProblems;
+}
+
 // Rewrites the intact records with a fresh index into a temporary in the same folder and
 // renames it over the original, so a failure at any point leaves the original as it was.
 int cmdReindex(const std::string& path) {
@@ -266,6 +319,7 @@ struct ConvertOptions {
     int gop = 50;
     std::string preset = "veryfast";
     std::string channel;
+    int64_t startUnixMs = INT64_MIN; // INT64_MIN: from the input
 };
 
 // NAL unit types present in an Annex B access unit, and the parameter sets among them.
@@ -336,7 +390,7 @@ public:
         eo.encodeVideo = !m_copy;
         eo.audio = m_ai >= 0;
         eo.channelName = m_opt.channel.empty() ? fs::path(m_in).stem().string() : m_opt.channel;
-        eo.startTimeUnixMs = startTime();
+        eo.startTimeUnixMs = m_opt.startUnixMs != INT64_MIN ? m_opt.startUnixMs : startTime();
         if (m_ai >= 0) {
             AVStream* as = f->streams[m_ai];
             if (as->start_time != AV_NOPTS_VALUE) {
@@ -604,7 +658,10 @@ int usage() {
     std::fprintf(stderr,
                  "usage: zlk convert IN OUT.zlk [--transcode] [--gop N] [--preset P] "
                  "[--channel NAME] [--no-audio]\n"
+                 "                 [--start MS|\"YYYY-MM-DD hh:mm:ss[.mmm]\"] (UTC)\n"
                  "       zlk info FILE\n"
+                 "       zlk check FILE      exit 0 regular timing, 1 gaps or times out of "
+                 "order, 2 cannot open\n"
                  "       zlk verify FILE     exit 0 intact, 1 problems found, 2 cannot open\n"
                  "       zlk reindex FILE    rebuild a missing or damaged index in place\n");
     return kExitFailed;
@@ -620,6 +677,8 @@ int main(int argc, char** argv) {
         return cmdInfo(argv[2]);
     if (cmd == "verify" && argc == 3)
         return cmdVerify(argv[2]);
+    if (cmd == "check" && argc == 3)
+        return cmdCheck(argv[2]);
     if (cmd == "reindex" && argc == 3)
         return cmdReindex(argv[2]);
     if (cmd == "convert" && argc >= 4) {
@@ -636,6 +695,9 @@ int main(int argc, char** argv) {
                 o.preset = argv[++i];
             else if (a == "--channel" && i + 1 < argc)
                 o.channel = argv[++i];
+            else if (a == "--start" && i + 1 < argc &&
+                     zlktools::parseStartTime(argv[++i], o.startUnixMs))
+                continue;
             else
                 return usage();
         }

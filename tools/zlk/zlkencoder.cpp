@@ -3,6 +3,10 @@
 #include "Av.h"
 #include "zlk.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -165,6 +169,43 @@ bool ZlkEncoder::finish() {
     if (m->ok)
         m->ok = m->flushAudio(true);
     return m->writer->finish() && m->ok;
+}
+
+bool parseStartTime(const std::string& text, int64_t& unixMs) {
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+        if (text.size() > 15)
+            return false;
+        unixMs = std::stoll(text);
+        return true;
+    }
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, n = 0;
+    char sep = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &y, &mo, &d, &sep, &h, &mi, &sec,
+                    &n) != 7 ||
+        (sep != ' ' && sep != 'T'))
+        return false;
+    int ms = 0;
+    const std::string rest = text.substr(size_t(n));
+    if (!rest.empty()) {
+        if (rest.size() != 4 || rest[0] != '.' ||
+            rest.find_first_not_of("0123456789", 1) != std::string::npos)
+            return false;
+        ms = std::atoi(rest.c_str() + 1);
+    }
+    static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] ||
+        (mo == 2 && d == 29 && !leap) || h > 23 || mi > 59 || sec > 59)
+        return false;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = sec;
+    unixMs = int64_t(timegm(&tm)) * 1000 + ms;
+    return true;
 }
 
 } // namespace zlktools

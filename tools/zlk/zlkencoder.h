@@ -54,4 +54,9 @@ private:
 // G.711 mu-law of one 16-bit sample.
 uint8_t muLaw(int16_t sample);
 
+// A recording's start as the tools take it (--start): milliseconds since 1970 UTC, or
+// "YYYY-MM-DD hh:mm:ss[.mmm]" (a T for the space allowed) read as UTC. False for anything
+// else, an impossible date or time included.
+bool parseStartTime(const std::string& text, int64_t& unixMs);
+
 } // namespace zlktools

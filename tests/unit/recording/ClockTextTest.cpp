@@ -119,3 +119,47 @@ TEST(GoToTimeText, DatesTimesOfDayAndPositions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClockError, WrittenAndReadBack) {
+    struct {
+        int64_t iMs;
+        const char* pszText;
+    } cases[] = {
+        {0, "0"},
+        {192000, "+00:03:12.000"},
+        {-5500, "-00:00:05.500"},
+        {1, "+00:00:00.001"},
+        // A recorder reset to its factory date is decades behind.
+        {-26LL * 365 * 24 * 3600000, "-227760:00:00.000"},
+        {1000000LL * 3600000, "+1000000:00:00.000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatClockError(c.iMs), c.pszText);
+        EXPECT_EQ(ParseClockError(c.pszText), c.iMs) << c.pszText;
+    }
+}
+
+TEST(ClockError, TypedForms) {
+    struct {
+        const char* pszText;
+        std::optional<int64_t> expected;
+    } cases[] = {
+        {" +0:03:12 ", 192000},
+        {"0:03:12", 192000},
+        {"-00:00:05.5", -5500},
+        {"00", std::nullopt},
+        {"", std::nullopt},
+        {"fast", std::nullopt},
+        {"+00:60:00", std::nullopt},
+        {"+00:00:00.1234", std::nullopt},
+        {"+1000001:00:00", std::nullopt},
+        {"--00:00:01", std::nullopt},
+        {"+00:03", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseClockError(c.pszText), c.expected) << c.pszText;
+}
+
+} // namespace
