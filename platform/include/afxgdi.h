@@ -7,7 +7,7 @@
 // ---- GDI objects ----------------------------------------------------------------------------
 // Threads: an object a thread makes and keeps is as safe as the calls it wraps (winapi_gdi.h).
 // FromHandle is UI thread only: its temporary objects live in an unguarded table that the UI
-// thread's loop empties when it goes idle; so is GetHalftoneBrush, made once and shared.
+// thread's loop empties when it goes idle.
 class CBitmap;
 
 class VP_CLASS CGdiObject : public CObject {

@@ -84,7 +84,8 @@ VP_API LPSTR GetCommandLineA(void);
 // SetTimer, the common dialogs, ...) sets the UI thread's, not the caller's.
 VP_API DWORD GetLastError(void);
 VP_API void SetLastError(DWORD dwErrCode);
-// A monotonic clock's milliseconds, not the time since boot.
+// The steady clock's milliseconds, wrapping at 2^32; time the machine was suspended is not
+// counted.
 VP_API DWORD GetTickCount(void);
 VP_API void Sleep(DWORD dwMilliseconds);
 VP_API int MulDiv(int nNumber, int nNumerator, int nDenominator);
