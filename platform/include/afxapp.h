@@ -5,6 +5,8 @@
 #include "afxwnd.h"
 
 // ---- The application ------------------------------------------------------------------------
+// One thread of messages only, the UI thread: CWinThread is the application's base, not a way
+// to start threads (the program's other threads are its own). UI thread only, as is CWinApp.
 class VP_CLASS CWinThread : public CCmdTarget {
 public:
     CWnd* m_pMainWnd = nullptr;
@@ -46,6 +48,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// Any thread once the program has started (they read what start-up set).
 VP_API CWinApp* AfxGetApp();
 VP_API CWnd* AfxGetMainWnd();
 VP_API HINSTANCE AfxGetInstanceHandle();
@@ -53,5 +56,6 @@ VP_API HINSTANCE AfxGetResourceHandle();
 // Control containers (ActiveX) do not exist on this platform; the program asks for them at
 // start-up and nothing more is needed, so this does nothing.
 VP_API void AfxEnableControlContainer();
-// The process's entry: the layer's main() calls it with the arguments.
+// The process's entry: the layer's main() calls it with the arguments, on the process's main
+// thread, which becomes the UI thread (the layer starts on no other).
 VP_API int AfxWinMain(int argc, char** argv);

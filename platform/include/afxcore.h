@@ -9,10 +9,13 @@
 
 #include <assert.h>
 
+// The C library's assert, so NDEBUG turns them off; VERIFY evaluates its argument and checks
+// nothing in any build, and ASSERT_VALID only checks for null.
 #define ASSERT(f) assert(f)
 #define VERIFY(f) ((void)(f))
 #define ASSERT_VALID(p) assert((p) != nullptr)
-// Diagnostic output through OutputDebugStringA: stderr, only when VIMBRA_TRACE is set.
+// Any thread. Diagnostic output through OutputDebugStringA: stderr, only when VIMBRA_TRACE is
+// set.
 VP_API void AfxTrace(LPCSTR lpszFormat, ...) __attribute__((format(printf, 1, 2)));
 #define TRACE AfxTrace
 
@@ -27,7 +30,8 @@ class CDataExchange;
 class CScrollBar;
 class CWinApp;
 
-// Run-time class information: IsKindOf on classes declared with DECLARE_DYNAMIC.
+// Any thread: fixed tables. Run-time class information: IsKindOf on classes declared with
+// DECLARE_DYNAMIC.
 struct VP_CLASS CRuntimeClass {
     LPCSTR m_lpszClassName;
     const CRuntimeClass* m_pBaseClass;
@@ -58,6 +62,8 @@ protected:
     CObject& operator=(const CObject&) = default;
 };
 
+// Message maps are fixed tables, searched on whichever thread routes the message: the UI
+// thread, where windows' messages are handled.
 class VP_CLASS CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 public:

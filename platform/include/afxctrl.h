@@ -5,6 +5,9 @@
 #include "afxwnd.h"
 
 // ---- Controls -------------------------------------------------------------------------------
+// UI thread only, as CWnd. Most members are one SendMessage to the control, which from another
+// thread would be carried out on the UI thread, but the objects and their creation are the UI
+// thread's.
 class VP_CLASS CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
 public:
@@ -50,7 +53,8 @@ public:
     void GetChannelRect(LPRECT lprc) const { SendMessage(TBM_GETCHANNELRECT, 0, (LPARAM)lprc); }
 };
 
-// An image list: equal-sized images sliced from a bitmap strip, with a mask colour.
+// An image list: equal-sized images sliced from a bitmap strip, with a mask colour. FromHandle
+// is UI thread only (its temporary objects are the UI thread's); the rest as ImageList_.
 class VP_CLASS CImageList : public CObject {
 public:
     HIMAGELIST m_hImageList = nullptr;

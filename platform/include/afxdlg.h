@@ -5,6 +5,8 @@
 #include "afxwnd.h"
 
 // ---- Dialogs --------------------------------------------------------------------------------
+// UI thread only, as CWnd: DoModal's loop is the UI thread's. CFileDialog makes no window of
+// its own: its DoModal is GetOpenFileNameA's or GetSaveFileNameA's, callable from any thread.
 class VP_CLASS CDataExchange {
 public:
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
@@ -59,7 +61,8 @@ public:
     explicit CCommonDialog(CWnd* pParentWnd) { m_pParentWnd = pParentWnd; }
 };
 
-// The open and save file dialogs over GetOpenFileNameA/GetSaveFileNameA. lpszFilter takes
+// The open and save file dialogs over GetOpenFileNameA/GetSaveFileNameA, owned by the parent
+// or else the main window. lpszFilter takes
 // '|' between its parts, as MFC's does; m_ofn may also be filled directly (a filter with
 // embedded NULs, an own buffer for a multiple selection).
 class VP_CLASS CFileDialog : public CCommonDialog {

@@ -5,6 +5,9 @@
 #include "afxcore.h"
 
 // ---- GDI objects ----------------------------------------------------------------------------
+// Threads: an object a thread makes and keeps is as safe as the calls it wraps (winapi_gdi.h).
+// FromHandle is UI thread only: its temporary objects live in an unguarded table that the UI
+// thread's loop empties when it goes idle.
 class CBitmap;
 
 class VP_CLASS CGdiObject : public CObject {
@@ -138,7 +141,8 @@ protected:
     bool m_bOwnsDC = false; // made by CreateCompatibleDC
 };
 
-// BeginPaint/EndPaint for the lifetime of the object (the WM_PAINT handler's context).
+// BeginPaint/EndPaint for the lifetime of the object (the WM_PAINT handler's context): UI
+// thread only.
 class VP_CLASS CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* pWnd);
@@ -149,7 +153,7 @@ protected:
     HWND m_hWnd;
 };
 
-// GetDC/ReleaseDC for the lifetime of the object.
+// GetDC/ReleaseDC (GetWindowDC for CWindowDC) for the lifetime of the object: any thread.
 class VP_CLASS CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* pWnd);

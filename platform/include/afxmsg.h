@@ -1,7 +1,8 @@
 // Message maps: each class that handles messages has a static table of entries, built by the
 // macros below, that CWnd::OnWndMsg and CCmdTarget::OnCmdMsg search from the class up to its
 // bases. An entry holds a small thunk that unpacks wParam/lParam and calls the handler with its
-// usual signature. Included by afx.h.
+// usual signature. Included by afx.h. Handlers run on the UI thread, which dispatches every
+// window's messages, those sent from other threads too.
 //
 //     // header                             // source
 //     class CMyDlg : public CDialog {        BEGIN_MESSAGE_MAP(CMyDlg, CDialog)

@@ -13,6 +13,9 @@
 class CPoint;
 class CSize;
 
+// Threads: these are plain values with no state shared between objects (a CString copy is a
+// copy, not a shared buffer): any thread, one object on one thread at a time.
+
 // A string of bytes (UTF-8 text), with its length kept apart from any NUL inside it: embedded
 // NULs count in GetLength() (the open-dialog filter relies on them). (LPCSTR) yields a
 // NUL-terminated pointer valid until the next change.

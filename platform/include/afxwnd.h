@@ -5,6 +5,7 @@
 #include "afxgdi.h"
 
 // ---- Menus ----------------------------------------------------------------------------------
+// UI thread only, as the menu calls are (the temporary objects are the UI thread's too).
 class VP_CLASS CMenu : public CObject {
 public:
     HMENU m_hMenu = nullptr;
@@ -35,6 +36,10 @@ public:
 };
 
 // ---- Windows --------------------------------------------------------------------------------
+// UI thread only: the windows are the UI thread's, and so is the map from handles to objects
+// (FromHandle, the temporary objects, GetDC's CDC). A member that only wraps a call any thread
+// may make (SendMessage, PostMessage, GetClientRect, Invalidate and InvalidateRect, SetTimer,
+// KillTimer, MessageBox) is as safe as that call, on an object the UI thread keeps alive.
 class VP_CLASS CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:

@@ -106,12 +106,15 @@ typedef struct tagVP_RAWRESOURCE {
 
 #define VP_COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
+// Any thread, before main() as well (static initialisers register): the registry has its own
+// lock and needs no running layer.
 // Registration: tables must outlive the process (static storage). A later registration of the
 // same id replaces the earlier one.
 VP_API void VpRegisterResources(const VP_RESOURCES* resources);
 VP_API void VpRegisterRawResources(const VP_RAWRESOURCE* items, int count);
 
-// Lookup (what CDialog, LoadMenuA and the version query use). Null when there is none.
+// Any thread. Lookup (what CDialog, LoadMenuA and the version query use). Null when there is
+// none.
 VP_API const VP_DLGTEMPLATE* VpFindDialogTemplate(UINT id);
 VP_API const VP_MENUTEMPLATE* VpFindMenuTemplate(UINT id);
 VP_API const VP_VERSIONINFO* VpGetVersionInfo(void);

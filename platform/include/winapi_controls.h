@@ -5,6 +5,8 @@
 #include "winapi_gdi.h"
 
 // ---- Common controls ------------------------------------------------------------------------
+// The controls are windows of the UI thread, driven by their messages: SendMessageA from another
+// thread is carried out there. Their notifications are sent to the parent, on the UI thread.
 #define ICC_LISTVIEW_CLASSES 0x00000001
 #define ICC_TREEVIEW_CLASSES 0x00000002
 #define ICC_BAR_CLASSES 0x00000004
@@ -22,6 +24,8 @@ typedef struct tagINITCOMMONCONTROLSEX {
     DWORD dwICC;
 } INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
 
+// Any thread, and not needed: the layer registers the controls when it starts, and these only
+// start it and check the request.
 VP_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 
 // ---- Trackbar -------------------------------------------------------------------------------
@@ -95,6 +99,7 @@ DECLARE_HANDLE(HIMAGELIST);
 #define ILC_COLOR32 0x0020
 #define ILD_NORMAL 0x0000
 #define ILD_TRANSPARENT 0x0001
+// Entries of the layer's handle table: any thread, one list on one thread at a time.
 VP_API HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
 // Slices the bitmap resource into images cx wide; crMask (not CLR_NONE) is transparent.
 VP_API HIMAGELIST ImageList_LoadImageA(HINSTANCE hi, LPCSTR lpbmp, int cx, int cGrow,

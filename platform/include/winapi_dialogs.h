@@ -49,6 +49,8 @@ typedef struct tagOFNA {
     DWORD FlagsEx;
 } OPENFILENAMEA, OPENFILENAME, *LPOPENFILENAMEA, *LPOPENFILENAME;
 
+// Any thread: from another the dialog runs on the UI thread and the caller waits; the error
+// CommDlgExtendedError reports is then the UI thread's, not the caller's (it is per thread).
 // Without OFN_NOCHANGEDIR a confirmed dialog makes the chosen file's folder the working
 // directory, as on Windows. FALSE on Cancel or error (CommDlgExtendedError says which).
 VP_API BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);

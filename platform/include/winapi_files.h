@@ -6,6 +6,8 @@
 #include "winapi_types.h"
 
 // ---- Files and folders ----------------------------------------------------------------------
+// Everything in this file is plain file system work: any thread, one search or file handle on
+// one thread at a time.
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_FILE_EXISTS 80L
 

@@ -216,11 +216,16 @@ typedef struct tagLOGFONTA {
 #define DT_END_ELLIPSIS 0x00008000
 
 // ---- Functions ------------------------------------------------------------------------------
-// Painting and GDI
+// Painting: UI thread only (they fail off it), but InvalidateRect, which any thread may call:
+// from another it is carried out on the UI thread. Each window paints into a backing surface
+// of its own, shown at the next flush, rather than onto the screen.
 VP_API HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 VP_API BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 VP_API BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 VP_API BOOL UpdateWindow(HWND hWnd);
+// Contexts of a window (GetDC and ReleaseDC are in vp_plugin.h): any thread. Off the UI thread
+// the context starts with the system font and always clips the children, since the window's
+// font and style are the UI thread's.
 VP_API HDC GetWindowDC(HWND hWnd);
 #define DCX_WINDOW 0x00000001L
 #define DCX_CACHE 0x00000002L
@@ -228,6 +233,9 @@ VP_API HDC GetWindowDC(HWND hWnd);
 #define DCX_CLIPSIBLINGS 0x00000010L
 #define DCX_CLIPCHILDREN 0x00000008L
 #define DCX_LOCKWINDOWUPDATE 0x00000400L
+// Contexts and objects are entries of the layer's handle table: any thread, once the UI thread
+// has started the layer, but one object on one thread at a time; a drawing call locks only the
+// window surface it draws on, for its own duration.
 VP_API HDC CreateCompatibleDC(HDC hdc);
 VP_API BOOL DeleteDC(HDC hdc);
 VP_API HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
@@ -246,10 +254,13 @@ VP_API HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientat
                          DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
                          DWORD iPitchAndFamily, LPCSTR pszFaceName);
 VP_API HFONT CreateFontIndirectA(const LOGFONTA* lplf);
+// Fixed colours, not the desktop theme's.
 VP_API COLORREF GetSysColor(int nIndex);
 VP_API HBRUSH GetSysColorBrush(int nIndex);
+// UI thread only (not refused off it): they ask Qt for the primary screen.
 VP_API int GetSystemMetrics(int nIndex);
 VP_API int GetDeviceCaps(HDC hdc, int index);
+// Drawing on a context: any thread (StretchDIBits is in vp_plugin.h).
 VP_API int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 VP_API int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 VP_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
@@ -264,6 +275,10 @@ VP_API BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
 VP_API BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
                        int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
 VP_API BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+// Resources by number only (MAKEINTRESOURCE), from those registered with the layer whatever the
+// module handle (LoadImageA also from a file, LR_LOADFROMFILE); a resource's icon or cursor is
+// loaded once and shared. Any thread, but LoadIconA (and LoadImageA of an icon resource): UI
+// thread only, not refused off it, as its cache is unguarded.
 VP_API HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 VP_API HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 VP_API HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
@@ -292,6 +307,7 @@ typedef struct tagMONITORINFO {
     RECT rcWork;    // less the panels and docks
     DWORD dwFlags;  // MONITORINFOF_PRIMARY
 } MONITORINFO, *LPMONITORINFO;
+// UI thread only (not refused off it): they read Qt's list of screens.
 // The screen that the rectangle overlaps most; with none, per dwFlags: null, the primary one,
 // or the nearest.
 VP_API HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags);

@@ -78,6 +78,8 @@ typedef struct tagNMITEMACTIVATE {
 #define LVKF_SHIFT 0x0004
 
 // ---- List view ------------------------------------------------------------------------------
+// A window of the UI thread, driven by the LVM_ messages: SendMessageA from another thread is
+// carried out there. Its notifications are sent to the parent, on the UI thread.
 #define WC_LISTVIEWA "SysListView32"
 #define WC_LISTVIEW WC_LISTVIEWA
 

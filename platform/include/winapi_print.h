@@ -15,6 +15,7 @@ typedef size_t SIZE_T;
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
+// Any thread: the blocks are entries of a table with its own lock.
 // A movable block is a handle; GlobalLock gives its address (and counts the locks). A fixed
 // block's handle is its address. GlobalFree returns NULL on success, the handle on failure.
 VP_API HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
@@ -116,6 +117,7 @@ typedef struct tagPSDA {
     HGLOBAL hPageSetupTemplate;
 } PAGESETUPDLGA, PAGESETUPDLG, *LPPAGESETUPDLGA, *LPPAGESETUPDLG;
 
+// UI thread only (not refused off it): it builds a Qt printer for the default printer.
 // Only PSD_RETURNDEFAULT: the default printer's device mode and names (new blocks; hDevMode
 // and hDevNames must be NULL), its paper size and least margins, without a dialog. FALSE with
 // PDERR_NODEFAULTPRN when there is no default printer. Without the flag there is no dialog on
@@ -163,6 +165,8 @@ typedef struct tagPDA {
     HGLOBAL hSetupTemplate;
 } PRINTDLGA, PRINTDLG, *LPPRINTDLGA, *LPPRINTDLG;
 
+// Any thread: from another the dialog runs on the UI thread and the caller waits; the error
+// CommDlgExtendedError reports is then the UI thread's, not the caller's.
 // Shows the print dialog (Qt's, with our own loop; the test responder when one is set) for
 // the printer of hDevNames or hDevMode, else the default one. On Print: hDevMode and hDevNames
 // describe the chosen printer (the caller's blocks are filled, or new ones allocated), and
@@ -188,6 +192,7 @@ typedef struct _DOCINFOA {
     DWORD fwType;
 } DOCINFOA, DOCINFO, *LPDOCINFOA;
 
+// UI thread only (not refused off it): job numbers are counted unguarded.
 // A printer context's units are the printer's dots, from the printable area's top-left corner;
 // GetDeviceCaps answers for the printer (LOGPIXELSX/Y, HORZRES/VERTRES the printable area,
 // PHYSICAL*, HORZSIZE/VERTSIZE in mm). The document is handed to the printer at EndDoc.

@@ -49,11 +49,13 @@ typedef LPBROWSEINFOA LPBROWSEINFO;
 #define GPFIDL_ALTNAME 0x0001
 #define GPFIDL_UNCPRINTER 0x0002
 
+// Any thread: from another the browser runs on the UI thread and the caller waits.
 // The folder browser, modal; the chosen folder as an item list allocated with the shell's
 // allocator (free it with CoTaskMemFree), or null when cancelled.
 VP_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA lpbi);
 // The same into cchPath bytes (UTF-8 bytes here, in place of wide characters).
 VP_API BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPSTR pszPath, DWORD cchPath, int uOpts);
+// The allocator is plain memory: any thread.
 
 VP_API void CoTaskMemFree(LPVOID pv);
 

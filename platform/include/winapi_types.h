@@ -59,12 +59,16 @@ DECLARE_HANDLE(HRGN);
 typedef void* HANDLE;
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 
-// Resources as raw bytes (bitmaps and icons as their files, see resources.h)
+// Resources as raw bytes (bitmaps and icons as their files, see resources.h): any thread. They
+// are the ones registered with the layer, whatever the module handle.
 DECLARE_HANDLE(HRSRC);
 
-// Modules, files, the process
+// Modules, files, the process: any thread.
+// "X.dll" loads X.so, and a name without a "/" is looked for in the program's folder only,
+// never the working directory or the library path, so a planted library does not load.
 VP_API HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 VP_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+// The program's own module (a NULL name) only.
 VP_API HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 VP_API DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 VP_API DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);

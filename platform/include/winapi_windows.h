@@ -537,18 +537,27 @@ typedef struct tagNMHDR {
 } NMHDR, *LPNMHDR;
 
 // ---- Functions ------------------------------------------------------------------------------
-// Windows and classes
+// Threads: unlike Windows, where a window belongs to the thread that made it, every window
+// lives on the UI thread, and so does whatever is declared here unless its group says
+// otherwise. Most calls that change a window fail off the UI thread (NULL, 0 or FALSE); those
+// that only read it (GetParent, IsWindowVisible, ...) are not refused there but read unguarded
+// state, and so are the few changes the groups below name.
+
+// The class table has its own lock: any thread, once the UI thread has started the layer.
 VP_API ATOM RegisterClassA(const WNDCLASSA* lpWndClass);
+// Any thread: from another it is carried out on the UI thread, which owns every window.
 VP_API HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam);
 #define CW_USEDEFAULT ((int)0x80000000)
 #define CreateWindowA(cls, name, style, x, y, w, h, parent, menu, inst, param)                     \
     CreateWindowExA(0, cls, name, style, x, y, w, h, parent, menu, inst, param)
+// UI thread only.
 VP_API BOOL DestroyWindow(HWND hWnd);
 VP_API LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 VP_API LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                LPARAM lParam);
+// GWL_STYLE leaves WS_VISIBLE as it was: ShowWindow alone shows and hides.
 VP_API LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 VP_API LONG GetWindowLongA(HWND hWnd, int nIndex);
 VP_API LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
@@ -557,11 +566,13 @@ VP_API HWND GetWindow(HWND hWnd, UINT uCmd);
 VP_API BOOL IsChild(HWND hWndParent, HWND hWnd);
 VP_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 VP_API int GetDlgCtrlID(HWND hWnd);
+// Any thread: they send WM_SETTEXT/WM_GETTEXT, which SendMessageA carries to the UI thread.
 VP_API BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
 VP_API int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 VP_API int GetWindowTextLengthA(HWND hWnd);
 VP_API BOOL SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
 VP_API UINT GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax);
+// UI thread only.
 VP_API BOOL ShowWindow(HWND hWnd, int nCmdShow);
 VP_API BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 VP_API BOOL IsWindowVisible(HWND hWnd);
@@ -570,13 +581,19 @@ VP_API BOOL IsIconic(HWND hWnd);
 VP_API HWND SetFocus(HWND hWnd);
 VP_API HWND GetFocus(void);
 VP_API HWND SetCapture(HWND hWnd);
+// Not refused off the UI thread.
 VP_API BOOL ReleaseCapture(void);
 VP_API HWND GetCapture(void);
+// Any thread; off the UI thread the position is not held to ClipCursor's rectangle.
 VP_API BOOL GetCursorPos(LPPOINT lpPoint);
+// UI thread only (it fails off it). The confinement is the layer's own: the pointer is held
+// back to the rectangle as it moves over the program's windows, not by the window system.
 VP_API BOOL ClipCursor(const RECT* lpRect); // screen coordinates; null removes the confinement
+// One cursor for the whole program, shown over all its windows; off the UI thread SetCursor
+// only records it and shows nothing.
 VP_API HCURSOR SetCursor(HCURSOR hCursor);
 
-// Geometry
+// Geometry: UI thread only (GetClientRect, which any thread may call, is in vp_plugin.h).
 VP_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                          UINT uFlags);
 VP_API BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
@@ -585,28 +602,42 @@ VP_API BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 VP_API BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 VP_API BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
 
-// Messages, the queue and timers
+// Messages, the queue and timers. There is one queue, the UI thread's (PostMessageA is in
+// vp_plugin.h: any thread; with a NULL window it posts to the UI thread, not to the caller).
+// Any thread: from another the call runs on the UI thread in whichever loop it is in, nested
+// ones included, and the caller waits; it must not send while the UI thread waits for it.
 VP_API LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// UI thread only: another thread has no queue to read (GetMessageA, PeekMessageA, WaitMessage
+// and DispatchMessageA return FALSE or 0 there).
 VP_API BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 VP_API BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                          UINT wRemoveMsg);
 VP_API BOOL TranslateMessage(const MSG* lpMsg);
 VP_API LRESULT DispatchMessageA(const MSG* lpMsg);
+// Any thread: it sets the UI thread's quit flag and wakes its loop.
 VP_API void PostQuitMessage(int nExitCode);
+// UI thread only, as the loop above.
 VP_API BOOL IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
-// Safe from any thread: a call from another thread is carried out on the UI thread.
+// Any thread: a call from another thread is carried out on the UI thread, whose loop runs
+// every timer (on Windows a timer belongs to the thread that set it).
 VP_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 VP_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
-// Dialogs
+// Dialogs: UI thread only; CreateDialogParamA and DialogBoxParamA are not refused off it, and
+// would build the dialog only in part there. Templates are found by number only
+// (MAKEINTRESOURCE), among the ones registered with the layer, not in a module's resources.
 VP_API HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
 #define CreateDialogA(inst, name, parent, proc) CreateDialogParamA(inst, name, parent, proc, 0)
 #define DialogBoxA(inst, name, parent, proc) DialogBoxParamA(inst, name, parent, proc, 0)
 VP_API BOOL EndDialog(HWND hDlg, INT_PTR nResult);
+// Any thread: from another it is carried out on the UI thread and the caller waits for the
+// answer.
 VP_API int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
-// Menus
+// Menus: UI thread only, not refused off it but for SetMenu and DrawMenuBar. A change to the
+// menu of a window's bar shows on the bar at once (DrawMenuBar is kept for callers but not
+// needed).
 VP_API HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
 VP_API HMENU CreateMenu(void);
 VP_API HMENU CreatePopupMenu(void);
@@ -619,13 +650,16 @@ VP_API BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 VP_API DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
 VP_API BOOL IsMenu(HMENU hMenu);
 
-// A popup menu at a screen point, run with our own loop until it closes. With TPM_RETURNCMD it
+// UI thread only (FALSE off it). A popup menu at a screen point, run with our own loop until it
+// closes. With TPM_RETURNCMD it
 // returns the chosen command (0 for none) and posts nothing; otherwise the choice is posted to
 // hWnd as WM_COMMAND and the result is whether something was chosen.
 VP_API BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                            const RECT* prcRect);
 
 // ---- Dropped files (WM_DROPFILES) -----------------------------------------------------------
+// The drop's names are the layer's, freed after WM_DROPFILES is handled whether or not
+// DragFinish is called. DragAcceptFiles: UI thread only; the others any thread.
 VP_API UINT DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
 VP_API void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 #define DragQueryFile DragQueryFileA
