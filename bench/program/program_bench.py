@@ -229,8 +229,9 @@ class Player:
 class Ours(Player):
     name = "vimbra"
 
-    def __init__(self, folder):
+    def __init__(self, folder, name="vimbra"):
         self.folder = folder
+        self.name = name
         self.picture = None  # (x, y, w, h), found by calibrate()
         self.buttons = None  # the ten buttons' centres, in bar order
         self.speed_label = None
@@ -450,6 +451,19 @@ def ffmpeg_decode_cpu(f, seconds):
     return (ru.ru_utime + ru.ru_stime) / seconds
 
 
+def ffmpeg_gop_ms(f):
+    """Wall milliseconds ffmpeg takes, on every core, to decode the first GOP's pictures
+    (video only), less its time for one picture (starting up, opening the file): what a
+    step back to a GOP's last picture must decode at least."""
+    def wall(frames):
+        t0 = time.monotonic()
+        subprocess.run(["ffmpeg", "-v", "error", "-threads", "0", "-i", f["peer"], "-an",
+                        "-frames:v", str(frames), "-f", "null", "-"],
+                       stdin=subprocess.DEVNULL, check=True)
+        return (time.monotonic() - t0) * 1000
+    return max(0.0, wall(f["gop"]) - wall(1))
+
+
 # ---------------------------------------------------------------- stepping and seeking
 def save_shot(name, data, rect):
     """With VIMBRA_BENCH_SHOTS=DIR, keeps the rectangle's pixels as DIR/NAME.ppm, to check
@@ -591,6 +605,11 @@ def spread(values):
     return f"{statistics.median(v):8.3f} ({min(v):.3f}-{max(v):.3f})"
 
 
+def max_(values):
+    v = [x for x in values if x is not None]
+    return max(v) if v else None
+
+
 def med(values):
     v = [x for x in values if x is not None]
     return statistics.median(v) if v else None
@@ -605,8 +624,11 @@ def paired(a, b):
     return f"{min(r):.2f}-{max(r):.2f}" if r else "n/a"
 
 
-def print_table(results, files, runs):
+def print_table(results, files, runs, who="vimbra"):
     say = lambda s: print(s, flush=True)
+    if who != "vimbra":
+        say(f"\n== the same figures for {who} (--base {results.get('base', '')})")
+    results = {k.replace(f"/{who}", "/ours"): v for k, v in results.items()}
     loads = results["load"]
     say("")
     say(f"== whole program, {runs} interleaved runs each; median (min-max); ratio = ours / "
@@ -623,40 +645,48 @@ def print_table(results, files, runs):
     for f in files:
         n = f["name"]
         g = lambda k: results.get(f"{n}/{k}", [])
-        if g("cpu1/vimbra"):
+        if g("cpu1/ours"):
             for p in ("mpv", "ffplay"):
-                line(f"{n} CPU 1x (cores)", g("cpu1/vimbra"), p, g(f"cpu1/{p}"))
+                line(f"{n} CPU 1x (cores)", g("cpu1/ours"), p, g(f"cpu1/{p}"))
             for p in ("mpv", "ffplay"):
-                line(f"{n} X server CPU 1x (cores)", g("xcpu1/vimbra"), p, g(f"xcpu1/{p}"))
-            if g("shown1/vimbra"):
-                line(f"{n} pictures on screen a second 1x", g("shown1/vimbra"), "mpv",
+                line(f"{n} X server CPU 1x (cores)", g("xcpu1/ours"), p, g(f"xcpu1/{p}"))
+            if g("shown1/ours"):
+                line(f"{n} pictures on screen a second 1x", g("shown1/ours"), "mpv",
                      g("shown1/mpv"))
-        if g("decode") and g("cpu1/vimbra"):
-            line(f"{n} CPU 1x / decode -threads 1", g("cpu1/vimbra"), "ffmpeg", g("decode"))
+        if g("decode") and g("cpu1/ours"):
+            line(f"{n} CPU 1x / decode -threads 1", g("cpu1/ours"), "ffmpeg", g("decode"))
             line(f"{n} (mpv's CPU 1x / decode)", g("cpu1/mpv"), "ffmpeg", g("decode"))
-        if g("cpu16/vimbra"):
-            line(f"{n} CPU x16 (cores)", g("cpu16/vimbra"), "mpv", g("cpu16/mpv"))
-            line(f"{n} X server CPU x16 (cores)", g("xcpu16/vimbra"), "mpv", g("xcpu16/mpv"))
-            if g("shown16/vimbra"):
-                line(f"{n} pictures on screen a second x16", g("shown16/vimbra"), "mpv",
+        if g("cpu16/ours"):
+            line(f"{n} CPU x16 (cores)", g("cpu16/ours"), "mpv", g("cpu16/mpv"))
+            line(f"{n} X server CPU x16 (cores)", g("xcpu16/ours"), "mpv", g("xcpu16/mpv"))
+            if g("shown16/ours"):
+                line(f"{n} pictures on screen a second x16", g("shown16/ours"), "mpv",
                      g("shown16/mpv"))
-        if g("rss/vimbra"):
+        if g("rss/ours"):
             for p in ("mpv", "ffplay"):
-                line(f"{n} peak RSS (MB)", g("rss/vimbra"), p, g(f"rss/{p}"))
-        if g("first/vimbra"):
+                line(f"{n} peak RSS (MB)", g("rss/ours"), p, g(f"rss/{p}"))
+        if g("first/ours"):
             for p in ("mpv", "ffplay"):
-                line(f"{n} exec to first picture (ms)", g("first/vimbra"), p, g(f"first/{p}"))
-        if g("back/vimbra"):
-            ob, mb = g("back/vimbra"), g("back/mpv")
+                line(f"{n} exec to first picture (ms)", g("first/ours"), p, g(f"first/{p}"))
+        if g("back/ours"):
+            ob, mb = g("back/ours"), g("back/mpv")
             line(f"{n} 1 s back, first press (ms)", [b[0] for b in ob], "mpv", [b[0] for b in mb])
             line(f"{n} 1 s back, later presses (ms)", [x for b in ob for x in b[1:]], "mpv",
                  [x for b in mb for x in b[1:]])
-            for who, runs_ in (("vimbra", ob), ("mpv", mb)):
+            line(f"{n} 1 s back, worst press (ms)", [max_(b) for b in ob], "mpv",
+                 [max_(b) for b in mb])
+            if g("gopdecode"):
+                line(f"{n} 1 s back, worst press (ms)", [max_(b) for b in ob], "ffmpeg",
+                     g("gopdecode"))
+                say(f"{'':44} ffmpeg: a GOP's pictures decoded on every core, wall ms")
+            for name, runs_ in ((who, ob), ("mpv", mb)):
                 per = [med([b[i] for b in runs_ if i < len(b)]) for i in range(len(runs_[0]))]
-                say(f"{'':44} {who} press by press (median ms): " +
+                say(f"{'':44} {name} press by press (median ms): " +
                     " ".join("n/a" if p is None else f"{p:.0f}" for p in per))
-            line(f"{n} exact seek (ms)", [x for s in g("seek/vimbra") for x in s], "mpv",
+            line(f"{n} exact seek (ms)", [x for s in g("seek/ours") for x in s], "mpv",
                  [x for s in g("seek/mpv") for x in s])
+            line(f"{n} exact seek, worst of a run (ms)", [max_(s) for s in g("seek/ours")],
+                 "mpv", [max_(s) for s in g("seek/mpv")])
 
 
 def main():
@@ -669,17 +699,27 @@ def main():
     ap.add_argument("--window16", type=float, default=10.0)
     ap.add_argument("--only", default="first,1x,x16,decode,steps")
     ap.add_argument("--table", action="store_true", help="only print DIR/results.json again")
+    ap.add_argument("--base", help="another build of ours, run in the same rounds (as 'base')")
     args = ap.parse_args()
     only = set(args.only.split(","))
     files = json.load(open(args.files))
     if args.table:
         results = json.load(open(os.path.join(args.work, "results.json")))
         print_table(results, files, args.runs)
+        if results.get("base"):
+            print_table(results, files, args.runs, "base")
         return
     folder = os.path.join(args.work, "program")
     shutil.rmtree(folder, ignore_errors=True)
     shutil.copytree(os.path.join(args.build, "bin"), folder, symlinks=True)
     ours, mpv, ffplay = Ours(folder), Mpv(), Ffplay()
+    base = None
+    if args.base:
+        bfolder = os.path.join(args.work, "program-base")
+        shutil.rmtree(bfolder, ignore_errors=True)
+        shutil.copytree(os.path.join(args.base, "bin"), bfolder, symlinks=True)
+        base = Ours(bfolder, "base")
+    mine = [ours] + ([base] if base else [])
     say = lambda s: print(s, flush=True)
 
     # Calibration: our window at its default size, first with no file (the picture's
@@ -704,8 +744,12 @@ def main():
         finally:
             xs.close()
     PICTURE = ours.picture[2:]
+    if base:  # the same window: the layout is found once
+        base.picture, base.buttons = ours.picture, ours.buttons
+        base.speed_label, base.slider = ours.speed_label, ours.slider
 
-    results = {"load": [], "cores": os.cpu_count(), "picture": list(PICTURE)}
+    results = {"load": [], "cores": os.cpu_count(), "picture": list(PICTURE),
+               "base": args.base or ""}
     def add(key, value):
         results.setdefault(key, []).append(value)
 
@@ -717,10 +761,10 @@ def main():
         for f in files:
             n = f["name"]
             if "first" in only:
-                for p in (ours, mpv, ffplay):
+                for p in (*mine, mpv, ffplay):
                     add(f"{n}/first/{p.name}", run_player(args.work, p, f, "first", 0)["first_ms"])
             if "1x" in only:
-                for p in (ours, mpv, ffplay):
+                for p in (*mine, mpv, ffplay):
                     o = run_player(args.work, p, f, "1x", args.window)
                     add(f"{n}/cpu1/{p.name}", o["cpu"])
                     add(f"{n}/xcpu1/{p.name}", o["xserver_cpu"])
@@ -729,15 +773,17 @@ def main():
             if "decode" in only:
                 add(f"{n}/decode", ffmpeg_decode_cpu(f, args.window))
             if "x16" in only and f.get("x16"):
-                for p in (ours, mpv):
+                for p in (*mine, mpv):
                     o = run_player(args.work, p, f, "x16", args.window16)
                     add(f"{n}/cpu16/{p.name}", o["cpu"])
                     add(f"{n}/shown16/{p.name}", o["shown_per_s"])
                     add(f"{n}/xcpu16/{p.name}", o["xserver_cpu"])
             if "steps" in only and f.get("steps"):
-                b, s = ours_steps(args.work, ours, f, 8)
-                add(f"{n}/back/vimbra", b)
-                add(f"{n}/seek/vimbra", s)
+                add(f"{n}/gopdecode", ffmpeg_gop_ms(f))
+                for p in mine:
+                    b, s = ours_steps(args.work, p, f, 8)
+                    add(f"{n}/back/{p.name}", b)
+                    add(f"{n}/seek/{p.name}", s)
                 b, s = mpv_steps(args.work, f, 8)
                 add(f"{n}/back/mpv", b)
                 add(f"{n}/seek/mpv", s)
@@ -748,6 +794,8 @@ def main():
     results["picture"] = list(PICTURE)
     json.dump(results, open(os.path.join(args.work, "results.json"), "w"), indent=1)
     print_table(results, files, args.runs)
+    if base:
+        print_table(results, files, args.runs, "base")
 
 
 if __name__ == "__main__":

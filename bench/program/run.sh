@@ -9,7 +9,8 @@
 #
 # Environment: VIMBRA_BENCH_WORK (files and results; default /tmp/vimbra-bench-program),
 # VIMBRA_BENCH_WINDOW (seconds of the 1x CPU window, default 20), VIMBRA_BENCH_ONLY (a comma
-# list of first,1x,x16,decode,steps; default all).
+# list of first,1x,x16,decode,steps; default all), VIMBRA_BENCH_BASE (another build folder,
+# run as "base" in the same rounds, each of its runs next to ours).
 #
 # Builds the program when BUILD_DIR has none. Installs ffmpeg, mpv, xdotool and
 # Xvfb with apt-get when they are missing: they serve this benchmark only, never the build or
@@ -62,12 +63,15 @@ h264 uhd 3840x2160 40 16M
 
 cat >"$work/files.json" <<EOF
 [
- {"name": "SD MPEG-2 GOP 12", "ours": "$sd", "peer": "$sd", "x16": true},
+ {"name": "SD MPEG-2 GOP 12", "ours": "$sd", "peer": "$sd", "x16": true, "steps": true,
+  "pause_at": 12, "gop": 12},
  {"name": "1080p H.264 GOP 250", "ours": "$work/hd.zlk", "peer": "$work/hd.mkv", "x16": true,
-  "steps": true, "pause_at": 12},
+  "steps": true, "pause_at": 12, "gop": 250},
  {"name": "4K H.264 GOP 250", "ours": "$work/uhd.zlk", "peer": "$work/uhd.mkv"}
 ]
 EOF
 
+base=()
+[ -n "${VIMBRA_BENCH_BASE:-}" ] && base=(--base "$VIMBRA_BENCH_BASE")
 exec "$python" "$root/bench/program/program_bench.py" --build "$build" --work "$work" \
-  --files "$work/files.json" --runs "$runs" --window "$window" --only "$only"
+  --files "$work/files.json" --runs "$runs" --window "$window" --only "$only" "${base[@]}"

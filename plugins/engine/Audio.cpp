@@ -134,14 +134,27 @@ void AudioOutput::setActive(bool on, int64_t floorUs) {
     SDL_PauseAudioDevice(m_device, on ? 0 : 1);
 }
 
-void AudioOutput::setSerial(int serial) {
+void AudioOutput::setSerial(int serial, bool keepSound) {
     std::lock_guard lock(m_mutex);
+    const int old = m_serial;
     m_serial = serial;
     m_serialAnchors = m_clock.anchors();
-    m_played.clear();
-    m_playedUs = 0;
-    std::erase_if(m_chunks, [&](const AudioChunk& c) { return c.serial != serial; });
-    m_offset = 0;
+    if (keepSound) {
+        std::erase_if(m_chunks, [&](const AudioChunk& c) { return c.serial != old; });
+        int64_t until = m_keptUntilUs;
+        for (auto* list : {&m_chunks, &m_played})
+            for (auto& c : *list) {
+                c.serial = serial;
+                until = std::max(until, addTime(c.ptsUs, bytesToUs(c.data.size())));
+            }
+        m_keptUntilUs = until;
+    } else {
+        m_keptUntilUs = INT64_MIN;
+        m_played.clear();
+        m_playedUs = 0;
+        std::erase_if(m_chunks, [&](const AudioChunk& c) { return c.serial != serial; });
+        m_offset = 0;
+    }
     m_queuedUs = 0;
     for (auto& c : m_chunks)
         m_queuedUs += bytesToUs(c.data.size());
@@ -197,6 +210,21 @@ bool AudioOutput::push(AudioChunk chunk) {
             return false;
         if (chunk.serial != m_serial)
             return true;
+        if (m_keptUntilUs != INT64_MIN) {
+            // What repeats the sound kept goes; the first sound after it follows on.
+            const int64_t endUs = addTime(chunk.ptsUs, bytesToUs(chunk.data.size()));
+            if (endUs <= m_keptUntilUs)
+                return true;
+            if (chunk.ptsUs < m_keptUntilUs) {
+                const size_t frame = size_t(m_channels) * 2;
+                const size_t cut = std::min(
+                    chunk.data.size(),
+                    size_t(subTime(m_keptUntilUs, chunk.ptsUs) * m_rate / 1'000'000) * frame);
+                chunk.data.erase(chunk.data.begin(), chunk.data.begin() + ptrdiff_t(cut));
+                chunk.ptsUs = addTime(chunk.ptsUs, bytesToUs(cut));
+            }
+            m_keptUntilUs = INT64_MIN;
+        }
         // Silent sound the pictures have passed goes; while a seek is under way the clock
         // still stands at the old position, and the new sound waits for the new one.
         if (!m_active && m_clock.anchors() != m_serialAnchors)

@@ -44,8 +44,11 @@ public:
     // (handed over but not yet heard at a pause, or a seek back served from the kept
     // pictures) is played again.
     void setActive(bool on, int64_t floorUs);
-    // Only chunks of this serial are played.
-    void setSerial(int serial);
+    // Only chunks of this serial are played. With keepSound (the decoder is sent back only
+    // to prepare pictures before the shown one, as the history is, while paused) the sound
+    // held for the shown picture onwards stays, and the new serial's sound up to its end,
+    // which repeats it, is dropped: the resume starts with it at once.
+    void setSerial(int serial, bool keepSound = false);
     // Sees every buffer the device takes while the sound is on (tests, benchmarks). Set
     // once, before the first chunk is pushed.
     using Tap = std::function<void(const SoundBuffer&)>;
@@ -91,6 +94,9 @@ private:
     // The clock's anchor count when the serial changed: until the clock is anchored again
     // it still reads the time before the seek, which says nothing about the new sound.
     uint64_t m_serialAnchors = 0;
+    // After setSerial(keepSound): the end of the sound kept, which the serial's own sound
+    // repeats up to there.
+    int64_t m_keptUntilUs = INT64_MIN;
     bool m_active = false;
     bool m_abort = false;
     Tap m_tap;

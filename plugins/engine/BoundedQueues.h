@@ -191,19 +191,38 @@ public:
     }
     // Queues a command; with answered, its caller will wait for the answer (waitDone).
     // 0 when the mailbox has failed: nothing is queued.
+    // A seek queued right behind a seek that has not started yet takes its place (a slider
+    // dragged asks for seek after seek, and only the latest target matters): the one
+    // replaced is answered at once, as carried out.
     uint64_t post(CommandKind kind, int64_t value, bool answered) {
         uint64_t id;
+        bool replaced = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_failed)
                 return 0;
             id = ++m_lastId;
+            if (kind == CommandKind::Seek && !m_commands.empty() &&
+                m_commands.back().kind == CommandKind::Seek) {
+                if (auto it = m_answers.find(m_commands.back().id); it != m_answers.end())
+                    it->second = Answer{DECODER_OK, true};
+                m_commands.pop_back();
+                replaced = true;
+            }
             m_commands.push_back(Command{kind, value, id});
             if (answered)
                 m_answers.emplace(id, std::nullopt);
         }
         m_cv.notify_one();
+        if (replaced)
+            m_doneCv.notify_all();
         return id;
+    }
+    // A seek waits among the commands: a seek under way is no longer wanted.
+    bool seekQueued() const {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(m_commands.begin(), m_commands.end(),
+                           [](const Command& c) { return c.kind == CommandKind::Seek; });
     }
     void done(uint64_t id, Answer answer) {
         {

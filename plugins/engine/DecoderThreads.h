@@ -43,14 +43,16 @@ inline DecoderThreads chooseDecoderThreads(AVCodecID codec, int width, int heigh
     const int64_t period = framePeriodUs > 0 ? framePeriodUs : 40'000;
     if (pixels > kOneThreadPixels || period < kOneThreadPeriodUs) {
         t.count = many; // 4K, or high rates: one thread cannot keep up at normal speed
+        // Where the machine has more cores than that, seeks and fast playback use them.
+        t.fastCount = cores > many ? cores : 0;
         return t;
     }
     t.count = 1;
-    // One thread decodes SD pictures many times faster than real time, x16 and seeks
-    // included; above SD it does not keep up at x4 and beyond, nor with a seek's GOP.
-    // Four threads there: each more holds its own pictures (at 1080p, 8 threads cost
-    // 35 MB more than 4 at the peak) for little more speed.
-    t.fastCount = pixels > kSdPixels ? std::min(many, 4) : 0;
+    // One thread decodes SD pictures many times faster than real time, x16 and a seek's
+    // GOP included; above SD it does not keep up at x4 and beyond, nor with a seek's GOP.
+    // There seeks and speed decode on every core: the threaded decoder is kept open once
+    // made, so its threads cost nothing while it waits.
+    t.fastCount = pixels > kSdPixels && cores > 1 ? cores : 0;
     return t;
 }
 

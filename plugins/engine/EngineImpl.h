@@ -33,8 +33,7 @@ public:
 
 private:
     Shared& shared;
-    // The one-threaded decoder, null while the threaded one (threads.fastCount) is in use:
-    // only one exists at a time.
+    // The one-threaded decoder opened with the file (the threaded one is the loop's own).
     CodecPtr video;
 };
 

@@ -53,6 +53,7 @@ public:
     }
     // Shows the previous picture from the history; the shown one goes back ahead. False
     // when the history is empty.
+    bool canStepBack() const { return !m_back.empty(); }
     bool stepBack() {
         if (m_back.empty())
             return false;
@@ -89,19 +90,24 @@ public:
     // the start of the history up to (not including) the last picture ahead. False, and
     // nothing changes, otherwise.
     bool seekWithin(int64_t targetUs) {
-        if (!m_haveCurrent)
+        if (!containsTime(targetUs))
             return false;
-        if (!m_back.empty() && m_back.front().ptsUs <= targetUs && targetUs < m_current.ptsUs) {
+        if (targetUs < m_current.ptsUs) {
             while (m_current.ptsUs > targetUs && stepBack()) {
             }
-            return true;
-        }
-        if (targetUs >= m_current.ptsUs && !m_ahead.empty() && targetUs < m_ahead.back().ptsUs) {
+        } else {
             while (m_ahead.front().ptsUs <= targetUs)
                 advance(takeAhead());
-            return true;
         }
-        return false;
+        return true;
+    }
+    // Whether seekWithin(targetUs) would find its picture here.
+    bool containsTime(int64_t targetUs) const {
+        if (!m_haveCurrent)
+            return false;
+        if (targetUs < m_current.ptsUs)
+            return !m_back.empty() && m_back.front().ptsUs <= targetUs;
+        return !m_ahead.empty() && targetUs < m_ahead.back().ptsUs;
     }
 
     // Stepping back past the history: older, consecutive pictures decoded again (older's

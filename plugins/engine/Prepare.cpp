@@ -42,11 +42,11 @@ bool Presentation::prepareStep() {
         if (held + 2 * cache.current().bytes >= shared.opt.cacheBytes)
             return false;
         cache.trimAhead(held);
-        queueFloor = cache.lastPts();
         prep.got = Cache(shared.opt.cacheBytes - held, subTime(historyLimitUs(), reach));
         prep.doneFrontUs = front;
         prep.endUs = front;
         prep.tries = 0;
+        prep.lastKeyUs = INT64_MIN;
         prep.active = true;
         seeking = true;
         updateDecoder();
@@ -54,7 +54,9 @@ bool Presentation::prepareStep() {
         const int64_t from = subTime(front, subTime(historyLimitUs(), reach));
         prep.fromUs =
             container.inexactSeeks ? subTime(subTime(from, spacing), shared.framePeriod) : from;
-        newSerial(prep.fromUs);
+        newSerial(prep.fromUs, true);
+        // The preparation takes only pictures before the stretch held.
+        setQueueFloor(cache.lastPts());
         eofReached = false;
         return true;
     }
@@ -72,6 +74,8 @@ bool Presentation::prepareStep() {
             prep.got.clear();
         prep.got.setHistoryUs(
             subTime(historyLimitUs(), subTime(cache.current().ptsUs, prep.endUs)));
+        if (f.frame->key_frame)
+            prep.lastKeyUs = f.ptsUs;
         prep.got.advance(toCached(std::move(f)));
         return true;
     }
@@ -83,7 +87,7 @@ bool Presentation::prepareStep() {
             std::max(shared.keySpacing.load() + shared.framePeriod, kSeekBackUs << prep.tries);
         if (prep.fromUs > subTime(shared.originUs, kJumpUs)) {
             prep.fromUs = subTime(prep.fromUs, back);
-            newSerial(prep.fromUs);
+            newSerial(prep.fromUs, true);
             return true;
         }
     }
@@ -99,7 +103,7 @@ bool Presentation::prepareStep() {
             shared.opt.onHistoryPrepared(cache.firstPts());
     }
     prep.got.clear();
-    queueFloor = cache.lastPts();
+    setQueueFloor(cache.lastPts());
     accept(f);
     return true;
 }

@@ -118,12 +118,20 @@ const CachedPicture* Presentation::peekWait(int timeoutMs) {
     return nullptr;
 }
 
-int Presentation::newSerial(int64_t seekUs) {
+void Presentation::setQueueFloor(int64_t floorUs) {
+    queueFloor = floorUs;
+    if (cache.hasCurrent() && floorUs != INT64_MAX)
+        shared.held.set(shared.serial.load(), cache.firstPts(), floorUs);
+    else
+        shared.held.clear();
+}
+
+int Presentation::newSerial(int64_t seekUs, bool keepSound) {
     int s = shared.serial.load() + 1;
     shared.serial = s;
     shared.mail.dropStale(s);
     if (shared.audioOut)
-        shared.audioOut->setSerial(s);
+        shared.audioOut->setSerial(s, keepSound);
     shared.seeks.post(seekUs, s);
     shared.packets->wake();
     return s;
@@ -228,7 +236,9 @@ bool Presentation::execute(const Command& c) {
             setPlaying(false);
         shared.state = int(PlayState::Paused);
         endPosted = false;
-        if (cache.stepBack()) {
+        if (cache.canStepBack()) {
+            cancelPrepare();
+            cache.stepBack();
             shownChanged();
             drawCurrent();
         } else if (cache.hasCurrent() && cache.current().ptsUs > shared.originUs) {
@@ -354,8 +364,11 @@ void Presentation::loop() {
         while (!shared.halted()) {
             Command c;
             if (shared.mail.takeCommand(c)) {
-                // Redraws (paint) and sound on or off leave the cache as it is.
-                if (c.kind != CommandKind::Redraw && c.kind != CommandKind::Audio)
+                // Redraws (paint) and sound on or off leave the cache as it is; a seek or
+                // a step back may take the preparation over (Seek::start) and cancels it
+                // otherwise.
+                if (c.kind != CommandKind::Redraw && c.kind != CommandKind::Audio &&
+                    c.kind != CommandKind::Seek && c.kind != CommandKind::StepBack)
                     cancelPrepare();
                 shared.mail.done(c.id, carryOut(c));
                 continue;

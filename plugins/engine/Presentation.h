@@ -45,8 +45,12 @@ private:
     // The next picture ahead, taken from the decoder's queue when none is held.
     const CachedPicture* peek();
     const CachedPicture* peekWait(int timeoutMs);
-    // A new serial, and the demux thread asked to read from seekUs.
-    int newSerial(int64_t seekUs);
+    // Queued frames at or before floorUs are duplicates of pictures held; the video thread
+    // is told the stretch held, of the current serial.
+    void setQueueFloor(int64_t floorUs);
+    // A new serial, and the demux thread asked to read from seekUs. With keepSound (the
+    // history's preparation) the sound held for the shown picture stays for the resume.
+    int newSerial(int64_t seekUs, bool keepSound = false);
     // While paused, the pictures before the history are decoded in the background and put
     // in front of it (within the cache's budget), one frame per call between commands;
     // false when there is nothing to do. Any command cancels it first.
@@ -86,7 +90,8 @@ private:
     // What the decoder is asked for (updateDecoder).
     bool seeking = false; // a seek or the preparation decodes: the threaded decoder
     // x16 skips B pictures: the pictures held are not consecutive (gapped) until a seek
-    // rebuilds them (on pause, or at any seek).
+    // rebuilds them (on pause, or at any seek). A seek given up for a newer one leaves
+    // them so too: the decoder is elsewhere.
     bool skippingB = false;
     bool gapped = false;
 
@@ -116,6 +121,7 @@ private:
         bool active = false;
         int64_t endUs = 0, fromUs = 0;
         int tries = 0;
+        int64_t lastKeyUs = INT64_MIN;   // the latest key frame among the pictures collected
         int64_t doneFrontUs = INT64_MIN; // a history starting here needs no preparation
         Cache got{0, 0};
     } prep;
@@ -155,6 +161,9 @@ private:
     enum class Took { Next, LandedAfter, Found, End };
 
     Phase fromCache();
+    // A preparation of the history under way that reads through the target goes on as this
+    // seek; false when there is none (the seek starts afresh, cancelling one).
+    bool takeOverPreparation();
     void start();
     Phase collect();
     Took take(DecodedFrame& f);
@@ -178,6 +187,7 @@ private:
     DecodedFrame m_after;
     bool m_haveAfter = false;
     int64_t m_lastKey = INT64_MIN; // the latest key frame among the pictures collected
+    bool m_superseded = false;     // given up for a newer seek waiting
 };
 
 } // namespace vimbra::engine

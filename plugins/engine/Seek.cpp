@@ -35,11 +35,14 @@ bool Seek::run() {
 Seek::Phase Seek::fromCache() {
     // After x16 skipped B pictures, the stretch held has holes: decode afresh.
     if (p.gapped) {
+        p.cancelPrepare();
         p.gapped = false;
         p.cache.dropAllButCurrent();
         m_kind = Kind::Afresh;
     }
-    if (m_kind != Kind::Behind && p.cache.seekWithin(m_target)) {
+    if (m_kind != Kind::Behind && p.cache.containsTime(m_target)) {
+        p.cancelPrepare();
+        p.cache.seekWithin(m_target);
         p.shownChanged();
         p.drawCurrent();
         m_ok = true;
@@ -48,8 +51,45 @@ Seek::Phase Seek::fromCache() {
     return Phase::Start;
 }
 
+bool Seek::takeOverPreparation() {
+    // The background preparation reads towards the history's front from a key frame before
+    // it: a target on its way that it has not passed yet, in the GOP it decodes (no key
+    // frame of its own between), is reached by decoding on, without starting again from
+    // that key frame. A target a GOP or more ahead of it starts afresh from its own.
+    Presentation::Preparation& prep = p.prep;
+    const int64_t spacing = p.shared.keySpacing;
+    if (!prep.active || m_kind == Kind::Afresh || m_target >= prep.endUs || spacing <= 0)
+        return false;
+    const bool reaches =
+        prep.got.hasCurrent()
+            ? prep.got.firstPts() <= m_target && prep.got.current().ptsUs < m_target &&
+                  prep.lastKeyUs <= m_target && m_target < addTime(prep.lastKeyUs, spacing)
+            : !p.container.inexactSeeks && prep.fromUs <= m_target &&
+                  m_target < addTime(prep.fromUs, spacing);
+    if (!reaches)
+        return false;
+    Shared& s = p.shared;
+    prep.active = false;
+    s.held.clear(); // the pictures after the target come from the decoder again
+    m_got = std::move(prep.got);
+    prep.got = Cache(0, 0);
+    m_pos = prep.fromUs;
+    m_fromTop = false;
+    m_attempts = 0;
+    m_skipping = false; // it decodes every picture
+    s.seekGoal = m_target;
+    p.eofReached = false;
+    m_after = DecodedFrame{};
+    m_haveAfter = false;
+    m_lastKey = INT64_MIN;
+    return true; // the decoder stays threaded (seeking) and on the preparation's serial
+}
+
 void Seek::start() {
     Shared& s = p.shared;
+    if (takeOverPreparation())
+        return;
+    p.cancelPrepare();
     // A recording of one long GOP: up to where reading from the top found no other key
     // frame, the top is where any seek there must start.
     // Before the first picture, the source reads from the top.
@@ -78,6 +118,11 @@ Seek::Phase Seek::collect() {
     // picture for the whole bound (a stalled or damaged stream) ends the seek.
     Shared& s = p.shared;
     while (!s.halted()) {
+        // A newer seek is waiting (a slider dragged on): this target is no longer wanted.
+        if (m_kind != Kind::Behind && s.mail.seekQueued()) {
+            m_superseded = true;
+            return Phase::Finish;
+        }
         DecodedFrame f;
         if (!s.mail.waitFrame(f, s.opt.commandTimeoutMs))
             break;
@@ -154,7 +199,7 @@ Seek::Phase Seek::finish() {
         p.container.keyFreeUntil = std::max(p.container.keyFreeUntil, m_got.current().ptsUs);
     // A skipped picture may have been the one wanted (irregular timestamps, or the end
     // of the recording): unless the pictures found leave no room for one, decode all.
-    if (m_skipping && !s.halted()) {
+    if (m_skipping && !s.halted() && !m_superseded) {
         const int64_t room = consecutiveUs(s.framePeriod);
         const bool sure = m_got.hasCurrent() &&
                           (m_got.current().ptsUs >= subTime(m_target, room) ||
@@ -169,18 +214,23 @@ Seek::Phase Seek::finish() {
 
 bool Seek::place() {
     Cache& cache = p.cache;
+    if (m_superseded) {
+        // The picture shown stays until the newer seek's. The decoder is no longer behind
+        // the pictures held: none of it is taken, and no seek is served from them.
+        p.setQueueFloor(INT64_MAX);
+        p.gapped = true;
+        return true;
+    }
     if (m_kind == Kind::Behind) {
         if (!m_got.hasCurrent() || !cache.hasCurrent()) {
-            p.queueFloor = cache.lastPts();
+            p.setQueueFloor(cache.lastPts());
             return false;
         }
         cache.prependHistory(std::move(m_got));
         p.shownChanged();
-        p.queueFloor = cache.lastPts();
-        if (m_haveAfter && m_after.ptsUs > p.queueFloor) {
-            p.queueFloor = m_after.ptsUs;
+        if (m_haveAfter && m_after.ptsUs > cache.lastPts())
             cache.pushAhead(Presentation::toCached(std::move(m_after)));
-        }
+        p.setQueueFloor(cache.lastPts());
         p.drawCurrent();
         return true;
     }
@@ -200,7 +250,7 @@ bool Seek::place() {
         cache.dropAllButCurrent(); // nothing decodable there; the old picture stays
         ok = false;
     }
-    p.queueFloor = cache.hasCurrent() ? cache.lastPts() : INT64_MIN;
+    p.setQueueFloor(cache.hasCurrent() ? cache.lastPts() : INT64_MIN);
     p.drawCurrent();
     return ok;
 }

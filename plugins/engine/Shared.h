@@ -73,6 +73,30 @@ private:
     int m_serial = 0;
 };
 
+// The stretch of pictures the presentation thread holds, of one serial: the video thread
+// does not hand them over again (after the history's preparation, or a step back past the
+// history, the decoder comes back through them), so that it runs on to new pictures even
+// while nothing is taken from its queue.
+class HeldStretch {
+public:
+    void set(int serial, int64_t fromUs, int64_t untilUs) {
+        std::lock_guard lock(m_mutex);
+        m_serial = serial;
+        m_fromUs = fromUs;
+        m_untilUs = untilUs;
+    }
+    void clear() { set(-1, 0, INT64_MIN); }
+    bool holds(int serial, int64_t ptsUs) const {
+        std::lock_guard lock(m_mutex);
+        return serial == m_serial && ptsUs >= m_fromUs && ptsUs <= m_untilUs;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_serial = -1;
+    int64_t m_fromUs = 0, m_untilUs = INT64_MIN;
+};
+
 // The picture's look, which the callers set, and the picture shown, which they capture,
 // behind one lock: the presentation thread holds it only to copy one of them in or out.
 struct View {
@@ -117,6 +141,9 @@ struct Shared {
     // The seek's target while one is under way: packets past it before any key frame tell
     // the seek to start earlier at once (DecodedFrame::passed) rather than decode on.
     std::atomic<int64_t> seekGoal{INT64_MAX};
+
+    // What the presentation thread holds already (the pictures the decoder need not give).
+    HeldStretch held;
 
     // ---- written by the video decoder for the presentation thread ---------------------
     // The time between the last two key frames decoded (0 until two are seen).

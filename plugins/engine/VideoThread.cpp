@@ -7,8 +7,8 @@ namespace vimbra::engine {
 void VideoDecode::loop() {
     FramePtr frame(av_frame_alloc());
     // The decoder in use: the one-threaded one opened with the file, or the threaded one
-    // (threads.fastCount). Only one exists at a time: the one left is freed, with the pool
-    // its pictures come from, which would otherwise keep as many pictures again.
+    // (threads.fastCount), made at the first seek or fast play and kept open from then on:
+    // opening it costs its threads and a picture of delay per thread at every seek.
     const AVCodec* codec = video->codec;
     CodecPtr fast;
     AVCodecContext* dec = video.get();
@@ -16,17 +16,18 @@ void VideoDecode::loop() {
     auto useFast = [&](bool on) {
         if (on == onFast)
             return;
-        CodecPtr next(avcodec_alloc_context3(codec));
-        if (!next ||
-            avcodec_parameters_to_context(next.get(), shared.source->videoParameters()) < 0)
-            return; // it stays with the one it has
-        next->pkt_timebase = AVRational{1, 1'000'000};
-        next->thread_count = on ? shared.threads.fastCount : shared.threads.count;
-        next->thread_type = shared.threads.type;
-        if (avcodec_open2(next.get(), codec, nullptr) < 0)
-            return;
-        (on ? fast : video) = std::move(next);
-        (on ? video : fast).reset();
+        if (on && !fast) {
+            CodecPtr next(avcodec_alloc_context3(codec));
+            if (!next ||
+                avcodec_parameters_to_context(next.get(), shared.source->videoParameters()) < 0)
+                return; // it stays with the one it has
+            next->pkt_timebase = AVRational{1, 1'000'000};
+            next->thread_count = shared.threads.fastCount;
+            next->thread_type = shared.threads.type;
+            if (avcodec_open2(next.get(), codec, nullptr) < 0)
+                return;
+            fast = std::move(next);
+        }
         dec = on ? fast.get() : video.get();
         onFast = on;
     };
@@ -81,6 +82,10 @@ void VideoDecode::loop() {
                 // first picture (see Engine::durationMs).
                 if (const int64_t length = shared.source->durationUs(); length > 0)
                     spanLast = addTime(addTime(pts, length), kJumpUs);
+            }
+            if (shared.held.holds(cur, pts)) {
+                av_frame_unref(frame.get());
+                continue;
             }
             DecodedFrame df{FramePtr(av_frame_alloc()), pts, cur};
             av_frame_move_ref(df.frame.get(), frame.get());

@@ -101,6 +101,9 @@ struct Case {
     std::function<void(Engine&)> before;
     // What the user does; the pairing is checked on the playback after it.
     std::function<void(Engine&)> act;
+    // The act ends by playing on from a held picture: the sound comes with the first
+    // pictures drawn after it, not after them.
+    bool resumes = false;
 };
 
 void waitPosition(Engine& e, int64_t ms) {
@@ -136,13 +139,29 @@ const Case kCases[] = {
          e.seek(2000);
          pauseFor(400);
          e.play();
-     }},
+     },
+     true},
     {"PauseThenResume", [](Engine& e) { playFrom(e, 2000); },
      [](Engine& e) {
          e.pause();
          pauseFor(400);
          e.play();
-     }},
+     },
+     true},
+    // Held within reach of a seek's key frame, the pictures before are prepared in the
+    // background (the decoder sent back): the sound held for the resume must stay.
+    {"PauseAfterASeekThenResume",
+     [](Engine& e) {
+         playFrom(e, 500);
+         e.seek(5500);
+         waitPosition(e, 7000);
+     },
+     [](Engine& e) {
+         e.pause();
+         pauseFor(400);
+         e.play();
+     },
+     true},
     {"SixteenTimesThenNormal", [](Engine& e) { playFrom(e, 500); },
      [](Engine& e) {
          for (int i = 0; i < 4; ++i)
@@ -213,6 +232,13 @@ TEST_P(AvSyncTest, SoundHandedAroundEachPictureIsOfItsTime) {
                 double(kFrameUs + firstSound->lengthUs))
         << "sound restarted " << (firstSound->firstPtsUs - pictureUs(startFrame)) / 1000
         << " ms from the picture " << startFrame;
+
+    if (c.resumes) {
+        const auto moved = std::count_if(ev.begin(), firstSound, [&](const Event& e) {
+            return e.kind == Event::Picture && e.frame > shownAtAct;
+        });
+        EXPECT_LE(moved, 3) << moved << " pictures drawn after the resume before any sound";
+    }
 
     // Every picture drawn from then on has the sound of its own time at the device: the
     // sound heard when the buffer was taken (its first sample less the device's buffer).

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace plugintest;
@@ -394,5 +396,170 @@ TEST_P(EngineLifetimeTest, ClosingDuringPlaybackJoinsEverythingAndDrawsNothingAf
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineLifetimeTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A container whose positioning to one time can be held up, as a slow disk would.
+class HeldSeekSource final : public vimbra::engine::Source {
+public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        int64_t heldFromUs = 0, heldToUs = -1; // a seek into this span waits until open
+        bool reached = false, open = false;
+        std::vector<int64_t> seeks; // the times positioned to
+    };
+    HeldSeekSource(std::unique_ptr<Source> inner, std::shared_ptr<Gate> gate)
+        : m_inner(std::move(inner)), m_gate(std::move(gate)) {}
+    const AVCodecParameters* videoParameters() const override { return m_inner->videoParameters(); }
+    const AVCodecParameters* audioParameters() const override { return m_inner->audioParameters(); }
+    int64_t durationUs() const override { return m_inner->durationUs(); }
+    int64_t framePeriodUs() const override { return m_inner->framePeriodUs(); }
+    bool read(AVPacket& pkt, vimbra::engine::StreamKind& kind) override {
+        return m_inner->read(pkt, kind);
+    }
+    bool seek(int64_t tUs) override {
+        std::unique_lock lock(m_gate->mutex);
+        m_gate->seeks.push_back(tUs);
+        if (tUs >= m_gate->heldFromUs && tUs <= m_gate->heldToUs && !m_gate->open) {
+            m_gate->reached = true;
+            m_gate->cv.notify_all();
+            m_gate->cv.wait(lock, [&] { return m_gate->open; });
+        }
+        lock.unlock();
+        return m_inner->seek(tUs);
+    }
+    void interrupt() override {
+        {
+            std::lock_guard lock(m_gate->mutex);
+            m_gate->open = true;
+        }
+        m_gate->cv.notify_all();
+        m_inner->interrupt();
+    }
+
+private:
+    std::unique_ptr<Source> m_inner;
+    std::shared_ptr<Gate> m_gate;
+};
+
+// A slider dragged asks for seek after seek while one is under way: the one waiting is
+// replaced by the newest (its caller answered at once), the one under way gives up, and the
+// first picture drawn after is the newest target's, exactly.
+TEST(EngineSeekTest, SeeksAskedMeanwhileLeaveOnlyTheLatestToBeShown) {
+    const Sample sample = hdSample();
+    auto screen = std::make_shared<Screen>();
+    auto gate = std::make_shared<HeldSeekSource::Gate>();
+    int error = -1;
+    auto engine =
+        Engine::open(std::make_unique<HeldSeekSource>(openSource(sample, sample.path, error), gate),
+                     std::make_unique<CaptureSink>(screen), testOptions(), error);
+    ASSERT_TRUE(engine) << "error " << error;
+    // Mid-GOP targets, so that each seek decodes pictures before its own.
+    constexpr int64_t kFirstMs = 7960, kOthersMs[] = {3960, 5960};
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->heldFromUs = gate->heldToUs = kFirstMs * 1000;
+    }
+    std::thread first([&] { EXPECT_EQ(engine->seek(kFirstMs), DECODER_OK); });
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(
+            gate->cv.wait_for(lock, std::chrono::seconds(20), [&] { return gate->reached; }));
+    }
+    {
+        std::lock_guard lock(screen->mutex);
+        screen->keepDrawn = true;
+    }
+    // Whichever of the two is queued second replaces the other, whose call returns first.
+    std::atomic<int> returned{-1};
+    std::thread others[2];
+    for (int i = 0; i < 2; ++i)
+        others[i] = std::thread([&, i] {
+            EXPECT_EQ(engine->seek(kOthersMs[i]), DECODER_OK);
+            int none = -1;
+            returned.compare_exchange_strong(none, i);
+        });
+    for (int i = 0; i < 2000 && returned < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(returned.load(), 0) << "neither waiting seek gave way to the other";
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->cv.notify_all();
+    first.join();
+    for (auto& t : others)
+        t.join();
+    const int64_t latest = kOthersMs[1 - returned] / 40;
+    EXPECT_EQ(screen->frame(), latest);
+    EXPECT_EQ(engine->positionMs(), latest * 40);
+    std::lock_guard lock(screen->mutex);
+    ASSERT_FALSE(screen->drawn.empty());
+    EXPECT_EQ(screen->drawn.front(), latest) << "a stale target was drawn first";
+    EXPECT_EQ(std::count(screen->drawn.begin(), screen->drawn.end(), kFirstMs / 40), 0);
+}
+
+// Held on a key frame, the engine prepares the history before it in the background; a seek
+// into the GOP it decodes, asked before it gets there, goes on with its decoding rather than
+// positioning the container again, and the pictures it collected become the history.
+TEST(EngineSeekTest, ASeekThatOutrunsThePreparationTakesItOver) {
+#if defined(__SANITIZE_THREAD__)
+    // Slowed as much as it is there, the first seek lands after its target and the engine
+    // takes the container as seeking inexactly: then no seek takes over a preparation that
+    // has no picture yet (where its decoding starts is not known), which this case needs.
+    GTEST_SKIP() << "needs the container taken as seeking exactly";
+#endif
+    const Sample sample = hdSample();
+    auto screen = std::make_shared<Screen>();
+    auto gate = std::make_shared<HeldSeekSource::Gate>();
+    auto prepared = std::make_shared<std::atomic<int>>(0);
+    EngineOptions options = testOptions();
+    options.onHistoryPrepared = [prepared](int64_t) { ++*prepared; };
+    int error = -1;
+    auto engine =
+        Engine::open(std::make_unique<HeldSeekSource>(openSource(sample, sample.path, error), gate),
+                     std::make_unique<CaptureSink>(screen), options, error);
+    ASSERT_TRUE(engine) << "error " << error;
+    const int keyFrame = sample.gop * 5;
+    // Decoding across a key frame (here the history prepared behind a seek), the engine
+    // learns the GOP's length.
+    ASSERT_EQ(engine->seek((sample.gop * 3 + sample.gop * 4 / 5) * 40), DECODER_OK);
+    for (int i = 0; i < 4000 && *prepared == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(prepared->load(), 0);
+    {
+        // The preparation positions before the key frame: held there.
+        std::lock_guard lock(gate->mutex);
+        gate->heldToUs = keyFrame * 40'000 - 1;
+    }
+    ASSERT_EQ(engine->seek(keyFrame * 40), DECODER_OK);
+    ASSERT_EQ(screen->frame(), keyFrame);
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->cv.wait_for(lock, std::chrono::seconds(20), [&] {
+            return gate->reached;
+        })) << "no preparation started";
+    }
+    // The preparation reads from two seconds before (the history's bound): frame 75, a key.
+    const int target = keyFrame - 2 * sample.gop + sample.gop / 2;
+    std::thread press([&] { EXPECT_EQ(engine->seek(target * 40), DECODER_OK); });
+    // Time for the seek to reach the engine while the preparation is held (were it later,
+    // it would be served from the history prepared, and the figures below would hold too).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->cv.notify_all();
+    press.join();
+    EXPECT_EQ(screen->frame(), target);
+    EXPECT_EQ(engine->positionMs(), target * 40);
+    for (int i = target - 1; i >= keyFrame - 2 * sample.gop; --i) {
+        ASSERT_TRUE(engine->stepBack());
+        EXPECT_EQ(screen->frame(), i);
+    }
+    std::lock_guard lock(gate->mutex);
+    EXPECT_EQ(std::count(gate->seeks.begin(), gate->seeks.end(), int64_t(target) * 40'000), 0)
+        << "the seek started the decoding again";
+}
 
 } // namespace

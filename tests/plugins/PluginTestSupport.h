@@ -54,6 +54,9 @@ struct Screen {
     int ends = 0;
     int failures = 0; // the engine said it cannot go on
     int targetWidth = 360, targetHeight = 288;
+    // With keepDrawn, the frame number of every picture drawn, in order.
+    bool keepDrawn = false;
+    std::vector<int64_t> drawn;
 
     // The frame number in the last picture drawn, -1 when none can be read.
     int64_t frame() {
@@ -97,6 +100,9 @@ public:
         m_screen->width = w;
         m_screen->height = h;
         ++m_screen->draws;
+        if (m_screen->keepDrawn)
+            m_screen->drawn.push_back(
+                framecode::read({pixels, w, h, w * 4, framecode::PixelFormat::Bgra32}));
         m_screen->cv.notify_all();
     }
     void playEnded() override {
