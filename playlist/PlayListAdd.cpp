@@ -20,14 +20,13 @@ constexpr int kFolderPathBytes = 32768;
 // to one (a link and its target, two letter cases on a FAT stick) are told to be one; empty
 // when it cannot be read.
 std::string FileIdentity(const CString& stPath) {
-    HANDLE hFolder = CreateFileA(stPath.IsEmpty() ? "/" : stPath.GetString(), 0,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (hFolder == INVALID_HANDLE_VALUE)
+    HANDLE hFile = CreateFileA(stPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
         return {};
     BY_HANDLE_FILE_INFORMATION info{};
-    const BOOL bRead = GetFileInformationByHandle(hFolder, &info);
-    CloseHandle(hFolder);
+    const BOOL bRead = GetFileInformationByHandle(hFile, &info);
+    CloseHandle(hFile);
     if (!bRead)
         return {};
     return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
