@@ -131,6 +131,25 @@ typedef struct ZoomBlock {
     RECT rcSource;
 } ZoomBlock;
 
+// The same with the view's mode, scale and centre after rcSource: a block whose tag's nVersion
+// is DECODER_ZOOM_VIEW. The library then derives the crop itself from the scale and centre at
+// every draw, so that it keeps the window's proportion through resizes without a call, and
+// rcSource is only what the program computed for the window's size at the call. fScale 0
+// shows the whole picture stretched to the window, as an empty rcSource does.
+#define DECODER_ZOOM_VIEW 2
+enum DecoderZoomMode {
+    DECODER_ZOOM_EXACT = 0,  // each recording pixel a uniform block; a grid from 8 on
+    DECODER_ZOOM_SMOOTH = 1, // interpolated
+};
+typedef struct ZoomViewBlock {
+    DecoderTag tag; // {0, DECODER_ZOOM_VIEW}
+    RECT rcSource;
+    int32_t nMode;  // DecoderZoomMode
+    float fScale;   // window pixels (client coordinates) per recording pixel; 0 the whole picture
+    float fCentreX; // the recording point at the window's centre, in recording pixels
+    float fCentreY;
+} ZoomViewBlock;
+
 // Results. 0 is success everywhere; queries (DLL_GetFileLengthSec, DLL_GetPlayedFileTime,
 // CheckState) return their value and never fail.
 enum DecoderResult {
@@ -224,3 +243,7 @@ DECODER_ASSERT_OFFSET(VideoParaGammaBlock, iBrightness, 8, 8);
 DECODER_ASSERT_OFFSET(VideoParaGammaBlock, iHue, 20, 20);
 DECODER_ASSERT_OFFSET(VideoParaGammaBlock, iGamma, 24, 24);
 DECODER_ASSERT_LAYOUT(ZoomBlock, 24, 24);
+DECODER_ASSERT_LAYOUT(ZoomViewBlock, 40, 40);
+DECODER_ASSERT_OFFSET(ZoomViewBlock, nMode, 24, 24);
+DECODER_ASSERT_OFFSET(ZoomViewBlock, fScale, 28, 28);
+DECODER_ASSERT_OFFSET(ZoomViewBlock, fCentreY, 36, 36);

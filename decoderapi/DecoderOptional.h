@@ -19,8 +19,8 @@ enum MediaInfoFlags {
 };
 
 typedef struct MediaInfo {
-    uint32_t cbSize; // set by the caller to sizeof(MediaInfo); later versions add at the end
-    uint32_t fFlags; // MediaInfoFlags
+    uint32_t cbSize;     // set by the caller to sizeof(MediaInfo); later versions add at the end
+    uint32_t fFlags;     // MediaInfoFlags
     int64_t iStartUtcMs; // the first picture's time, ms since 1970 UTC (with MEDIA_INFO_START)
     int64_t iLengthMs;   // from the first picture to the end, as the library plays it
     int64_t nPictures;   // pictures in the recording, -1 where only reading it all would tell
@@ -91,6 +91,71 @@ typedef struct TimingCheckBlock {
 // Beyond DecoderResult.
 #define DECODER_ERR_CANCELLED 10
 
+// DLL_ReadPixel: the recording pixel the open file's picture shows at a point of the video
+// window, and its colour by the conversion CaptureBitmap writes. 6 without an open file.
+typedef struct PixelReadBlock {
+    DecoderTag tag;
+    POINT ptWindow; // in: client coordinates of the video window
+    int32_t nX;     // out: the recording pixel, 0 .. width-1
+    int32_t nY;
+    uint8_t bRed; // out
+    uint8_t bGreen;
+    uint8_t bBlue;
+    uint8_t bInside; // out: 0 where the point shows no picture (nothing else is written)
+} PixelReadBlock;
+
+// DLL_SetDeinterlace: interlaced pictures shown deinterlaced (the default) or as recorded. A
+// setting kept across files; the cache, the steps and the captured frame stay as decoded.
+typedef struct DeinterlaceBlock {
+    DecoderTag tag;
+    DecoderBool bOn;
+} DeinterlaceBlock;
+
+// DLL_ExportPicture: writes the open file's picture shown as a PNG, either the recording's own
+// picture at its own size (by CaptureBitmap's conversion, so both hold the same pixels) or
+// the view as the window shows it (zoomed, adjusted, deinterlaced). The file is complete when
+// the call returns; one that cannot be written is 9 and nothing is left behind.
+enum ExportPictureKind {
+    EXPORT_PICTURE_RECORDING = 0,
+    EXPORT_PICTURE_VIEW = 1,
+};
+typedef struct PictureExportBlock {
+    DecoderTag tag;
+    const char* pszPath; // UTF-8; valid during the call only
+    int32_t nKind;       // ExportPictureKind
+    int32_t nWidth;      // out: the PNG's size
+    int32_t nHeight;
+    int64_t iTimeMs;  // out: the picture's time from the recording's first picture
+    int64_t iPicture; // out: its number from the first picture, from 0
+} PictureExportBlock;
+
+// DLL_ExportClip: copies the span of pszSource from the picture at or before iInMs through
+// the last picture at or before iOutMs into pszTarget without re-encoding, in the source's
+// own format (zlk records from the key frame at or before the in point, rebased; a program
+// stream's packs from the GOP the in point's picture needs; other containers remuxed with
+// their streams copied). The source is opened read-only. Safe from any thread; the open file,
+// if any, goes on as it is. Results as FileOpen's, 8, 9 (the target cannot be written: it is
+// removed), or DECODER_ERR_CANCELLED (the target removed).
+enum ClipExportFlags {
+    CLIP_EXPORT_REMUXED = 1, // written through the remuxer rather than copied record by record
+};
+typedef struct ClipExportBlock {
+    DecoderTag tag;
+    const char* pszSource;
+    const char* pszTarget;
+    int64_t iInMs; // times from the source's first picture
+    int64_t iOutMs;
+    TimingProgressFn pfnProgress; // may be null; as DLL_CheckTiming's
+    void* pContext;
+    int32_t fFlags; // out: ClipExportFlags
+    int32_t nReserved;
+    int64_t iFirstMs; // out: the first and last exported pictures' times in the source
+    int64_t iLastMs;
+    int64_t iStartShiftMs; // out: how far the export's first picture lies after the source's
+                           // first, whole ms, as the export's start time is moved (zlk)
+    int64_t nBytes;        // out: the target's size
+} ClipExportBlock;
+
 // The optional names, in the order in which the program binds them.
 #define DECODER_OPTIONAL_ENTRY_POINTS(X)                                                           \
     X(DLL_GetMediaInfo)                                                                            \
@@ -115,3 +180,12 @@ DECODER_ASSERT_OFFSET(TimingCheckBlock, pEvents, 20, 32);
 DECODER_ASSERT_OFFSET(TimingCheckBlock, nMaxEvents, 24, 40);
 DECODER_ASSERT_OFFSET(TimingCheckBlock, nPictures, 32, 48);
 DECODER_ASSERT_OFFSET(TimingCheckBlock, iLongestGapAtMs, 56, 72);
+DECODER_ASSERT_LAYOUT(PixelReadBlock, 28, 28);
+DECODER_ASSERT_OFFSET(PixelReadBlock, bRed, 24, 24);
+DECODER_ASSERT_LAYOUT(DeinterlaceBlock, 12, 12);
+DECODER_ASSERT_LAYOUT(PictureExportBlock, 40, 48);
+DECODER_ASSERT_OFFSET(PictureExportBlock, iTimeMs, 24, 32);
+DECODER_ASSERT_LAYOUT(ClipExportBlock, 80, 96);
+DECODER_ASSERT_OFFSET(ClipExportBlock, iInMs, 16, 24);
+DECODER_ASSERT_OFFSET(ClipExportBlock, fFlags, 40, 56);
+DECODER_ASSERT_OFFSET(ClipExportBlock, iFirstMs, 48, 64);
