@@ -1,9 +1,9 @@
 // The dialog manager: dialogs from templates in dialog units, the modal loop, EndDialog, the
 // dialog procedure's default handling and the dialog keys.
-#include "backend.h"
-
-#include <QApplication>
-#include <QScreen>
+#include "dialogs.h"
+#include "internal.h"
+#include "toolkit.h"
+#include "window.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,13 +18,18 @@ constexpr int kBaseY = 13;
 
 namespace {
 thread_local int t_modalDepth = 0;
+
+// The window's record on the UI thread; null elsewhere or for a stale handle.
+std::shared_ptr<WindowRecord> uiRecord(HWND h) {
+    return isUiThread() ? windowRecord(h) : nullptr;
+}
 } // namespace
 
 INT_PTR runModalLoop(HWND hwnd, const std::function<BOOL(MSG*)>& preTranslate) {
     ++t_modalDepth;
     MSG msg;
     for (;;) {
-        auto w = wnd(hwnd);
+        auto w = windowRecord(hwnd);
         if (!w || w->dialogEnded)
             break;
         if (!GetMessageA(&msg, nullptr, 0, 0)) {
@@ -40,7 +45,7 @@ INT_PTR runModalLoop(HWND hwnd, const std::function<BOOL(MSG*)>& preTranslate) {
         }
     }
     --t_modalDepth;
-    auto w = wnd(hwnd);
+    auto w = windowRecord(hwnd);
     return w ? w->dialogResult : -1;
 }
 
@@ -61,7 +66,7 @@ static BOOL mapDialogRect(HWND, LPRECT r) {
 }
 
 LRESULT vp::defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     if (!w)
         return 0;
     if (w->dlgProc) {
@@ -81,7 +86,7 @@ LRESULT vp::defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             case WM_QUERYDRAGICON:
                 return r;
             default:
-                return wnd(h) ? wnd(h)->msgResult : 0;
+                return windowRecord(h) ? windowRecord(h)->msgResult : 0;
             }
         }
         if (!IsWindow(h))
@@ -109,7 +114,7 @@ LRESULT vp::defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 VP_API BOOL EndDialog(HWND h, INT_PTR result) {
-    auto w = uiWindow(h);
+    auto w = uiRecord(h);
     if (!w || !w->isDialog)
         return FALSE;
     w->dialogEnded = true;
@@ -125,9 +130,10 @@ VP_API BOOL EndDialog(HWND h, INT_PTR result) {
 static HFONT templateFont(const VP_DLGTEMPLATE& t) {
     if (!t.fontFace)
         return nullptr;
+    // Points at 96 logical pixels an inch, whatever the screen's DPI (the device scale has it).
     int pt = t.fontPointSize ? t.fontPointSize : 8;
-    return CreateFontA(-MulDiv(pt, kLogicalDpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                       0, 0, 0, DEFAULT_PITCH | FF_SWISS, t.fontFace);
+    return CreateFontA(-MulDiv(pt, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                       DEFAULT_PITCH | FF_SWISS, t.fontFace);
 }
 
 static HWND firstTabStop(HWND dlg) {
@@ -161,11 +167,10 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
             ClientToScreen(parent, &o);
         x += o.x;
         y += o.y;
-        QScreen* s = QGuiApplication::primaryScreen();
         if ((style & DS_CENTER) || (!parent && t->x == 0 && t->y == 0)) {
-            QRect a = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-            x = a.left() + (a.width() - (wr.right - wr.left)) / 2;
-            y = a.top() + (a.height() - (wr.bottom - wr.top)) / 2;
+            RECT a = toolkit::workArea();
+            x = a.left + ((a.right - a.left) - (wr.right - wr.left)) / 2;
+            y = a.top + ((a.bottom - a.top) - (wr.bottom - wr.top)) / 2;
         }
     } else {
         x = rc.left + wr.left;
@@ -180,7 +185,7 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
             DestroyMenu(menu);
         return nullptr;
     }
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     w->dlgProc = proc;
     if (!child) {
         // The client area is the template's size exactly, whatever height the menu bar took.
@@ -214,7 +219,7 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
     if (!IsWindow(h))
         return nullptr;
     // Shown now unless WM_INITDIALOG already showed it (maximised, say), which it keeps.
-    if ((style & WS_VISIBLE) && !wnd(h)->dialogEnded && !IsWindowVisible(h))
+    if ((style & WS_VISIBLE) && !windowRecord(h)->dialogEnded && !IsWindowVisible(h))
         ShowWindow(h, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     return h;
 }
@@ -250,7 +255,7 @@ VP_API BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
                 stops.push_back(c);
         if (stops.empty())
             return TRUE;
-        bool back = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+        bool back = toolkit::keyState(VK_SHIFT) < 0;
         auto it = std::find(stops.begin(), stops.end(), GetFocus());
         size_t i = it == stops.end() ? 0 : (size_t)(it - stops.begin());
         size_t next =
