@@ -33,6 +33,31 @@ public:
     }
 };
 
+// An edit field ("Edit"): a thin wrapper over its EM_ messages. Positions are byte offsets
+// into the UTF-8 text.
+class VP_CLASS CEdit : public CWnd {
+public:
+    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE) {
+        (void)bNoScroll;
+        SendMessage(EM_SETSEL, (WPARAM)nStartChar, (LPARAM)nEndChar);
+    }
+    void GetSel(int& nStartChar, int& nEndChar) const {
+        DWORD s = 0, e = 0;
+        SendMessage(EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
+        nStartChar = (int)s;
+        nEndChar = (int)e;
+    }
+    void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE) {
+        (void)bCanUndo;
+        SendMessage(EM_REPLACESEL, 0, (LPARAM)lpszNewText);
+    }
+    void SetLimitText(UINT nMax) { SendMessage(EM_LIMITTEXT, nMax, 0); }
+    UINT GetLimitText() const { return (UINT)SendMessage(EM_GETLIMITTEXT, 0, 0); }
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE) {
+        return (BOOL)SendMessage(EM_SETREADONLY, (WPARAM)bReadOnly, 0);
+    }
+};
+
 // The trackbar (TRACKBAR_CLASS): a thin wrapper over its TBM_ messages.
 class VP_CLASS CSliderCtrl : public CWnd {
 public:

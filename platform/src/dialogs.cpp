@@ -60,6 +60,10 @@ void registerDialogControls() {
     wc.lpfnWndProc = buttonProc;
     wc.lpszClassName = WC_BUTTONA;
     RegisterClassA(&wc);
+    wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    wc.lpfnWndProc = editProc;
+    wc.lpszClassName = WC_EDITA;
+    RegisterClassA(&wc);
 }
 
 } // namespace vp
