@@ -58,6 +58,23 @@ public:
     }
 };
 
+// The progress bar (PROGRESS_CLASS): a thin wrapper over its PBM_ messages.
+class VP_CLASS CProgressCtrl : public CWnd {
+public:
+    void SetRange32(int nLower, int nUpper) { SendMessage(PBM_SETRANGE32, (WPARAM)nLower, nUpper); }
+    void GetRange(int& nLower, int& nUpper) const {
+        PBRANGE r{};
+        SendMessage(PBM_GETRANGE, TRUE, (LPARAM)&r);
+        nLower = r.iLow;
+        nUpper = r.iHigh;
+    }
+    int SetPos(int nPos) { return (int)SendMessage(PBM_SETPOS, (WPARAM)nPos, 0); }
+    int GetPos() const { return (int)SendMessage(PBM_GETPOS, 0, 0); }
+    int OffsetPos(int nPos) { return (int)SendMessage(PBM_DELTAPOS, (WPARAM)nPos, 0); }
+    int SetStep(int nStep) { return (int)SendMessage(PBM_SETSTEP, (WPARAM)nStep, 0); }
+    int StepIt() { return (int)SendMessage(PBM_STEPIT, 0, 0); }
+};
+
 // The trackbar (TRACKBAR_CLASS): a thin wrapper over its TBM_ messages.
 class VP_CLASS CSliderCtrl : public CWnd {
 public:

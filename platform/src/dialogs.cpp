@@ -64,6 +64,10 @@ void registerDialogControls() {
     wc.lpfnWndProc = editProc;
     wc.lpszClassName = WC_EDITA;
     RegisterClassA(&wc);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = progressProc;
+    wc.lpszClassName = PROGRESS_CLASSA;
+    RegisterClassA(&wc);
 }
 
 } // namespace vp
