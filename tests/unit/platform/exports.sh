@@ -12,6 +12,8 @@ mode=$1 lib=$2
 shift 2
 # Kept for the dialogs of the next features, which set and read their fields' texts.
 waiting="SetDlgItemTextA GetDlgItemTextA TextOutA"
+# for the dialogs being built
+waiting="$waiting SendDlgItemMessageA"
 # Starting the layer and its resource tables: one interface, kept whole for programs on it.
 startup="VpInitialize VpRegisterResources VpRegisterRawResources VpFindDialogTemplate
          VpFindMenuTemplate VpGetVersionInfo"
