@@ -27,6 +27,7 @@ void Presentation::shownChanged() {
         shared.clock.set(c.ptsUs);
     std::lock_guard lock(shared.view.mutex);
     shared.view.shown = cloneFrame(c.picture.get());
+    ++shared.view.shownId;
 }
 
 int64_t Presentation::historyLimitUs() const {
@@ -63,12 +64,16 @@ void Presentation::drawCurrent() {
     // would take gigabytes and seconds each time, holding every command and the closing up.
     if (int64_t(w) * h > kMaxDrawPixels)
         return;
+    const int ratio = std::max(1, sink->pixelRatio());
     VideoAdjust a;
     Crop c;
     {
         std::lock_guard lock(shared.view.mutex);
         a = shared.view.adjust;
         c = shared.view.crop;
+        shared.view.drawnWidth = w;
+        shared.view.drawnHeight = h;
+        shared.view.drawnRatio = ratio;
     }
     if (!screen.scaler.scale(cache.current().picture.get(), c, a, w, h, screen.pixels))
         return;
