@@ -28,6 +28,9 @@ void CVimbraDlg::LearnRecordingStart(const CString& stPath) {
     MediaInfo info{};
     const OptionalEntryPoints* pEntries = OptionalEntriesOf(m_pDecoder);
     const BOOL bInfo = pEntries != nullptr && GetOpenMediaInfo(*pEntries, info);
+    // The one answer at open serves the zoom too.
+    m_OpenInfo = info;
+    m_bOpenInfo = bInfo;
     const RecordingStart start =
         FindRecordingStart(bInfo ? &info : nullptr, m_stClockFileName, folder.zone);
     m_RecordingClock.Open(start, folder);
@@ -90,6 +93,7 @@ void CVimbraDlg::PlaceClockTip() {
 // The status strip is the window's own client area: its tooltip sees the mouse only as
 // the window passes it on.
 void CVimbraDlg::OnMouseMove(UINT nFlags, CPoint point) {
+    TrackPicturePointer(point);
     RelayToClockTip(WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y));
     CDialog::OnMouseMove(nFlags, point);
 }

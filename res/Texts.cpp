@@ -64,6 +64,10 @@ const TextRow kTexts[] = {
     {IDS_CLOCK_TIP_SLOW, " (часы регистратора отстают)"},
     {IDS_CLOCK_TIP_RECORDER_START, "Начало по часам регистратора: "},
     {IDS_CLOCK_TIP_CORRECTED_START, "Начало с поправкой: "},
+    {IDS_SCALE_PERCENT, "%d %%"},
+    {IDS_MARK_ADJUSTED, "коррекция"},
+    {IDS_MARK_DEINTERLACED, "деинт."},
+    {IDS_READOUT, "x %d  y %d   R %d  G %d  B %d"},
 };
 
 } // namespace
