@@ -128,5 +128,11 @@ void CVimbraDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) 
                                       (m_PlayList.m_bShowPlayList ? MF_CHECKED : MF_UNCHECKED));
         pPopupMenu->CheckMenuItem(ID_VIEW_3X4,
                                   MF_BYCOMMAND | (m_Video.m_b3x4 ? MF_CHECKED : MF_UNCHECKED));
+    } else {
+        // Known by its item rather than its index: the popups before it are not all of the
+        // specified menu.
+        CString stItem;
+        if (pPopupMenu->GetMenuString(ID_RECORDING_GOTO, stItem, MF_BYCOMMAND) > 0)
+            InitRecordingMenu(*pPopupMenu);
     }
 }

@@ -10,6 +10,8 @@
 #include "decoder/OptionalEntryPoints.h"
 #include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
+#include "recording/GoToPlace.h"
+#include "recording/ProbeCache.h"
 #include "recording/RecordingClock.h"
 #include "res/resource.h"
 #include "splitter/XYSplitterWnd.h"
@@ -17,6 +19,8 @@
 #include "video/VideoStatic.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,24 @@ public:
     // when the file could not be written (the change holds for this run).
     BOOL SetFolderClock(const std::string& stFolder, const FolderClock& clock);
     const OptionalEntryPoints* OptionalEntriesOf(const DecoderLibrary* pLib) const;
+    // Sets the open recording's start by hand (the first picture's shown time, ms since 1970
+    // UTC), or forgets it (nothing): kept for its path for this run, applied at once.
+    void SetManualStart(std::optional<int64_t> iStartUtcMs);
+
+    // Going to a time (recording/GoToWindow.cpp). GoToTypedTime finds what the user typed
+    // across the playlist and lands there; a text it cannot read or a time that is no
+    // picture is told in a box owned by wndBoxOwner. TRUE when it landed. LandAt seeks the
+    // open recording exactly, as the slider does, and leaves it playing when it played,
+    // paused otherwise.
+    BOOL GoToTypedTime(const CString& stTyped, CWnd& wndBoxOwner);
+    GoToPlace FindTimeInPlayList(const GoToTime& what);
+    void LandAt(int64_t iPositionMs);
+    // What the library of stPath reports of it without opening it for playback, cached;
+    // nothing where it cannot tell.
+    std::optional<MediaInfo> ProbeRecording(const CString& stPath);
+    // The "Запись" popup's items: going to a time wants a recording open or listed, the
+    // information an open one.
+    void InitRecordingMenu(CMenu& menu);
 
     // The button bar and its tooltips (transport/ButtonBar.cpp).
     void CreateButtons();
@@ -184,4 +206,13 @@ private:
 
     std::string m_stClockFolder;   // the open recording's folder, canonical
     std::string m_stClockFileName; // and its name
+
+public:
+    // The open recording: its path, and what its library said of it at open (m_bOpenInfo).
+    CString m_stOpenPath;
+    MediaInfo m_OpenInfo{};
+    BOOL m_bOpenInfo = FALSE;
+    // Starts set by hand this run, by path: the first picture's shown time.
+    std::map<std::string, int64_t> m_ManualStarts;
+    CProbeCache m_ProbeCache;
 };

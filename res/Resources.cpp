@@ -51,6 +51,10 @@ const VP_MENUITEM kMainMenu[] = {
     {1, "&Плэйлист", ID_VIEW_PLAYLIST, 0},
     {1, nullptr, 0, MF_SEPARATOR},
     {1, "Пропорция &3x4", ID_VIEW_3X4, 0},
+    // The recording's own clock and what the file holds.
+    {0, "&Запись", 0, MF_POPUP},
+    {1, "&Перейти к времени...\tCtrl+G", ID_RECORDING_GOTO, 0},
+    {1, "&Сведения о записи...", ID_RECORDING_INFO, 0},
 };
 
 const VP_MENUITEM kPlayListMenu[] = {

@@ -66,6 +66,8 @@ TEST(MainWindow, ShowsTitleIconMenuAndControls) {
         const std::vector<MenuPopup> expected = {
             {"&Файл", {{"&Открыть...", 32772}, {"&Закрыть", 32774}, {"", 0}, {"&Выход", 32777}}},
             {"&Вид", {{"&Плэйлист", 32785}, {"", 0}, {"Пропорция &3x4", 32795}}},
+            {"&Запись",
+             {{"&Перейти к времени...\tCtrl+G", 32850}, {"&Сведения о записи...", 32851}}},
         };
         const HMENU hMenu = GetMenu(hWnd);
         ASSERT_NE(hMenu, nullptr);
