@@ -136,7 +136,13 @@ void CVimbraDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) 
                                       (m_PlayList.m_bShowPlayList ? MF_CHECKED : MF_UNCHECKED));
         pPopupMenu->CheckMenuItem(ID_VIEW_3X4,
                                   MF_BYCOMMAND | (m_Video.m_b3x4 ? MF_CHECKED : MF_UNCHECKED));
-    } else if (nIndex == 2) {
-        InitImageMenu(pPopupMenu);
+    } else {
+        // Known by its item rather than its index: the popups before it are not all of the
+        // specified menu.
+        CString stItem;
+        if (pPopupMenu->GetMenuString(ID_RECORDING_GOTO, stItem, MF_BYCOMMAND) > 0)
+            InitRecordingMenu(*pPopupMenu);
+        else if (pPopupMenu->GetMenuString(ID_IMAGE_ZOOM_IN, stItem, MF_BYCOMMAND) > 0)
+            InitImageMenu(pPopupMenu);
     }
 }

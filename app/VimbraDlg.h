@@ -11,6 +11,8 @@
 #include "examine/ZoomView.h"
 #include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
+#include "recording/GoToPlace.h"
+#include "recording/ProbeCache.h"
 #include "recording/RecordingClock.h"
 #include "res/resource.h"
 #include "splitter/XYSplitterWnd.h"
@@ -18,6 +20,8 @@
 #include "video/VideoStatic.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,9 +72,6 @@ public:
     CRecordingClock m_RecordingClock;
     CTextLabel m_ClockLabel;
     CToolTipCtrl m_ClockTip;
-    // What the open file's library told at open (m_bOpenInfo: whether it did).
-    MediaInfo m_OpenInfo{};
-    BOOL m_bOpenInfo = FALSE;
 
     // Examining the picture (examine/): the zoomed view, the deinterlacing choice and the
     // adjustments (brightness, contrast, saturation, gamma; each -100..100, 0 neutral, every
@@ -127,6 +128,24 @@ public:
     // when the file could not be written (the change holds for this run).
     BOOL SetFolderClock(const std::string& stFolder, const FolderClock& clock);
     const OptionalEntryPoints* OptionalEntriesOf(const DecoderLibrary* pLib) const;
+    // Sets the open recording's start by hand (the first picture's shown time, ms since 1970
+    // UTC), or forgets it (nothing): kept for its path for this run, applied at once.
+    void SetManualStart(std::optional<int64_t> iStartUtcMs);
+
+    // Going to a time (recording/GoToWindow.cpp). GoToTypedTime finds what the user typed
+    // across the playlist and lands there; a text it cannot read or a time that is no
+    // picture is told in a box owned by wndBoxOwner. TRUE when it landed. LandAt seeks the
+    // open recording exactly, as the slider does, and leaves it playing when it played,
+    // paused otherwise.
+    BOOL GoToTypedTime(const CString& stTyped, CWnd& wndBoxOwner);
+    GoToPlace FindTimeInPlayList(const GoToTime& what);
+    void LandAt(int64_t iPositionMs);
+    // What the library of stPath reports of it without opening it for playback, cached;
+    // nothing where it cannot tell.
+    std::optional<MediaInfo> ProbeRecording(const CString& stPath);
+    // The "Запись" popup's items: going to a time wants a recording open or listed, the
+    // information an open one.
+    void InitRecordingMenu(CMenu& menu);
 
     // Examining the picture (examine/ExamineWindow.cpp). ReadViewOptions takes the modes from
     // the settings file at start-up and, with deinterlacing off, tells each loaded library so
@@ -240,4 +259,13 @@ private:
 
     std::string m_stClockFolder;   // the open recording's folder, canonical
     std::string m_stClockFileName; // and its name
+
+public:
+    // The open recording: its path, and what its library said of it at open (m_bOpenInfo).
+    CString m_stOpenPath;
+    MediaInfo m_OpenInfo{};
+    BOOL m_bOpenInfo = FALSE;
+    // Starts set by hand this run, by path: the first picture's shown time.
+    std::map<std::string, int64_t> m_ManualStarts;
+    CProbeCache m_ProbeCache;
 };

@@ -46,8 +46,6 @@ void CVimbraDlg::StopExamining() {
         ReleaseCapture();
     m_bPanning = FALSE;
     m_Zoom.SetPicture(0, 0);
-    m_bOpenInfo = FALSE;
-    m_OpenInfo = MediaInfo{};
     m_ScaleLabel.SetText("", TRUE);
 }
 

@@ -65,6 +65,10 @@ const VP_MENUITEM kMainMenu[] = {
     {1, nullptr, 0, MF_SEPARATOR},
     {1, "С&ледующий кадр\t.", ID_IMAGE_NEXT_FRAME, 0},
     {1, "&Предыдущий кадр\t,", ID_IMAGE_PREV_FRAME, 0},
+    // The recording's own clock and what the file holds.
+    {0, "&Запись", 0, MF_POPUP},
+    {1, "&Перейти к времени...\tCtrl+G", ID_RECORDING_GOTO, 0},
+    {1, "&Сведения о записи...", ID_RECORDING_INFO, 0},
 };
 
 const VP_MENUITEM kPlayListMenu[] = {

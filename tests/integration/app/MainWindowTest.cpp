@@ -80,6 +80,8 @@ TEST(MainWindow, ShowsTitleIconMenuAndControls) {
               {"", 0},
               {"С&ледующий кадр\t.", ID_IMAGE_NEXT_FRAME},
               {"&Предыдущий кадр\t,", ID_IMAGE_PREV_FRAME}}},
+            {"&Запись",
+             {{"&Перейти к времени...\tCtrl+G", 32850}, {"&Сведения о записи...", 32851}}},
         };
         const HMENU hMenu = GetMenu(hWnd);
         ASSERT_NE(hMenu, nullptr);
