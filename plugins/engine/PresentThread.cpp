@@ -27,6 +27,7 @@ void Presentation::shownChanged() {
         shared.clock.set(c.ptsUs);
     std::lock_guard lock(shared.view.mutex);
     shared.view.shown = cloneFrame(c.picture.get());
+    shared.view.shownPtsUs = c.ptsUs;
 }
 
 int64_t Presentation::historyLimitUs() const {
@@ -69,6 +70,8 @@ void Presentation::drawCurrent() {
         std::lock_guard lock(shared.view.mutex);
         a = shared.view.adjust;
         c = shared.view.crop;
+        shared.view.drawnWidth = w;
+        shared.view.drawnHeight = h;
     }
     if (!screen.scaler.scale(cache.current().picture.get(), c, a, w, h, screen.pixels))
         return;

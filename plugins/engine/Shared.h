@@ -102,8 +102,11 @@ private:
 struct View {
     mutable std::mutex mutex;
     FramePtr shown;
+    int64_t shownPtsUs = 0;
     VideoAdjust adjust;
     Crop crop;
+    // The size the shown picture was last drawn at: what a view export renders.
+    int drawnWidth = 0, drawnHeight = 0;
 };
 
 struct Shared {

@@ -14,7 +14,7 @@ namespace vimbra::test {
 
 enum class FakeVariant {
     All,           // all 25 entry points
-    Info,          // all 25 and DLL_GetMediaInfo DLL_ProbeMedia DLL_CheckTiming
+    Info,          // all 25 and the optional ones (DecoderOptional.h)
     Some,          // FileOpen FileClose Play Stop DLL_GetFileLengthSec DLL_GetPlayedFileTime
                    // DLL_SetPlayedFileTime DLL_Refresh_Rec
     None,          // a library that exports none of them
