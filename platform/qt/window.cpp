@@ -160,6 +160,7 @@ void registerBuiltinClasses() {
     tip.name = TOOLTIPS_CLASSA;
     tip.proc = tooltipProc;
     addClass(tip);
+    registerDialogControls();
 }
 
 void destroyWindowsOnExit() {

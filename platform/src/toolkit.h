@@ -6,6 +6,7 @@
 
 #include "winapi.h"
 
+#include <string>
 #include <vector>
 
 namespace vp::toolkit {
@@ -61,6 +62,22 @@ struct SliderLook {
 void drawSlider(HDC dc, const SliderLook& look);
 RECT sliderPart(const SliderLook& look, SliderPart part);
 int sliderValueAt(const SliderLook& look, int x, int y);
+
+// A dialog control of the "Button" class as it looks: its kind, client rectangle, text (UTF-8,
+// '&' marks the mnemonic) and state. Drawn in the toolkit's style with the font selected into
+// the context, over the background the core filled. UI thread.
+enum class DialogButtonKind { Push, Check, Group };
+struct DialogButtonLook {
+    DialogButtonKind kind = DialogButtonKind::Push;
+    RECT rect{};
+    std::string text;
+    bool enabled = true;
+    bool focused = false;
+    bool pushed = false;    // held down
+    bool isDefault = false; // push buttons: the one Enter presses
+    bool checked = false;   // check boxes
+};
+void drawDialogButton(HDC dc, const DialogButtonLook& look);
 
 // ---- menus ----
 // The window's menu bar (its HMENU) was set or got items: the toolkit shows it anew.
