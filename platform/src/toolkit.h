@@ -6,6 +6,7 @@
 
 #include "winapi.h"
 
+#include <string>
 #include <vector>
 
 namespace vp::toolkit {
@@ -19,6 +20,13 @@ char32_t mapCase(char32_t cp, bool upper);
 // A key's state as the input last delivered gives it: negative while held. Only the modifiers
 // (Shift, Ctrl, Alt and their left and right keys) are known; other keys read 0. UI thread.
 SHORT keyState(int vk);
+
+// ---- the clipboard ----
+// The desktop's clipboard: text put on it (other programs read it from then on), emptied; its
+// text, false when it holds none. UI thread.
+void setClipboardText(const std::u16string& text);
+void clearClipboard();
+bool clipboardText(std::u16string& text);
 
 // ---- drawing ----
 // The size of an image list's pictures; false for no image list.
