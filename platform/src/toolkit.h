@@ -26,6 +26,13 @@ SHORT keyState(int vk);
 // dialogs are centred. UI thread.
 RECT workArea();
 
+// ---- the clipboard ----
+// The desktop's clipboard: text put on it (other programs read it from then on), emptied; its
+// text, false when it holds none. UI thread.
+void setClipboardText(const std::u16string& text);
+void clearClipboard();
+bool clipboardText(std::u16string& text);
+
 // ---- drawing ----
 // The size of an image list's pictures; false for no image list.
 bool imageListSize(HIMAGELIST images, SIZE& size);
