@@ -111,14 +111,6 @@ struct DC : Object {
 // the clip rectangle in image coordinates. Runs f under the window's lock.
 bool withTarget(DC& dc, const std::function<void(QImage&, QPoint, QRect)>& f);
 
-// ---- state ----
-struct Task {
-    std::function<void()> fn;
-    std::mutex m;
-    std::condition_variable_any* cv = nullptr;
-    bool done = false;
-};
-
 // Device pixels per logical pixel of the windows' surfaces: Qt's device pixel ratio of the
 // screens, a whole number, fixed when the layer starts. Any thread.
 int deviceScale();
@@ -145,8 +137,6 @@ bool clampToClipCursor(POINT& screen); // into the ClipCursor rectangle; true wh
 // A mouse event's screen point, clamped; a move that left the rectangle puts a real pointer
 // back. True for the echo of that, which is no new position and is dropped.
 bool confinePointer(bool move, POINT& screen);
-// Frees a drop's names.
-void dragFinish(HDROP h);
 UINT vkFromQtKey(int key);
 int qtKeyFromVk(UINT vk);
 

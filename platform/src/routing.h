@@ -32,4 +32,9 @@ int& dispatchDepth();
 // The outermost loop is about to wait: the idle hooks run, deferred deletes are flushed.
 void onIdleOutermost();
 
+// What the toolkit's event source calls, on the UI thread: the loop was woken (runs the other
+// threads' calls and the surfaces' flushes); a timer it started fired.
+void loopWoken();
+void timerFired(int toolkitId);
+
 } // namespace vp

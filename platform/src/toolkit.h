@@ -17,6 +17,27 @@ namespace vp::toolkit {
 // one). Any thread.
 char32_t mapCase(char32_t cp, bool upper);
 
+// ---- the event source, UI thread unless said ----
+// Starts the toolkit on the calling thread, which becomes the UI thread: its application
+// object, translations and screen scale. Once, before anything else here.
+void start(int argc, char** argv);
+// Delivers the toolkit's pending events, input becoming queued messages; with `wait` it first
+// blocks, without spinning, until there is one or wakeLoop is called.
+void processEvents(bool wait);
+// Any thread: ends a wait in processEvents; the toolkit then calls loopWoken() (routing.h) on
+// the UI thread. The core coalesces the calls.
+void wakeLoop();
+// A repeating timer that calls timerFired(id) (routing.h) on the UI thread; its id. stopTimer
+// ends it, and no call comes after.
+int startTimer(int ms);
+void stopTimer(int id);
+// Deletes what the toolkit put off deleting (called where no loop of ours is on the stack).
+void flushDeferredDeletes();
+// The window's surface shown anew, with its overlay when it is used. UI thread.
+void showSurface(WindowRecord& w);
+// Whether Shift is held, as the toolkit's keyboard state says now.
+bool shiftHeld();
+
 // ---- windows ----
 // Each window's record is made by the toolkit, which keeps its own part (its native window
 // and the surfaces drawn into) beside the portable one. Any thread.

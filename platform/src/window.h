@@ -96,6 +96,8 @@ struct Drop : Object {
     std::vector<std::string> files;
     POINT pt{};
 };
+// Frees a drop's names (after WM_DROPFILES is handled, whether or not DragFinish was called).
+void dragFinish(HDROP h);
 
 // The window's record; null for a stale or other handle. Any thread (the record's fields are
 // the UI thread's, except what `lock` guards).
