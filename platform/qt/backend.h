@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "dialogs.h"
 #include "handles.h"
 #include "internal.h"
 #include "routing.h"

@@ -1,6 +1,7 @@
 // Window geometry: window and client rectangles, WM_NCCALCSIZE, SetWindowPos and its
 // messages, placement, coordinates. A top-level window's frame is the toolkit's (toolkit.h):
 // its rectangle is asked of it, and followed when the window system moves it.
+#include "dialogs.h"
 #include "internal.h"
 #include "routing.h"
 #include "toolkit.h"

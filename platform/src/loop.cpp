@@ -2,6 +2,7 @@
 // toolkit's event source (toolkit.h), which input and other threads' wake-ups end. Sent
 // messages from other threads, timers, WM_PAINT.
 #include "internal.h"
+#include "keys.h"
 #include "routing.h"
 #include "toolkit.h"
 #include "window.h"
@@ -355,9 +356,12 @@ VP_API BOOL TranslateMessage(const MSG* m) {
     if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN))
         return FALSE;
     UINT vk = (UINT)m->wParam;
+    char32_t typed = 0;
     int ch = 0;
     bool shift = toolkit::shiftHeld();
-    if (vk >= 'A' && vk <= 'Z')
+    if (typedCharacter(vk, m->time, typed))
+        ch = (int)typed;
+    else if (vk >= 'A' && vk <= 'Z')
         ch = shift ? (int)vk : (int)(vk - 'A' + 'a');
     else if (vk >= '0' && vk <= '9')
         ch = (int)vk;

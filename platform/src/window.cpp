@@ -1,6 +1,7 @@
 // Windows: classes, creation and destruction, procedures, relations, styles, text, visibility,
 // focus and capture. Geometry: geometry.cpp. The toolkit's native windows follow the records
 // through toolkit.h.
+#include "dialogs.h"
 #include "internal.h"
 #include "routing.h"
 #include "toolkit.h"

@@ -126,8 +126,6 @@ LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT toolbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT listViewProc(HWND, UINT, WPARAM, LPARAM);
-// The dialog class's procedure: the dialog procedure first, then default handling.
-LRESULT defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 // ---- geometry (geometry.cpp), UI thread ----
 // The screen point of the window's client origin.
@@ -139,8 +137,6 @@ void recalcClient(WindowRecord& w, bool calcValidRects);
 // The toolkit's frame of a top-level window moved or resized: the rectangles follow it, and
 // with `notify` the window hears of it (WM_WINDOWPOSCHANGED).
 void notifyTopLevelGeometry(WindowRecord& w, bool notify = true);
-// The window rectangle a client rectangle needs with these styles (and a menu bar).
-BOOL adjustWindowRect(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle);
 LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
 LRESULT defWindowPosChanged(HWND h, LPARAM lp);
 
