@@ -125,9 +125,7 @@ inline QRect logicalRect(const QImage& img) {
 // null off the UI thread.
 std::shared_ptr<Window> wnd(HWND h);
 std::shared_ptr<Window> uiWindow(HWND h);
-void sendNcPaintIfNeeded(Window& w);
 QColor toQColor(COLORREF c);
-COLORREF sysColor(int index);
 std::shared_ptr<Font> fontObject(HFONT h);
 QFont resolveFont(const LOGFONTA& lf);
 HFONT defaultGuiFont();

@@ -49,7 +49,21 @@ void toolkit::createNative(WindowRecord& record) {
     }
     w.frame = new VpFrame(w.hwnd);
     w.widget = w.frame->client();
-    w.frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+    showTitle(w);
+}
+
+void toolkit::showTitle(WindowRecord& record) {
+    Window& w = qtPart(record);
+    if (w.frame)
+        w.frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+}
+
+void toolkit::showIcon(WindowRecord& record, HICON h) {
+    Window& w = qtPart(record);
+    if (!w.frame)
+        return;
+    if (auto icon = handles().get<Icon>(h, Kind::Icon))
+        w.frame->setWindowIcon(QIcon(QPixmap::fromImage(icon->image)));
 }
 
 void toolkit::dropNative(WindowRecord& record) {

@@ -1,12 +1,8 @@
-// Default window handling. Message boxes: qt/messagebox.cpp.
-#include "backend.h"
-#include "testhooks.h"
-#include "widgets.h"
-
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
+// Default window handling: what DefWindowProcA does for a message the procedure leaves, the
+// system colours, the edges of a child's non-client area.
+#include "internal.h"
+#include "toolkit.h"
+#include "window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +49,7 @@ COLORREF sysColor(int i) {
 
 namespace {
 
-void paintEdges(Window& w) {
+void paintEdges(WindowRecord& w) {
     RECT outer{0, 0, w.rcWindow.right - w.rcWindow.left, w.rcWindow.bottom - w.rcWindow.top};
     HDC dc = GetWindowDC(w.hwnd);
     if (!dc)
@@ -100,7 +96,7 @@ void paintEdges(Window& w) {
 }
 } // namespace
 
-void sendNcPaintIfNeeded(Window& w) {
+void sendNcPaintIfNeeded(WindowRecord& w) {
     if (!w.ncPaintPending)
         return;
     w.ncPaintPending = false;
@@ -113,7 +109,7 @@ void sendNcPaintIfNeeded(Window& w) {
 using namespace vp;
 
 VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     if (!w)
         return 0;
     switch (msg) {
@@ -144,8 +140,7 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SETTEXT:
         w->text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
-        if (w->frame)
-            w->frame->setWindowTitle(QString::fromUtf8(w->text.c_str()));
+        toolkit::showTitle(*w);
         return TRUE;
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<LPSTR>(lp);
@@ -169,11 +164,7 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETICON: {
         HICON old = wp == ICON_BIG ? w->iconBig : w->iconSmall;
         (wp == ICON_BIG ? w->iconBig : w->iconSmall) = (HICON)lp;
-        if (w->frame) {
-            auto icon = handles().get<Icon>(w->iconBig ? w->iconBig : w->iconSmall, Kind::Icon);
-            if (icon)
-                w->frame->setWindowIcon(QIcon(QPixmap::fromImage(icon->image)));
-        }
+        toolkit::showIcon(*w, w->iconBig ? w->iconBig : w->iconSmall);
         return (LRESULT)old;
     }
     case WM_GETICON:

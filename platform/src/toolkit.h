@@ -57,6 +57,10 @@ bool wasMaximizedBeforeMinimize(const WindowRecord& w);
 void enableInput(WindowRecord& w, bool enabled);
 void acceptDrops(WindowRecord& w, bool accept);
 void focusNative(WindowRecord& w);
+// A top-level window's frame shows the record's text as its title; this icon (an HICON;
+// nothing for another handle).
+void showTitle(WindowRecord& w);
+void showIcon(WindowRecord& w, HICON icon);
 // The native window holds the pointer while captured, so that a drag outside it still
 // reports to it; watchCapture asks to hear when the system takes the pointer away.
 void grabPointer(WindowRecord& w, bool grab);

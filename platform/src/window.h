@@ -127,6 +127,12 @@ LRESULT toolbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT listViewProc(HWND, UINT, WPARAM, LPARAM);
 
+// ---- default handling (defproc.cpp) ----
+// The colour of a system colour index (COLOR_*), fixed: the layer has no themes. Any thread.
+COLORREF sysColor(int index);
+// WM_NCPAINT to a child whose frame is to be drawn again. UI thread.
+void sendNcPaintIfNeeded(WindowRecord& w);
+
 // ---- geometry (geometry.cpp), UI thread ----
 // The screen point of the window's client origin.
 void clientOriginInScreen(const WindowRecord& w, POINT& pt);
