@@ -33,6 +33,16 @@ void Deinterlacer::reset() {
     m_fed[1].reset();
 }
 
+void Deinterlacer::release() {
+    if (!m_graph && !m_out && !m_fed[1])
+        return;
+    reset();
+    m_out.reset();
+    for (FramePtr& f : m_made)
+        f.reset();
+    m_format = -1;
+}
+
 bool Deinterlacer::interlaced(const AVFrame* picture) {
     return picture && picture->interlaced_frame;
 }

@@ -27,6 +27,8 @@ public:
     // cur deinterlaced from prev and next (either null where the cache holds none: cur
     // stands in); null when it cannot be filtered, and cur is shown as decoded.
     const AVFrame* filter(const AVFrame* prev, const AVFrame* cur, const AVFrame* next);
+    // Lets the filter and the pictures it holds go (nothing is being deinterlaced).
+    void release();
 
 private:
     bool rebuild(const AVFrame* like);

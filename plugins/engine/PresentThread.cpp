@@ -28,6 +28,7 @@ void Presentation::shownChanged() {
     std::lock_guard lock(shared.view.mutex);
     shared.view.shown = cloneFrame(c.picture.get());
     ++shared.view.shownId;
+    shared.view.readout.reset();
 }
 
 int64_t Presentation::historyLimitUs() const {
@@ -89,7 +90,11 @@ void Presentation::drawCurrent() {
                 screen.deinterlacer.filter(prev ? prev->picture.get() : nullptr, picture,
                                            next ? next->picture.get() : nullptr))
             picture = d;
+    } else {
+        screen.deinterlacer.release();
     }
+    if (!z.active())
+        screen.zoom.release();
     if (z.active()) {
         // The crop from the scale and centre at the window's size now: resizes need no call.
         ViewGeometry g = viewGeometry(z, c, picture->width, picture->height, w, h, ratio);
