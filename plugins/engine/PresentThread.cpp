@@ -29,6 +29,7 @@ void Presentation::shownChanged() {
     shared.view.shown = cloneFrame(c.picture.get());
     ++shared.view.shownId;
     shared.view.readout.reset();
+    shared.view.shownPtsUs = c.ptsUs;
 }
 
 int64_t Presentation::historyLimitUs() const {
