@@ -279,3 +279,167 @@ TEST(FrameSteps, StepOnePictureEachWay) {
 }
 
 } // namespace
+
+namespace {
+
+struct KeyCase {
+    const char* pszName;
+    UINT nKeycode;       // the key's place: its X11 key code
+    const char* pszText; // what the layout types there
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
+
+class Keys : public testing::TestWithParam<KeyCase> {};
+
+// Steps that the modal loop runs one after another, each after what the one before sent has
+// been dispatched by the loop itself, as a real key is (PreTranslateMessage first); the last
+// ends the window.
+void RunSteps(std::vector<TestVimbraDlg::Step> steps) {
+    steps.push_back([](TestVimbraDlg& dlg) { dlg.EndDialog(IDCANCEL); });
+    TestVimbraDlg dlg(std::move(steps));
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+}
+
+// Each key does its command by its place on the keyboard, under a US and a Russian layout
+// alike and from the keypad, with the slider holding the focus as after a seek.
+TEST_P(Keys, DoTheirCommandByPlace) {
+    const KeyCase& c = GetParam();
+    DecoderScenario scenario(std::nullopt, FakeVariant::Info);
+    scenario.SetMediaInfo("*", "size=704x576");
+    const std::string stFile = scenario.MakeFile("a.zlk");
+    RunSteps({[&](TestVimbraDlg& dlg) {
+                  ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+                  Command(dlg, ID_BTN_PAUSE);
+                  Command(dlg, ID_IMAGE_ZOOM_IN); // so that "-" and "0" have something to undo
+                  dlg.m_Slider.SetFocus();
+                  scenario.ClearCalls();
+                  ASSERT_TRUE(VpKeyPressKeycode(dlg.GetSafeHwnd(), c.nKeycode, c.pszText, 0));
+              },
+              [&](TestVimbraDlg&) { EXPECT_EQ(FakeCallNames(scenario.Calls()), c.calls); }});
+}
+
+const std::vector<std::string> kBack = {"StepBack", "DLL_GetPlayedFileTime"};
+const std::vector<std::string> kForward = {"StepForward", "DLL_GetPlayedFileTime"};
+const std::vector<std::string> kZoom = {"DLL_Zoom"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Keys,
+    testing::Values(KeyCase{"CommaUs", 59, ",", kBack}, KeyCase{"CommaRussian", 59, "б", kBack},
+                    KeyCase{"PeriodUs", 60, ".", kForward},
+                    KeyCase{"PeriodRussian", 60, "ю", kForward}, KeyCase{"PlusUs", 21, "=", kZoom},
+                    KeyCase{"KeypadPlus", 86, "+", kZoom}, KeyCase{"MinusRussian", 20, "-", kZoom},
+                    KeyCase{"KeypadMinus", 82, "-", kZoom}, KeyCase{"ZeroUs", 19, "0", kZoom},
+                    KeyCase{"KeypadZero", 90, "0", kZoom},
+                    KeyCase{"SpacePlays", 65, " ", {"Play"}}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.pszName; });
+
+// Space plays and pauses with the state text following, but in the playlist it is the list's;
+// the other keys work there all the same.
+TEST(Keys, SpaceTogglesPlaybackOutsideThePlaylist) {
+    DecoderScenario scenario(std::nullopt, FakeVariant::All);
+    const std::string stFile = scenario.MakeFile("a.zlk");
+    auto press = [](UINT nKeycode, const char* pszText) {
+        return
+            [=](TestVimbraDlg& dlg) { VpKeyPressKeycode(dlg.GetSafeHwnd(), nKeycode, pszText, 0); };
+    };
+    RunSteps({[&](TestVimbraDlg& dlg) {
+                  ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+                  dlg.m_PlayList.AddFile(stFile.c_str(), TRUE);
+              },
+              press(65, " "),
+              [&](TestVimbraDlg& dlg) {
+                  EXPECT_EQ(dlg.m_nState, STATE_PAUSED);
+                  EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Пауза");
+              },
+              press(65, " "),
+              [&](TestVimbraDlg& dlg) {
+                  EXPECT_EQ(dlg.m_nState, STATE_PLAYING);
+                  EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Воспроизведение");
+                  ::SetFocus(::GetDlgItem(dlg.m_PlayList.GetSafeHwnd(), IDC_PLAYLIST));
+                  scenario.ClearCalls();
+              },
+              press(65, " "),
+              [&](TestVimbraDlg& dlg) {
+                  EXPECT_EQ(dlg.m_nState, STATE_PLAYING);
+                  EXPECT_TRUE(scenario.Calls().empty());
+              },
+              press(59, "б"), [&](TestVimbraDlg& dlg) { EXPECT_EQ(dlg.m_nState, STATE_PAUSED); }});
+}
+
+} // namespace
+
+namespace {
+
+void WriteOptions(const DecoderScenario& scenario, const std::string& stText) {
+    std::ofstream(scenario.Path("Options.ini")) << stText;
+}
+
+std::vector<std::string> DeinterlaceCalls(const DecoderScenario& scenario) {
+    std::vector<std::string> calls;
+    for (const FakeCall& call : scenario.Calls())
+        if (call.stEntry == "DLL_SetDeinterlace")
+            calls.push_back(call.stModule + " on=" + call["on"]);
+    return calls;
+}
+
+// Off in the settings file: each loaded library that has the entry point is told once at
+// start-up, and nothing else is asked there; on (the default) nothing is said. The menu's
+// choice tells every library at once.
+TEST(Deinterlacing, TheStoredChoiceReachesEachLibraryOnce) {
+    DecoderScenario scenario(FakeVariant::Examine, FakeVariant::Examine);
+    RunWindow([&](TestVimbraDlg&) {});
+    EXPECT_TRUE(scenario.Calls().empty());
+
+    WriteOptions(scenario, "[view]\ndeinterlace=off\n");
+    scenario.ClearCalls();
+    RunWindow([&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(FakeCallNames(scenario.Calls(), true),
+                  (std::vector<std::string>{"Tarnwell.so:DLL_SetDeinterlace",
+                                            "zelkor.so:DLL_SetDeinterlace"}));
+        EXPECT_EQ(DeinterlaceCalls(scenario),
+                  (std::vector<std::string>{"Tarnwell.so on=0", "zelkor.so on=0"}));
+        scenario.ClearCalls();
+        Command(dlg, ID_IMAGE_DEINTERLACE);
+        EXPECT_EQ(DeinterlaceCalls(scenario),
+                  (std::vector<std::string>{"Tarnwell.so on=1", "zelkor.so on=1"}));
+    });
+
+    // A library without the entry point is passed over.
+    DecoderScenario older(FakeVariant::Info, FakeVariant::Examine);
+    WriteOptions(older, "[view]\ndeinterlace=off\n");
+    RunWindow([&](TestVimbraDlg&) {});
+    EXPECT_EQ(DeinterlaceCalls(older), (std::vector<std::string>{"zelkor.so on=0"}));
+}
+
+// An interlaced recording shown deinterlaced is marked; switched off, or progressive, or by a
+// library that cannot deinterlace, it is not.
+TEST(Deinterlacing, TheScaleLabelMarksADeinterlacedPicture) {
+    DecoderScenario scenario(FakeVariant::Info, FakeVariant::Examine);
+    scenario.SetMediaInfo("i.zlk", "interlaced=1");
+    scenario.SetMediaInfo("i.mpg", "interlaced=1");
+    const std::string stInterlaced = scenario.MakeFile("i.zlk");
+    const std::string stProgressive = scenario.MakeFile("p.zlk");
+    const std::string stOlder = scenario.MakeFile("i.mpg");
+    RunWindow([&](TestVimbraDlg& dlg) {
+        ASSERT_TRUE(OpenAndPlay(dlg, stInterlaced));
+        EXPECT_EQ(Scale(dlg), "деинт.");
+        Command(dlg, ID_IMAGE_ZOOM_IN);
+        EXPECT_EQ(Scale(dlg), "100 % деинт.");
+        Command(dlg, ID_IMAGE_DEINTERLACE);
+        EXPECT_EQ(Scale(dlg), "100 %");
+        Command(dlg, ID_IMAGE_DEINTERLACE);
+        dlg.CloseMediaFile();
+        EXPECT_EQ(Scale(dlg), "");
+        ASSERT_TRUE(OpenAndPlay(dlg, stProgressive));
+        EXPECT_EQ(Scale(dlg), "");
+        dlg.CloseMediaFile();
+        ASSERT_TRUE(OpenAndPlay(dlg, stOlder));
+        EXPECT_EQ(Scale(dlg), "");
+    });
+}
+
+} // namespace
