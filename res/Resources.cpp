@@ -35,7 +35,7 @@ constexpr DWORD kAdjustLabel = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kAdjustValue = WS_CHILD | WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kAdjustSlider =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS | TBS_BOTH;
-constexpr DWORD kAdjustButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+constexpr DWORD kAdjustButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 const VP_DLGITEM kAdjustItems[] = {
     {"Static", "Яркость", 0xFFFF, 7, 10, 56, 8, kAdjustLabel, 0},
     {TRACKBAR_CLASS, "", IDC_ADJUST_BRIGHTNESS, 64, 7, 120, 15, kAdjustSlider, 0},

@@ -252,6 +252,38 @@ TEST_P(ExamineEndToEnd, FrameStepsShowConsecutivePictures) {
     });
 }
 
+// The adjustments dialog changes the picture shown live, and "Сбросить" brings back every
+// pixel as it was; the frame saved meanwhile is the recording's own.
+TEST_P(ExamineEndToEnd, AdjustmentsChangeTheViewNotTheSavedFrame) {
+    AtASavedFrame([&](TestVimbraDlg& dlg, const framecode::Bitmap& saved) {
+        const Shown plain = ShownPixels(dlg);
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_ADJUST);
+        ASSERT_TRUE(dlg.m_AdjustDlg.IsWindowVisible());
+        CSliderCtrl& brightness = dlg.m_AdjustDlg.m_Sliders[0];
+        brightness.SetPos(60);
+        dlg.m_AdjustDlg.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 60),
+                                    reinterpret_cast<LPARAM>(brightness.GetSafeHwnd()));
+        const Shown brighter = SettledPicture(dlg, plain);
+        ASSERT_FALSE(brighter == plain);
+        int nBrighter = 0;
+        for (size_t i = 0; i < plain.px.size(); i += 4)
+            nBrighter += brighter.px[i + 1] > plain.px[i + 1];
+        EXPECT_GT(nBrighter, plain.cx * plain.cy / 2);
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "коррекция");
+
+        std::error_code ec;
+        fs::remove(m_stDir + "/frame.bmp", ec);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_SAVE_FRAME);
+        framecode::Bitmap again;
+        ASSERT_TRUE(framecode::loadBmp(m_stDir + "/frame.bmp", again));
+        EXPECT_EQ(again.pixels, saved.pixels) << "the saved frame is unadjusted";
+
+        dlg.m_AdjustDlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADJUST_RESET, BN_CLICKED), 0);
+        EXPECT_TRUE(SettledPicture(dlg, brighter) == plain);
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "");
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Recordings, ExamineEndToEnd, testing::ValuesIn(kRecordings),
                          [](const testing::TestParamInfo<Recording>& info) {
                              return std::string(info.param.pszName);

@@ -82,11 +82,10 @@ CRect RectField(const FakeCall& call) {
     return rc;
 }
 
+// The wheel turned over a point of the video window, as the window system gives it.
 void Wheel(CVimbraDlg& dlg, int x, int y, int nNotches) {
-    CPoint pt(x, y);
-    dlg.m_Video.ClientToScreen(&pt);
-    dlg.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(nNotches * 120)),
-                    MAKELPARAM(pt.x, pt.y));
+    VpMouseWheel(dlg.m_Video.GetSafeHwnd(), x, y, nNotches * WHEEL_DELTA, 0);
+    Settle();
 }
 
 const std::vector<UINT> kImageItems = {
@@ -201,6 +200,15 @@ TEST(Zoom, TellsTheLibraryTheViewAndShowsTheScale) {
         EXPECT_EQ(ZoomCalls(scenario).size(), 5u) << "no call at open or close";
         Command(dlg, ID_IMAGE_ZOOM_IN);
         EXPECT_EQ(Scale(dlg), "100 %") << "from the whole picture again";
+
+        // Over the playlist the wheel is the list's.
+        const size_t nCalls = ZoomCalls(scenario).size();
+        if (!dlg.m_PlayList.IsWindowVisible())
+            dlg.OnViewPlayList();
+        VpMouseWheel(dlg.m_PlayList.GetSafeHwnd(), 20, 20, WHEEL_DELTA, 0);
+        Settle();
+        EXPECT_EQ(ZoomCalls(scenario).size(), nCalls);
+        EXPECT_EQ(Scale(dlg), "100 %");
     });
 }
 
@@ -275,6 +283,97 @@ TEST(FrameSteps, StepOnePictureEachWay) {
         scenario.ClearCalls();
         Command(dlg, ID_IMAGE_PREV_FRAME);
         EXPECT_TRUE(scenario.Calls().empty());
+    });
+}
+
+} // namespace
+
+namespace {
+
+std::vector<FakeCall> ParaCalls(const DecoderScenario& scenario) {
+    std::vector<FakeCall> calls;
+    for (const FakeCall& call : scenario.Calls())
+        if (call.stEntry == "DLL_SetVideoPara")
+            calls.push_back(call);
+    return calls;
+}
+
+// A trackbar of the dialog moved by the user to iPos, as the trackbar reports it.
+void MoveAdjustment(CVimbraDlg& dlg, int iSlider, int iPos) {
+    CSliderCtrl& slider = dlg.m_AdjustDlg.m_Sliders[iSlider];
+    slider.SetPos(iPos);
+    dlg.m_AdjustDlg.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, iPos),
+                                reinterpret_cast<LPARAM>(slider.GetSafeHwnd()));
+}
+
+std::string DialogText(CVimbraDlg& dlg, int nID) {
+    char sz[64] = {};
+    ::GetDlgItemTextA(dlg.m_AdjustDlg.GetSafeHwnd(), nID, sz, sizeof sz);
+    return sz;
+}
+
+// Each move reaches every loaded library at once in the block with gamma; while a value is
+// not neutral the item is checked and the scale label says so; "Сбросить" makes all neutral,
+// "Закрыть" hides the dialog, which opens again with the values held.
+TEST(Adjustments, ApplyLiveToEveryLibraryAndMarkTheView) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::Info);
+    const std::string stFile = scenario.MakeFile("a.zlk");
+    RunWindow([&](TestVimbraDlg& dlg) {
+        Command(dlg, ID_IMAGE_ADJUST);
+        EXPECT_FALSE(::IsWindow(dlg.m_AdjustDlg.GetSafeHwnd())) << "nothing open";
+        ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+        Command(dlg, ID_IMAGE_ADJUST);
+        ASSERT_TRUE(::IsWindow(dlg.m_AdjustDlg.GetSafeHwnd()));
+        EXPECT_TRUE(dlg.m_AdjustDlg.IsWindowVisible());
+        for (CSliderCtrl& slider : dlg.m_AdjustDlg.m_Sliders) {
+            EXPECT_EQ(slider.GetRangeMin(), -100);
+            EXPECT_EQ(slider.GetRangeMax(), 100);
+            EXPECT_EQ(slider.GetPos(), 0);
+        }
+        scenario.ClearCalls();
+
+        MoveAdjustment(dlg, 0, 25);  // brightness
+        MoveAdjustment(dlg, 3, -40); // gamma
+        std::vector<FakeCall> calls = ParaCalls(scenario);
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[2].stModule, "Tarnwell.so");
+        EXPECT_EQ(calls[3].stModule, "zelkor.so");
+        for (size_t i = 2; i < 4; ++i) {
+            EXPECT_EQ(calls[i]["tag"], "0,2");
+            EXPECT_EQ(calls[i]["para"], "25,0,0,0");
+            EXPECT_EQ(calls[i]["gamma"], "-40");
+        }
+        EXPECT_EQ(DialogText(dlg, IDC_ADJUST_BRIGHTNESS_VALUE), "+25");
+        EXPECT_EQ(DialogText(dlg, IDC_ADJUST_GAMMA_VALUE), "-40");
+        EXPECT_EQ(Scale(dlg), "коррекция");
+        EXPECT_EQ(ImageMenuStates(dlg, {ID_IMAGE_ADJUST}), (std::vector<ItemState>{{true, true}}));
+        // A report without a change (the drag's end) asks nothing.
+        MoveAdjustment(dlg, 3, -40);
+        EXPECT_EQ(ParaCalls(scenario).size(), 4u);
+        // Zoomed and adjusted: both said.
+        Command(dlg, ID_IMAGE_ZOOM_IN);
+        EXPECT_EQ(Scale(dlg), "100 % коррекция");
+
+        dlg.m_AdjustDlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADJUST_RESET, BN_CLICKED), 0);
+        calls = ParaCalls(scenario);
+        ASSERT_EQ(calls.size(), 6u);
+        EXPECT_EQ(calls[5]["para"], "0,0,0,0");
+        EXPECT_EQ(calls[5]["gamma"], "0");
+        EXPECT_EQ(Scale(dlg), "100 %");
+        EXPECT_EQ(ImageMenuStates(dlg, {ID_IMAGE_ADJUST}), (std::vector<ItemState>{{true, false}}));
+
+        MoveAdjustment(dlg, 2, -100); // saturation
+        dlg.m_AdjustDlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_FALSE(dlg.m_AdjustDlg.IsWindowVisible());
+        Command(dlg, ID_IMAGE_ADJUST);
+        EXPECT_TRUE(dlg.m_AdjustDlg.IsWindowVisible());
+        EXPECT_EQ(dlg.m_AdjustDlg.m_Sliders[2].GetPos(), -100);
+        EXPECT_EQ(DialogText(dlg, IDC_ADJUST_SATURATION_VALUE), "-100");
+        // The adjustment holds across files, and with it the mark.
+        dlg.CloseMediaFile();
+        EXPECT_EQ(Scale(dlg), "");
+        ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+        EXPECT_EQ(Scale(dlg), "коррекция");
     });
 }
 
