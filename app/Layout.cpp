@@ -81,6 +81,13 @@ void CVimbraDlg::LayoutControls() {
         CRect(kClockLeft, H - kLabelTop, std::max(kClockLeft, nClockRight), H - kLabelBottom),
         FALSE);
     PlaceClockTip();
+    // The scale label takes the rest of that space; a window grown past the zoom's scale
+    // raises it to the fitted one.
+    const int nScaleLeft = m_ClockLabel.GetBounds().right + kClockGap;
+    m_ScaleLabel.SetBounds(CRect(nScaleLeft, H - kLabelTop,
+                                 std::max(nScaleLeft, W - 120 - kClockGap), H - kLabelBottom),
+                           FALSE);
+    ShowScale();
 
     // The next paint fills the status strip and draws the labels in their new places.
     Invalidate(FALSE);
@@ -113,6 +120,7 @@ void CVimbraDlg::OnView3x4() {
     // rectangle, or the whole window, without moving it.
     m_Video.SetWindowPos(nullptr, 0, 0, 0, 0,
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    ShowScale();
 }
 
 // The popups are told apart by their place in the menu bar; the items by command.
@@ -134,5 +142,7 @@ void CVimbraDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) 
         CString stItem;
         if (pPopupMenu->GetMenuString(ID_RECORDING_GOTO, stItem, MF_BYCOMMAND) > 0)
             InitRecordingMenu(*pPopupMenu);
+        else if (pPopupMenu->GetMenuString(ID_IMAGE_ZOOM_IN, stItem, MF_BYCOMMAND) > 0)
+            InitImageMenu(pPopupMenu);
     }
 }

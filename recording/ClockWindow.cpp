@@ -124,6 +124,7 @@ void CVimbraDlg::PlaceClockTip() {
 // The status strip is the window's own client area: its tooltip sees the mouse only as
 // the window passes it on.
 void CVimbraDlg::OnMouseMove(UINT nFlags, CPoint point) {
+    TrackPicturePointer(point);
     RelayToClockTip(WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y));
     CDialog::OnMouseMove(nFlags, point);
 }

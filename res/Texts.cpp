@@ -64,6 +64,10 @@ const TextRow kTexts[] = {
     {IDS_CLOCK_TIP_SLOW, " (часы регистратора отстают)"},
     {IDS_CLOCK_TIP_RECORDER_START, "Начало по часам регистратора: "},
     {IDS_CLOCK_TIP_CORRECTED_START, "Начало с поправкой: "},
+    {IDS_SCALE_PERCENT, "%d %%"},
+    {IDS_MARK_ADJUSTED, "коррекция"},
+    {IDS_MARK_DEINTERLACED, "деинт."},
+    {IDS_READOUT, "x %d  y %d   R %d  G %d  B %d"},
     {IDS_GOTO_CAPTION, "Перейти к времени"},
     {IDS_GOTO_HINT, "Дата и время: 20.12.2026 14:32:05[.120]; время суток: 14:32:05[.120]; "
                     "от начала записи: +00:12:31[.400]"},

@@ -10,11 +10,23 @@
 #define IDD_PLAYLIST 131
 #define IDB_SPLITTER 132 // one grey pixel, shown by the splitter bar's control
 #define IDR_PLAYLIST_MENU 133
+#define IDD_ADJUST 140 // "Настройка изображения", modeless
 
 // Controls of the main window.
 #define IDC_SLIDER 1008
 #define IDC_VIDEO 1009
 #define IDC_SPLITTER 1012
+
+// Controls of the adjustments dialog: a trackbar and its value's text for each adjustment.
+#define IDC_ADJUST_BRIGHTNESS 1040
+#define IDC_ADJUST_CONTRAST 1041
+#define IDC_ADJUST_SATURATION 1042
+#define IDC_ADJUST_GAMMA 1043
+#define IDC_ADJUST_BRIGHTNESS_VALUE 1044
+#define IDC_ADJUST_CONTRAST_VALUE 1045
+#define IDC_ADJUST_SATURATION_VALUE 1046
+#define IDC_ADJUST_GAMMA_VALUE 1047
+#define IDC_ADJUST_RESET 1048
 
 // Controls of the playlist pane.
 #define IDC_PLAYLIST 1013
@@ -37,6 +49,16 @@
 #define ID_FILE_EXIT 32777
 #define ID_VIEW_PLAYLIST 32785
 #define ID_VIEW_3X4 32795
+// The "Изображение" popup.
+#define ID_IMAGE_ZOOM_IN 32840
+#define ID_IMAGE_ZOOM_OUT 32841
+#define ID_IMAGE_ZOOM_WHOLE 32842
+#define ID_IMAGE_ZOOM_EXACT 32843
+#define ID_IMAGE_ZOOM_SMOOTH 32844
+#define ID_IMAGE_ADJUST 32845
+#define ID_IMAGE_DEINTERLACE 32846
+#define ID_IMAGE_NEXT_FRAME 32847
+#define ID_IMAGE_PREV_FRAME 32848
 // The recording's popup.
 #define ID_RECORDING_GOTO 32850
 #define ID_RECORDING_INFO 32851
@@ -86,6 +108,10 @@
 #define IDS_CLOCK_TIP_SLOW 251
 #define IDS_CLOCK_TIP_RECORDER_START 252
 #define IDS_CLOCK_TIP_CORRECTED_START 253
+#define IDS_SCALE_PERCENT 260 // the scale label: the zoom as "%d %", then the marks of a view
+#define IDS_MARK_ADJUSTED 261 // that is not the recording's own
+#define IDS_MARK_DEINTERLACED 262
+#define IDS_READOUT 263      // the readout tooltip, with the pixel's x, y, R, G, B for the %d
 #define IDS_GOTO_CAPTION 300 // going to a time: the dialog's title, the boxes' caption
 #define IDS_GOTO_HINT 301    // the dialog's line of hint under the field
 #define IDS_GOTO_UNREADABLE 302

@@ -48,6 +48,8 @@ __attribute__((target("avx2"))) int tableRowAvx2(const uint8_t* __restrict table
 }
 #endif
 
+} // namespace
+
 void applyTable(const uint8_t* __restrict table, const uint8_t* __restrict src, int srcStride,
                 uint8_t* __restrict dst, int dstStride, int w, int h) {
 #if defined(__x86_64__)
@@ -79,6 +81,8 @@ void applyTable(const uint8_t* __restrict table, const uint8_t* __restrict src, 
             d[x] = table[s[x]];
     }
 }
+
+namespace {
 
 FramePtr cropped(const AVFrame* src, const Crop& crop) {
     FramePtr f = cloneFrame(src);
@@ -195,7 +199,7 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
         return libyuv::NV12ToARGBMatrix(cy, cys, cu, cus, dst, width * 4, colours, width, rows);
     };
     out.resize(size_t(width) * size_t(height) * 4);
-    if (!m_lumaOn && !m_chromaOn)
+    if (!m_tables.lumaOn && !m_tables.chromaOn)
         return convert(y, ys, u, us, v, vs, out.data(), height) == 0;
     // The adjustments on the planes at the window's size, never on the decoder's own frame
     // (the cache and the capture share it): a band of rows at a time into a small buffer
@@ -213,18 +217,18 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
         const uint8_t* pu = u + ptrdiff_t(cRow) * us;
         const uint8_t* pv = v + ptrdiff_t(cRow) * vs;
         int pys = ys, pus = us, pvs = vs;
-        if (m_lumaOn) {
-            applyTable(m_luma, py, ys, by, width, width, rows);
+        if (m_tables.lumaOn) {
+            applyTable(m_tables.luma, py, ys, by, width, width, rows);
             py = by;
             pys = width;
         }
-        if (m_chromaOn) {
+        if (m_tables.chromaOn) {
             int cRows = chromaHeight(rows);
-            applyTable(m_chroma, pu, us, bu, cw, cw, cRows);
+            applyTable(m_tables.chroma, pu, us, bu, cw, cw, cRows);
             pu = bu;
             pus = cw;
             if (layout != Layout::NV12) {
-                applyTable(m_chroma, pv, vs, bv, cw, cw, cRows);
+                applyTable(m_tables.chroma, pv, vs, bv, cw, cw, cRows);
                 pv = bv;
                 pvs = cw;
             }
@@ -239,6 +243,10 @@ void Scaler::setAdjust(const VideoAdjust& a) {
     if (a == m_adjust)
         return;
     m_adjust = a;
+    m_tables.build(a);
+}
+
+void AdjustTables::build(const VideoAdjust& a) {
     // In this order on 8-bit luma, each step rounded and clamped: contrast about 128,
     // brightness, then gamma over the video range above black (16..235).
     double contrast = std::exp2(a.contrast / 50.0), gamma = std::exp2(-a.gamma / 50.0);
@@ -247,13 +255,13 @@ void Scaler::setAdjust(const VideoAdjust& a) {
         y = std::clamp(y + a.brightness, 0, 255);
         if (y > 16)
             y = rounded(16 + 219 * std::pow((y - 16) / 219.0, gamma));
-        m_luma[i] = uint8_t(y);
+        luma[i] = uint8_t(y);
     }
     double saturation = std::exp2(a.saturation / 50.0);
     for (int i = 0; i < 256; ++i)
-        m_chroma[i] = rounded(128 + (i - 128) * saturation);
-    m_lumaOn = a.contrast != 0 || a.brightness != 0 || a.gamma != 0;
-    m_chromaOn = a.saturation != 0;
+        chroma[i] = rounded(128 + (i - 128) * saturation);
+    lumaOn = a.contrast != 0 || a.brightness != 0 || a.gamma != 0;
+    chromaOn = a.saturation != 0;
 }
 
 bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adjust, int width,
@@ -269,7 +277,7 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
         in = holder.get();
     }
     setAdjust(adjust);
-    bool neutral = !m_lumaOn && !m_chromaOn;
+    bool neutral = !m_tables.lumaOn && !m_tables.chromaOn;
     if ((!m_swscaleOnly || !neutral) && scaleYuv(in, width, height, out))
         return true;
     if (!neutral) {
@@ -333,6 +341,34 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
     return sws_scale(ctx, in->data, in->linesize, 0, in->height, dst, dstStride) == height;
 }
 
+FramePtr captureRgb(const AVFrame* frame) {
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return {};
+    FramePtr rgb(av_frame_alloc());
+    if (!rgb)
+        return {};
+    rgb->width = frame->width;
+    rgb->height = frame->height;
+    rgb->format = AV_PIX_FMT_BGR24;
+    if (av_frame_get_buffer(rgb.get(), 0) < 0)
+        return {};
+    SwsPtr sws(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                              frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
+                              nullptr, nullptr));
+    if (!sws)
+        return {};
+    if (frame->colorspace == AVCOL_SPC_BT709) {
+        int *inv = nullptr, *table = nullptr, sr = 0, dr = 0, b = 0, c = 0, s = 0;
+        if (sws_getColorspaceDetails(sws.get(), &inv, &sr, &table, &dr, &b, &c, &s) >= 0)
+            sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SWS_CS_ITU709), sr, table, dr,
+                                     b, c, s);
+    }
+    if (sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, rgb->data,
+                  rgb->linesize) != frame->height)
+        return {};
+    return rgb;
+}
+
 bool writeBmp(const AVFrame* frame, const std::string& path) {
     if (!frame || frame->width <= 0 || frame->height <= 0 || path.empty())
         return false;
@@ -348,25 +384,9 @@ bool writeBmp(const AVFrame* frame, const std::string& path) {
     enc->time_base = AVRational{1, 25};
     if (avcodec_open2(enc.get(), codec, nullptr) < 0)
         return false;
-
-    FramePtr rgb(av_frame_alloc());
-    rgb->width = frame->width;
-    rgb->height = frame->height;
-    rgb->format = AV_PIX_FMT_BGR24;
-    if (av_frame_get_buffer(rgb.get(), 0) < 0)
+    FramePtr rgb = captureRgb(frame);
+    if (!rgb)
         return false;
-    SwsPtr sws(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                              frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
-                              nullptr, nullptr));
-    if (!sws)
-        return false;
-    if (frame->colorspace == AVCOL_SPC_BT709) {
-        int *inv = nullptr, *table = nullptr, sr = 0, dr = 0, b = 0, c = 0, s = 0;
-        if (sws_getColorspaceDetails(sws.get(), &inv, &sr, &table, &dr, &b, &c, &s) >= 0)
-            sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SWS_CS_ITU709), sr, table, dr,
-                                     b, c, s);
-    }
-    sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
 
     if (avcodec_send_frame(enc.get(), rgb.get()) < 0)
         return false;

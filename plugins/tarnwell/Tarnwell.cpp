@@ -1,5 +1,5 @@
 // Tarnwell.so: the decoder library for "mpg" recordings (and anything else libavformat
-// reads), exporting the 25 entry points and the optional three (DecoderOptional.h) over the
+// reads), exporting the 25 entry points and the optional ones (DecoderOptional.h) over the
 // shared engine.
 #include "AvSource.h"
 #include "PluginHost.h"

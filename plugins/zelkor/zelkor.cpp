@@ -1,5 +1,5 @@
 // zelkor.so: the decoder library for "zlk" recordings, exporting the 25 entry points and
-// the optional three (DecoderOptional.h) over the shared engine.
+// the optional ones (DecoderOptional.h) over the shared engine.
 #include "PluginHost.h"
 #include "WindowSink.h"
 #include "ZlkMedia.h"
