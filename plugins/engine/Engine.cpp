@@ -308,6 +308,45 @@ bool Engine::capture(const std::string& path) const {
     }
     return writeBmp(f.get(), path);
 }
+bool Engine::exportPicture(const std::string& path, bool view, Exported& out) const {
+    FramePtr f;
+    int64_t pts = 0;
+    VideoAdjust adjust;
+    Crop crop;
+    int w = 0, h = 0;
+    {
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        f = cloneFrame(m_impl->shared.view.shown.get());
+        pts = m_impl->shared.view.shownPtsUs;
+        adjust = m_impl->shared.view.adjust;
+        crop = m_impl->shared.view.crop;
+        w = m_impl->shared.view.drawnWidth;
+        h = m_impl->shared.view.drawnHeight;
+    }
+    if (!f)
+        return false;
+    const int64_t fromFirst = std::max<int64_t>(0, subTime(pts, m_impl->shared.originUs));
+    const int64_t period = m_impl->shared.framePeriod;
+    out.timeMs = fromFirst / 1000;
+    out.picture = period > 0 ? (fromFirst + period / 2) / period : 0;
+    if (!view) {
+        out.width = f->width;
+        out.height = f->height;
+        return writePng(f.get(), path);
+    }
+    // Not drawn yet (drawing off, no window size): the view is the picture at its own size.
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxDrawPixels) {
+        w = crop.empty() ? f->width : crop.right - crop.left;
+        h = crop.empty() ? f->height : crop.bottom - crop.top;
+    }
+    Scaler scaler;
+    std::vector<uint8_t> pixels;
+    if (!scaler.scale(f.get(), crop, adjust, w, h, pixels))
+        return false;
+    out.width = w;
+    out.height = h;
+    return writePngBgra(pixels.data(), w, h, path);
+}
 PlayState Engine::state() const {
     return PlayState(m_impl->shared.state.load());
 }

@@ -216,6 +216,16 @@ public:
     // Writes the shown picture as a 24-bit BMP at the recording's own size; done when it
     // returns. False when nothing is shown or the file cannot be written.
     bool capture(const std::string& path) const;
+    // Writes the shown picture as a PNG: the recording's own picture at its own size (by the
+    // capture's conversion), or with view the picture as the window last showed it (crop,
+    // adjustments, size). False when nothing is shown or the file cannot be written (then it
+    // is removed). ptsUs: the picture's time on the source's scale; width, height: the PNG's.
+    struct Exported {
+        int width = 0, height = 0;
+        int64_t timeMs = 0;  // from the first picture
+        int64_t picture = 0; // its number from the first picture by the frame period
+    };
+    bool exportPicture(const std::string& path, bool view, Exported& out) const;
     PlayState state() const;
     // Size of the picture shown (the recording's pictures).
     int width() const;

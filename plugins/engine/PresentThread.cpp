@@ -28,6 +28,7 @@ void Presentation::shownChanged() {
     std::lock_guard lock(shared.view.mutex);
     shared.view.shown = cloneFrame(c.picture.get());
     ++shared.view.shownId;
+    shared.view.shownPtsUs = c.ptsUs;
 }
 
 int64_t Presentation::historyLimitUs() const {
