@@ -161,6 +161,8 @@ typedef struct ClipExportBlock {
     X(DLL_GetMediaInfo)                                                                            \
     X(DLL_ProbeMedia)                                                                              \
     X(DLL_CheckTiming)                                                                             \
+    X(DLL_ReadPixel)                                                                               \
+    X(DLL_SetDeinterlace)                                                                          \
     X(DLL_ExportPicture)                                                                           \
     X(DLL_ExportClip)
 

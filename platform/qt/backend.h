@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "dialogs.h"
 #include "handles.h"
 #include "window.h"
 #include "internal.h"
@@ -180,10 +181,6 @@ void onIdleOutermost();
 void purgeWindowFromQueue(HWND h);
 LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
 LRESULT defWindowPosChanged(HWND h, LPARAM lp);
-// The window rectangle a client rectangle needs with these styles (and a menu bar).
-BOOL adjustWindowRect(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle);
-// The dialog class's procedure: the dialog procedure first, then default handling.
-LRESULT defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Frees a drop's names.
 void dragFinish(HDROP h);
 UINT vkFromQtKey(int key);

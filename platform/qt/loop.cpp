@@ -4,6 +4,7 @@
 #include "backend.h"
 #include "testhooks.h"
 #include "widgets.h"
+#include "keys.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -454,9 +455,12 @@ VP_API BOOL TranslateMessage(const MSG* m) {
     if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN))
         return FALSE;
     UINT vk = (UINT)m->wParam;
+    char32_t typed = 0;
     int ch = 0;
     bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-    if (vk >= 'A' && vk <= 'Z')
+    if (typedCharacter(vk, m->time, typed))
+        ch = (int)typed;
+    else if (vk >= 'A' && vk <= 'Z')
         ch = shift ? (int)vk : (int)(vk - 'A' + 'a');
     else if (vk >= '0' && vk <= '9')
         ch = (int)vk;

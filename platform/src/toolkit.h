@@ -20,6 +20,11 @@ char32_t mapCase(char32_t cp, bool upper);
 // (Shift, Ctrl, Alt and their left and right keys) are known; other keys read 0. UI thread.
 SHORT keyState(int vk);
 
+// ---- screens ----
+// The primary screen's work area (without the desktop's panels), in logical pixels, where
+// dialogs are centred. UI thread.
+RECT workArea();
+
 // ---- drawing ----
 // The size of an image list's pictures; false for no image list.
 bool imageListSize(HIMAGELIST images, SIZE& size);

@@ -54,6 +54,11 @@ VP_API BOOL VpKeyUp(HWND hWnd, UINT vk, UINT mods);
 // character (one letter, UTF-8; under a Russian layout the key A gives "ф") and the key symbol
 // of that letter, with the modifiers held.
 VP_API BOOL VpKeyPressChar(HWND hWnd, LPCSTR utf8Char, UINT mods);
+// The key at a place on the keyboard (its X11 key code: the Linux input code plus 8, 59 for the
+// key right of M) pressed and released as a layout delivers it, with the character it types
+// there (UTF-8, may be empty), with the modifiers held. It goes to the focus widget of the
+// window the keyboard is in, as a real key does once past the shortcuts.
+VP_API BOOL VpKeyPressKeycode(HWND hWnd, UINT keycode, LPCSTR utf8Text, UINT mods);
 // A key press to the modal box or dialog the layer shows with Qt (a message box).
 VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it

@@ -2,6 +2,9 @@
 
 #include "Audio.h"
 #include "DecoderBlocks.h"
+#include "Picture.h"
+#include "ViewGeometry.h"
+#include "ZoomPainter.h"
 
 #include <algorithm>
 #include <future>
@@ -237,8 +240,66 @@ void Engine::setCrop(const Crop& crop) {
     {
         std::lock_guard lock(m_impl->shared.view.mutex);
         m_impl->shared.view.crop = crop;
+        m_impl->shared.view.zoom = {};
     }
     redraw();
+}
+void Engine::setZoom(const ZoomView& zoom) {
+    {
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        m_impl->shared.view.crop = {};
+        m_impl->shared.view.zoom = zoom;
+    }
+    redraw();
+}
+void Engine::setDeinterlace(bool on) {
+    {
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        if (m_impl->shared.view.deinterlace == on)
+            return;
+        m_impl->shared.view.deinterlace = on;
+    }
+    redraw();
+}
+bool Engine::readPixel(int x, int y, PixelReading& out) const {
+    View& v = m_impl->shared.view;
+    FramePtr frame, rgb;
+    uint64_t id = 0;
+    ViewGeometry g;
+    int dw = 0, dh = 0;
+    {
+        std::lock_guard lock(v.mutex);
+        if (!v.shown || v.drawnWidth <= 0 || v.drawnHeight <= 0)
+            return false;
+        frame = cloneFrame(v.shown.get());
+        id = v.shownId;
+        if (v.readout && v.readoutId == id)
+            rgb = cloneFrame(v.readout.get());
+        dw = v.drawnWidth;
+        dh = v.drawnHeight;
+        g = viewGeometry(v.zoom, v.crop, frame->width, frame->height, dw, dh, v.drawnRatio);
+    }
+    int px = 0, py = 0;
+    if (!frame || !recordingPixelAt(g, frame->width, frame->height, dw, dh, x, y, px, py))
+        return false;
+    if (!rgb) {
+        // Converted outside the lock: the presentation thread never waits for a readout.
+        rgb = captureRgb(frame.get());
+        if (!rgb)
+            return false;
+        std::lock_guard lock(v.mutex);
+        if (v.shownId == id) {
+            v.readout = cloneFrame(rgb.get());
+            v.readoutId = id;
+        }
+    }
+    const uint8_t* p = rgb->data[0] + ptrdiff_t(py) * rgb->linesize[0] + ptrdiff_t(px) * 3;
+    out.x = px;
+    out.y = py;
+    out.blue = p[0];
+    out.green = p[1];
+    out.red = p[2];
+    return true;
 }
 bool Engine::capture(const std::string& path) const {
     FramePtr f;
@@ -253,7 +314,8 @@ bool Engine::exportPicture(const std::string& path, bool view, Exported& out) co
     int64_t pts = 0;
     VideoAdjust adjust;
     Crop crop;
-    int w = 0, h = 0;
+    ZoomView zoom;
+    int w = 0, h = 0, ratio = 1;
     {
         std::lock_guard lock(m_impl->shared.view.mutex);
         f = cloneFrame(m_impl->shared.view.shown.get());
@@ -262,6 +324,8 @@ bool Engine::exportPicture(const std::string& path, bool view, Exported& out) co
         crop = m_impl->shared.view.crop;
         w = m_impl->shared.view.drawnWidth;
         h = m_impl->shared.view.drawnHeight;
+        ratio = std::max(1, m_impl->shared.view.drawnRatio);
+        zoom = m_impl->shared.view.zoom;
     }
     if (!f)
         return false;
@@ -279,10 +343,17 @@ bool Engine::exportPicture(const std::string& path, bool view, Exported& out) co
         w = crop.empty() ? f->width : crop.right - crop.left;
         h = crop.empty() ? f->height : crop.bottom - crop.top;
     }
+    // As the presentation thread draws it (PresentThread.cpp), with painters of its own.
     Scaler scaler;
     std::vector<uint8_t> pixels;
-    if (!scaler.scale(f.get(), crop, adjust, w, h, pixels))
+    if (zoom.active()) {
+        ZoomPainter painter;
+        const ViewGeometry g = viewGeometry(zoom, crop, f->width, f->height, w, h, ratio);
+        if (!painter.draw(f.get(), g, adjust, scaler, w, h, pixels))
+            return false;
+    } else if (!scaler.scale(f.get(), crop, adjust, w, h, pixels)) {
         return false;
+    }
     out.width = w;
     out.height = h;
     return writePngBgra(pixels.data(), w, h, path);

@@ -102,11 +102,18 @@ private:
 struct View {
     mutable std::mutex mutex;
     FramePtr shown;
-    int64_t shownPtsUs = 0;
+    int64_t shownPtsUs = 0; // the shown picture's time, for its export
+    uint64_t shownId = 0; // counts the pictures made the shown one
     VideoAdjust adjust;
     Crop crop;
-    // The size the shown picture was last drawn at: what a view export renders.
-    int drawnWidth = 0, drawnHeight = 0;
+    ZoomView zoom;
+    bool deinterlace = true;
+    // The window's size in device pixels and their ratio as the last draw found them: what
+    // the readout maps a point through.
+    int drawnWidth = 0, drawnHeight = 0, drawnRatio = 1;
+    // The shown picture by the capture's conversion, made for the readout (of shownId).
+    FramePtr readout;
+    uint64_t readoutId = 0;
 };
 
 struct Shared {

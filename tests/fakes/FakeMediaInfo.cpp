@@ -151,6 +151,11 @@ std::vector<TimingEvent> Events(const Fields& fields) {
 
 } // namespace
 
+// For FakeExamine.cpp, linked into the same module: what DLL_GetMediaInfo reports for a path.
+int32_t FakeMediaInfo(const std::string& stPath, MediaInfo& info) {
+    return Fill(stPath, info);
+}
+
 extern "C" {
 
 int32_t DLL_GetMediaInfo(void* pBlock) {

@@ -1,0 +1,269 @@
+// The dialog manager: dialogs from templates in dialog units, the modal loop, EndDialog, the
+// dialog procedure's default handling and the dialog keys.
+#include "dialogs.h"
+#include "internal.h"
+#include "toolkit.h"
+#include "window.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vp {
+
+// Dialog base units of the template font, fixed so that layouts come out as designed: 6 x 13
+// logical pixels (the units of an 8-point "MS Shell Dlg" at 96 DPI). A screen of higher DPI
+// scales the whole window by its device scale instead.
+constexpr int kBaseX = 6;
+constexpr int kBaseY = 13;
+
+namespace {
+thread_local int t_modalDepth = 0;
+
+// The window's record on the UI thread; null elsewhere or for a stale handle.
+std::shared_ptr<WindowRecord> uiRecord(HWND h) {
+    return isUiThread() ? windowRecord(h) : nullptr;
+}
+} // namespace
+
+INT_PTR runModalLoop(HWND hwnd, const std::function<BOOL(MSG*)>& preTranslate) {
+    ++t_modalDepth;
+    MSG msg;
+    for (;;) {
+        auto w = windowRecord(hwnd);
+        if (!w || w->dialogEnded)
+            break;
+        if (!GetMessageA(&msg, nullptr, 0, 0)) {
+            // WM_QUIT ends the modal loop and goes on to the loop outside.
+            PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        if (preTranslate && preTranslate(&msg))
+            continue;
+        if (!IsDialogMessageA(hwnd, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    --t_modalDepth;
+    auto w = windowRecord(hwnd);
+    return w ? w->dialogResult : -1;
+}
+
+} // namespace vp
+
+using namespace vp;
+
+static BOOL mapDialogRect(HWND, LPRECT r) {
+    if (!r)
+        return FALSE;
+    ensureInitialized();
+    int bx = kBaseX, by = kBaseY;
+    r->left = MulDiv(r->left, bx, 4);
+    r->right = MulDiv(r->right, bx, 4);
+    r->top = MulDiv(r->top, by, 8);
+    r->bottom = MulDiv(r->bottom, by, 8);
+    return TRUE;
+}
+
+LRESULT vp::defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto w = windowRecord(h);
+    if (!w)
+        return 0;
+    if (w->dlgProc) {
+        w->msgResult = 0;
+        INT_PTR r = w->dlgProc(h, msg, wp, lp);
+        if (r) {
+            // These answer with the procedure's own return value; the rest with DWLP_MSGRESULT.
+            switch (msg) {
+            case WM_INITDIALOG:
+            case WM_CTLCOLORSTATIC:
+            case WM_CTLCOLORDLG:
+            case WM_CTLCOLORBTN:
+            case WM_CTLCOLOREDIT:
+            case WM_CTLCOLORLISTBOX:
+            case WM_CTLCOLORSCROLLBAR:
+            case WM_CTLCOLORMSGBOX:
+            case WM_QUERYDRAGICON:
+                return r;
+            default:
+                return windowRecord(h) ? windowRecord(h)->msgResult : 0;
+            }
+        }
+        if (!IsWindow(h))
+            return 0;
+    }
+    switch (msg) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_CLOSE:
+        // The close box of a dialog is its Cancel.
+        PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT rc;
+        GetClientRect(h, &rc);
+        FillRect((HDC)wp, &rc, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
+    case WM_COMMAND:
+    case WM_NOTIFY:
+        return 0;
+    default:
+        return DefWindowProcA(h, msg, wp, lp);
+    }
+}
+
+VP_API BOOL EndDialog(HWND h, INT_PTR result) {
+    auto w = uiRecord(h);
+    if (!w || !w->isDialog)
+        return FALSE;
+    w->dialogEnded = true;
+    w->dialogResult = result;
+    // A modal dialog is hidden at once; the loop that runs it destroys it. The posted WM_NULL
+    // makes that loop look, wherever EndDialog was called from (a task sent from another
+    // thread, a nested loop).
+    ShowWindow(h, SW_HIDE);
+    PostMessageA(h, WM_NULL, 0, 0);
+    return TRUE;
+}
+
+static HFONT templateFont(const VP_DLGTEMPLATE& t) {
+    if (!t.fontFace)
+        return nullptr;
+    // Points at 96 logical pixels an inch, whatever the screen's DPI (the device scale has it).
+    int pt = t.fontPointSize ? t.fontPointSize : 8;
+    return CreateFontA(-MulDiv(pt, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                       DEFAULT_PITCH | FF_SWISS, t.fontFace);
+}
+
+static HWND firstTabStop(HWND dlg) {
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if ((GetWindowLongA(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c))
+            return c;
+    return nullptr;
+}
+
+VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPROC proc,
+                               LPARAM init) {
+    ensureInitialized();
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    const VP_DLGTEMPLATE* t = VpFindDialogTemplate((UINT)(ULONG_PTR)name);
+    if (!t)
+        return nullptr;
+    DWORD style = t->style;
+    bool child = style & WS_CHILD;
+    RECT rc{t->x, t->y, t->x + t->cx, t->y + t->cy};
+    mapDialogRect(nullptr, &rc);
+    int cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+    RECT wr{0, 0, cw, ch};
+    adjustWindowRect(&wr, style, !child && t->menuId, t->exStyle);
+    int x = rc.left, y = rc.top;
+    if (!child) {
+        // A top-level dialog: at its template position relative to the owner's client area,
+        // centred on the screen for DS_CENTER or without an owner at (0, 0).
+        POINT o{0, 0};
+        if (parent && IsWindow(parent))
+            ClientToScreen(parent, &o);
+        x += o.x;
+        y += o.y;
+        if ((style & DS_CENTER) || (!parent && t->x == 0 && t->y == 0)) {
+            RECT a = toolkit::workArea();
+            x = a.left + ((a.right - a.left) - (wr.right - wr.left)) / 2;
+            y = a.top + ((a.bottom - a.top) - (wr.bottom - wr.top)) / 2;
+        }
+    } else {
+        x = rc.left + wr.left;
+        y = rc.top + wr.top;
+    }
+    HMENU menu = (!child && t->menuId) ? LoadMenuA(hInst, MAKEINTRESOURCE(t->menuId)) : nullptr;
+    HWND h = CreateWindowExA(t->exStyle, WC_DIALOG, t->caption ? t->caption : "",
+                             style & ~WS_VISIBLE, x, y, wr.right - wr.left, wr.bottom - wr.top,
+                             parent, child ? (HMENU)(UINT_PTR)0 : menu, hInst, nullptr);
+    if (!h) {
+        if (menu)
+            DestroyMenu(menu);
+        return nullptr;
+    }
+    auto w = windowRecord(h);
+    w->dlgProc = proc;
+    if (!child) {
+        // The client area is the template's size exactly, whatever height the menu bar took.
+        RECT cr;
+        GetClientRect(h, &cr);
+        if (cr.right != cw || cr.bottom != ch)
+            SetWindowPos(h, nullptr, 0, 0, (wr.right - wr.left) + (cw - cr.right),
+                         (wr.bottom - wr.top) + (ch - cr.bottom),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    HFONT font = templateFont(*t);
+    if (font)
+        SendMessageA(h, WM_SETFONT, (WPARAM)font, FALSE);
+    for (int i = 0; i < t->itemCount; ++i) {
+        const VP_DLGITEM& it = t->items[i];
+        RECT ir{it.x, it.y, it.x + it.cx, it.y + it.cy};
+        mapDialogRect(h, &ir);
+        HWND c = CreateWindowExA(it.exStyle, it.className, it.text ? it.text : "",
+                                 it.style | WS_CHILD, ir.left, ir.top, ir.right - ir.left,
+                                 ir.bottom - ir.top, h, (HMENU)(UINT_PTR)it.id, hInst, nullptr);
+        if (!c) {
+            DestroyWindow(h);
+            return nullptr;
+        }
+        if (font)
+            SendMessageA(c, WM_SETFONT, (WPARAM)font, FALSE);
+    }
+    HWND focus = firstTabStop(h);
+    if (SendMessageA(h, WM_INITDIALOG, (WPARAM)focus, init) && IsWindow(h))
+        SetFocus(focus ? focus : h);
+    if (!IsWindow(h))
+        return nullptr;
+    // Shown now unless WM_INITDIALOG already showed it (maximised, say), which it keeps.
+    if ((style & WS_VISIBLE) && !windowRecord(h)->dialogEnded && !IsWindowVisible(h))
+        ShowWindow(h, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    return h;
+}
+
+// Keyboard of a dialog: Enter is its OK (or default button), Escape its Cancel. Other
+// messages are left to the caller to dispatch.
+VP_API BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
+    if (!m || !IsWindow(dlg) || (m->hwnd != dlg && !IsChild(dlg, m->hwnd)))
+        return FALSE;
+    if (m->message != WM_KEYDOWN && m->message != WM_CHAR)
+        return FALSE;
+    LRESULT code = SendMessageA(m->hwnd, WM_GETDLGCODE, m->wParam, (LPARAM)m);
+    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
+        return FALSE;
+    UINT vk = (UINT)m->wParam;
+    if (m->message == WM_CHAR)
+        return (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB) ? TRUE : FALSE;
+    switch (vk) {
+    case VK_RETURN:
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDOK));
+        return TRUE;
+    case VK_ESCAPE:
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     (LPARAM)GetDlgItem(dlg, IDCANCEL));
+        return TRUE;
+    case VK_TAB: {
+        if (code & DLGC_WANTTAB)
+            return FALSE;
+        std::vector<HWND> stops;
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if ((GetWindowLongA(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) &&
+                IsWindowEnabled(c))
+                stops.push_back(c);
+        if (stops.empty())
+            return TRUE;
+        bool back = toolkit::keyState(VK_SHIFT) < 0;
+        auto it = std::find(stops.begin(), stops.end(), GetFocus());
+        size_t i = it == stops.end() ? 0 : (size_t)(it - stops.begin());
+        size_t next =
+            it == stops.end() ? 0 : (back ? (i + stops.size() - 1) : (i + 1)) % stops.size();
+        SetFocus(stops[next]);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
