@@ -369,56 +369,24 @@ FramePtr captureRgb(const AVFrame* frame) {
     return rgb;
 }
 
-bool writeBmp(const AVFrame* frame, const std::string& path) {
-    if (!frame || frame->width <= 0 || frame->height <= 0 || path.empty())
-        return false;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_BMP);
+namespace {
+
+// Encodes one picture with an image encoder and writes it whole; a file that cannot be
+// written completely is removed.
+bool encodeTo(AVCodecID id, const AVFrame* picture, const std::string& path) {
+    const AVCodec* codec = avcodec_find_encoder(id);
     if (!codec)
         return false;
     CodecPtr enc(avcodec_alloc_context3(codec));
     if (!enc)
         return false;
-    enc->width = frame->width;
-    enc->height = frame->height;
-    enc->pix_fmt = AV_PIX_FMT_BGR24;
+    enc->width = picture->width;
+    enc->height = picture->height;
+    enc->pix_fmt = AVPixelFormat(picture->format);
     enc->time_base = AVRational{1, 25};
     if (avcodec_open2(enc.get(), codec, nullptr) < 0)
         return false;
-    FramePtr rgb = captureRgb(frame);
-    if (!rgb)
-        return false;
-
-    if (avcodec_send_frame(enc.get(), rgb.get()) < 0)
-        return false;
-    PacketPtr pkt(av_packet_alloc());
-    if (avcodec_receive_packet(enc.get(), pkt.get()) < 0)
-        return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(pkt->data, 1, size_t(pkt->size), f) == size_t(pkt->size);
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok)
-        std::remove(path.c_str());
-    return ok;
-}
-
-namespace {
-
-// Encodes an RGB24 picture as PNG and writes it whole; a file that cannot be written
-// completely is removed.
-bool writePngRgb(const AVFrame* rgb, const std::string& path) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
-    if (!codec)
-        return false;
-    CodecPtr enc(avcodec_alloc_context3(codec));
-    if (!enc)
-        return false;
-    enc->width = rgb->width;
-    enc->height = rgb->height;
-    enc->pix_fmt = AV_PIX_FMT_RGB24;
-    enc->time_base = AVRational{1, 25};
-    if (avcodec_open2(enc.get(), codec, nullptr) < 0 || avcodec_send_frame(enc.get(), rgb) < 0)
+    if (avcodec_send_frame(enc.get(), picture) < 0)
         return false;
     PacketPtr pkt(av_packet_alloc());
     if (!pkt || avcodec_receive_packet(enc.get(), pkt.get()) < 0)
@@ -433,46 +401,67 @@ bool writePngRgb(const AVFrame* rgb, const std::string& path) {
     return ok;
 }
 
-// An RGB24 frame of rows taken from src (stride bytes a row, step bytes a pixel, blue first).
-FramePtr rgbFrom(const uint8_t* src, ptrdiff_t stride, int step, int width, int height) {
+bool usable(const AVFrame* frame, const std::string& path) {
+    return frame && frame->width > 0 && frame->height > 0 && !path.empty();
+}
+
+} // namespace
+
+bool writeBmp(const AVFrame* frame, const std::string& path) {
+    if (!usable(frame, path))
+        return false;
+    FramePtr bgr = captureRgb(frame);
+    return bgr && encodeTo(AV_CODEC_ID_BMP, bgr.get(), path);
+}
+
+bool writePng(const AVFrame* frame, const std::string& path) {
+    if (!usable(frame, path))
+        return false;
+    FramePtr bgr = captureRgb(frame);
+    if (!bgr)
+        return false;
+    // PNG stores RGB: the same bytes, reordered.
     FramePtr rgb(av_frame_alloc());
     if (!rgb)
-        return {};
-    rgb->width = width;
-    rgb->height = height;
+        return false;
+    rgb->width = frame->width;
+    rgb->height = frame->height;
     rgb->format = AV_PIX_FMT_RGB24;
     if (av_frame_get_buffer(rgb.get(), 0) < 0)
-        return {};
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* s = src + y * stride;
+        return false;
+    for (int y = 0; y < frame->height; ++y) {
+        const uint8_t* s = bgr->data[0] + ptrdiff_t(y) * bgr->linesize[0];
         uint8_t* d = rgb->data[0] + ptrdiff_t(y) * rgb->linesize[0];
-        for (int x = 0; x < width; ++x, s += step, d += 3) {
+        for (int x = 0; x < frame->width; ++x, s += 3, d += 3) {
             d[0] = s[2];
             d[1] = s[1];
             d[2] = s[0];
         }
     }
-    return rgb;
-}
-
-} // namespace
-
-bool writePng(const AVFrame* frame, const std::string& path) {
-    if (path.empty())
-        return false;
-    // PNG stores RGB: the capture's bytes, reordered.
-    FramePtr bgr = captureRgb(frame);
-    if (!bgr)
-        return false;
-    FramePtr rgb = rgbFrom(bgr->data[0], bgr->linesize[0], 3, bgr->width, bgr->height);
-    return rgb && writePngRgb(rgb.get(), path);
+    return encodeTo(AV_CODEC_ID_PNG, rgb.get(), path);
 }
 
 bool writePngBgra(const uint8_t* pixels, int width, int height, const std::string& path) {
     if (!pixels || width <= 0 || height <= 0 || path.empty())
         return false;
-    FramePtr rgb = rgbFrom(pixels, ptrdiff_t(width) * 4, 4, width, height);
-    return rgb && writePngRgb(rgb.get(), path);
+    FramePtr rgb(av_frame_alloc());
+    if (!rgb)
+        return false;
+    rgb->width = width;
+    rgb->height = height;
+    rgb->format = AV_PIX_FMT_RGB24;
+    if (av_frame_get_buffer(rgb.get(), 0) < 0)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = pixels + size_t(y) * size_t(width) * 4;
+        uint8_t* d = rgb->data[0] + ptrdiff_t(y) * rgb->linesize[0];
+        for (int x = 0; x < width; ++x, s += 4, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return encodeTo(AV_CODEC_ID_PNG, rgb.get(), path);
 }
 
 } // namespace vimbra::engine

@@ -102,8 +102,8 @@ private:
 struct View {
     mutable std::mutex mutex;
     FramePtr shown;
-    int64_t shownPtsUs = 0; // the shown picture's time, for its export
     uint64_t shownId = 0; // counts the pictures made the shown one
+    int64_t shownPtsUs = 0;
     VideoAdjust adjust;
     Crop crop;
     ZoomView zoom;

@@ -24,8 +24,6 @@ std::string FakeLibraryPath(FakeVariant variant) {
         return stDir + "/libfake_decoder_info.so";
     case FakeVariant::Examine:
         return stDir + "/libfake_decoder_examine.so";
-    case FakeVariant::Export:
-        return stDir + "/libfake_decoder_export.so";
     case FakeVariant::Some:
         return stDir + "/libfake_decoder_some.so";
     case FakeVariant::None:
@@ -44,7 +42,8 @@ std::vector<std::string> FakeExports(FakeVariant variant) {
     std::vector<std::string> all;
 #define VIMBRA_FAKE_NAME(name) all.push_back(#name);
     DECODER_ENTRY_POINTS(VIMBRA_FAKE_NAME)
-    const std::vector<std::string> info = {"DLL_GetMediaInfo", "DLL_ProbeMedia", "DLL_CheckTiming"};
+    const std::vector<std::string> info = {"DLL_GetMediaInfo", "DLL_ProbeMedia", "DLL_CheckTiming",
+                                           "DLL_ExportPicture", "DLL_ExportClip"};
     switch (variant) {
     case FakeVariant::Info:
         all.insert(all.end(), info.begin(), info.end());
@@ -53,11 +52,6 @@ std::vector<std::string> FakeExports(FakeVariant variant) {
         all.insert(all.end(), info.begin(), info.end());
         all.push_back("DLL_ReadPixel");
         all.push_back("DLL_SetDeinterlace");
-        return all;
-    case FakeVariant::Export:
-        all.insert(all.end(), info.begin(), info.end());
-        all.push_back("DLL_ExportPicture");
-        all.push_back("DLL_ExportClip");
         return all;
     case FakeVariant::All:
     case FakeVariant::FileOpenFails:
