@@ -387,6 +387,29 @@ TEST_P(PictureExportTest, RecordingPictureMatchesTheCaptureAndViewTheWindow) {
                          {d.screen->pixels[i], d.screen->pixels[i + 1], d.screen->pixels[i + 2]});
     }
     EXPECT_TRUE(view.bgr == shown);
+
+    // Zoomed in, exact: the view is the window's blocks of recording pixels.
+    const int zoomDraws = d.screen->drawCount();
+    ZoomViewBlock zoom{};
+    zoom.tag = DecoderTag{0, DECODER_ZOOM_VIEW};
+    zoom.rcSource = RECT{100, 100, 190, 172};
+    zoom.nMode = DECODER_ZOOM_EXACT;
+    zoom.fScale = 4.0f;
+    zoom.fCentreX = 145.0f;
+    zoom.fCentreY = 136.0f;
+    ASSERT_EQ(d.host.DLL_Zoom(&zoom), DECODER_OK);
+    ASSERT_TRUE(d.screen->waitFor([zoomDraws](Screen& sc) { return sc.draws > zoomDraws; }, 5000));
+    ASSERT_EQ(exportPicture(d, dir.file("zoomed.png"), EXPORT_PICTURE_VIEW, b), DECODER_OK);
+    std::vector<uint8_t> zoomedShown;
+    {
+        std::lock_guard lock(d.screen->mutex);
+        for (size_t i = 0; i + 3 < d.screen->pixels.size(); i += 4)
+            zoomedShown.insert(zoomedShown.end(), {d.screen->pixels[i], d.screen->pixels[i + 1],
+                                                   d.screen->pixels[i + 2]});
+    }
+    const Image zoomed = decodeImage(dir.file("zoomed.png"), AV_CODEC_ID_PNG);
+    EXPECT_TRUE(zoomed.bgr == zoomedShown);
+    EXPECT_FALSE(zoomed.bgr == view.bgr);
     ASSERT_EQ(exportPicture(d, dir.file("again.png"), EXPORT_PICTURE_RECORDING, b), DECODER_OK);
     EXPECT_TRUE(decodeImage(dir.file("again.png"), AV_CODEC_ID_PNG).bgr == png.bgr);
 
