@@ -299,6 +299,10 @@ Result cutProgramStream(const std::string& source, const std::string& target, in
                         int64_t outMs, const Progress& progress) {
     Result res;
     res.method = Method::Packs;
+    if (sameFile(source, target)) {
+        res.outcome = Outcome::SameFile;
+        return res;
+    }
     MappedFile src(source);
     if (!src.data()) {
         res.outcome = src.error();
@@ -321,11 +325,13 @@ Result cutProgramStream(const std::string& source, const std::string& target, in
     }
     // The first picture the library shows: the first GOP's first one that decodes.
     int64_t originUs = kNoPts;
+    int originGop = -1;
     for (const Picture& p : sc.pictures) {
         if (p.gop < 0 || p.shownUs == kNoPts || leading(sc, p))
             continue;
-        if (p.gop != sc.pictures[size_t(sc.gops[0].first)].gop && originUs != kNoPts)
+        if (originGop >= 0 && p.gop != originGop)
             break;
+        originGop = p.gop;
         if (originUs == kNoPts || p.shownUs < originUs)
             originUs = p.shownUs;
     }

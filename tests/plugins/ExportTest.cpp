@@ -280,6 +280,16 @@ TEST(ClipExportTest, FailuresLeaveNoTarget) {
         EXPECT_EQ(plain.run(lib, zlk ? VIMBRA_TEST_MPG : VIMBRA_TEST_ZLK, target, 0, 1000),
                   DECODER_ERR_FORMAT);
         EXPECT_EQ(plain.run(lib, dir.file("missing.rec"), target, 0, 1000), DECODER_ERR_NO_FILE);
+        // The source as its own target (or a link to it) is refused and stays as it was.
+        const std::string copy = dir.file(zlk ? "copy.zlk" : "copy.mpg");
+        fs::copy_file(source, copy);
+        fs::create_hard_link(copy, dir.file("link"));
+        const std::vector<uint8_t> bytes = readFile(copy);
+        EXPECT_EQ(plain.run(lib, copy, copy, 0, 1000), DECODER_ERR_PARAM);
+        EXPECT_EQ(plain.run(lib, copy, dir.file("link"), 0, 1000), DECODER_ERR_PARAM);
+        EXPECT_TRUE(readFile(copy) == bytes);
+        fs::remove(copy);
+        fs::remove(dir.file("link"));
 
         // A full disk, as the kernel reports it to a writer over its file size limit.
         struct rlimit old {};
