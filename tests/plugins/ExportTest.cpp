@@ -307,6 +307,42 @@ TEST(ClipExportTest, FailuresLeaveNoTarget) {
     }
 }
 
+// A damaged or cut recording gives a defined outcome: a cut of what is there, or a refusal
+// with nothing left behind.
+TEST(ClipExportTest, DamagedSourcesGiveAnOutcome) {
+    for (bool zlk : {true, false}) {
+        SCOPED_TRACE(zlk ? "zlk" : "mpg");
+        const std::vector<uint8_t> whole = readFile(zlk ? VIMBRA_TEST_ZLK : VIMBRA_TEST_MPG);
+        RealLibrary lib(zlk);
+        TempDir dir;
+        uint32_t seed = 7;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            std::vector<uint8_t> bytes = whole;
+            if (i < 4) {
+                bytes.resize(size_t(next() % whole.size())); // cut off anywhere
+            } else {
+                for (int k = 0; k < 2000; ++k) // scattered damage
+                    bytes[next() % bytes.size()] = uint8_t(next());
+            }
+            const std::string source = dir.file(zlk ? "damaged.zlk" : "damaged.mpg");
+            const std::string target = dir.file("clip.part");
+            writeFile(source, bytes);
+            Clip clip;
+            const int32_t r = clip.run(lib, source, target, 1000, 6000);
+            EXPECT_TRUE(r == DECODER_OK || r == DECODER_ERR_PARAM || r == DECODER_ERR_NO_VIDEO ||
+                        r == DECODER_ERR_FORMAT)
+                << r;
+            EXPECT_EQ(fs::exists(target), r == DECODER_OK);
+            if (r == DECODER_OK) {
+                EXPECT_EQ(clip.block.nBytes, int64_t(fs::file_size(target)));
+                fs::remove(target);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- pictures
 
 // An image file's pixels as BGR, decoded by libavcodec.
