@@ -102,8 +102,12 @@ VP_API void AfxTrace(LPCSTR fmt, ...) {
 }
 
 VP_API int AfxWinMain(int argc, char** argv) {
+    // Start-up's stages on the diagnostic channel, for bench/program's split of the time to
+    // the first picture: what comes before this line is the process's own start.
+    OutputDebugStringA("vimbra layer: started\n");
     vp::setCommandLine(argc, argv);
     vp::initialize(argc, argv);
+    OutputDebugStringA("vimbra layer: toolkit started\n");
     ensureIdleHook();
     CWinApp* app = g_app;
     if (!app) {
