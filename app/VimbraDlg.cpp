@@ -49,6 +49,18 @@ ON_WM_HSCROLL()
 ON_WM_DRAWITEM()
 ON_WM_MOUSEMOVE()
 ON_MESSAGE(WM_MOUSELEAVE, &CVimbraDlg::OnMouseLeave)
+ON_COMMAND(ID_IMAGE_ZOOM_IN, &CVimbraDlg::OnImageZoomIn)
+ON_COMMAND(ID_IMAGE_ZOOM_OUT, &CVimbraDlg::OnImageZoomOut)
+ON_COMMAND(ID_IMAGE_ZOOM_WHOLE, &CVimbraDlg::OnImageZoomWhole)
+ON_COMMAND(ID_IMAGE_ZOOM_EXACT, &CVimbraDlg::OnImageZoomExact)
+ON_COMMAND(ID_IMAGE_ZOOM_SMOOTH, &CVimbraDlg::OnImageZoomSmooth)
+ON_COMMAND(ID_IMAGE_DEINTERLACE, &CVimbraDlg::OnImageDeinterlace)
+ON_COMMAND(ID_IMAGE_NEXT_FRAME, &CVimbraDlg::OnImageNextFrame)
+ON_COMMAND(ID_IMAGE_PREV_FRAME, &CVimbraDlg::OnImagePrevFrame)
+ON_WM_MOUSEWHEEL()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 void CVimbraDlg::DoDataExchange(CDataExchange* pDX) {
@@ -74,6 +86,7 @@ BOOL CVimbraDlg::OnInitDialog() {
     m_StateLabel.Create(this, CRect(0, 0, 0, 0));
     m_SpeedLabel.Create(this, CRect(0, 0, 0, 0));
     m_ClockLabel.Create(this, CRect(0, 0, 0, 0));
+    m_ScaleLabel.Create(this, CRect(0, 0, 0, 0));
     // The button bar's tooltip control keeps one tool per button: the clock has its own.
     m_ClockTip.Create(this);
 
@@ -101,6 +114,7 @@ BOOL CVimbraDlg::OnInitDialog() {
     LayoutControls();
 
     LoadDecoders();
+    ReadViewOptions();
     OpenCommandLineFile();
 
     return TRUE;
@@ -154,6 +168,7 @@ void CVimbraDlg::OnPaint() {
     m_StateLabel.Draw();
     m_SpeedLabel.Draw();
     m_ClockLabel.Draw();
+    m_ScaleLabel.Draw();
 }
 
 void CVimbraDlg::OnSize(UINT nType, int cx, int cy) {

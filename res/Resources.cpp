@@ -51,6 +51,24 @@ const VP_MENUITEM kMainMenu[] = {
     {1, "&Плэйлист", ID_VIEW_PLAYLIST, 0},
     {1, nullptr, 0, MF_SEPARATOR},
     {1, "Пропорция &3x4", ID_VIEW_3X4, 0},
+    // Examining the picture; the keys after the tab are taken by the main window itself.
+    {0, "&Изображение", 0, MF_POPUP},
+    {1, "&Увеличить\t+", ID_IMAGE_ZOOM_IN, 0},
+    {1, "У&меньшить\t-", ID_IMAGE_ZOOM_OUT, 0},
+    {1, "&Весь кадр\t0", ID_IMAGE_ZOOM_WHOLE, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "&Точное увеличение", ID_IMAGE_ZOOM_EXACT, 0},
+    {1, "&Сглаженное увеличение", ID_IMAGE_ZOOM_SMOOTH, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "&Настройка изображения...", ID_IMAGE_ADJUST, 0},
+    {1, "Устранение &чересстрочности", ID_IMAGE_DEINTERLACE, 0},
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "С&ледующий кадр\t.", ID_IMAGE_NEXT_FRAME, 0},
+    {1, "&Предыдущий кадр\t,", ID_IMAGE_PREV_FRAME, 0},
+    // The recording's own clock and what the file holds.
+    {0, "&Запись", 0, MF_POPUP},
+    {1, "&Перейти к времени...\tCtrl+G", ID_RECORDING_GOTO, 0},
+    {1, "&Сведения о записи...", ID_RECORDING_INFO, 0},
 };
 
 const VP_MENUITEM kPlayListMenu[] = {

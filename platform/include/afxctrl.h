@@ -21,6 +21,18 @@ public:
     HICON GetIcon() const { return (HICON)SendMessage(STM_GETICON, 0, 0); }
 };
 
+// A button ("Button": push button, check box, group box): a thin wrapper over its BM_ messages.
+class VP_CLASS CButton : public CWnd {
+public:
+    int GetCheck() const { return (int)SendMessage(BM_GETCHECK, 0, 0); }
+    void SetCheck(int nCheck) { SendMessage(BM_SETCHECK, (WPARAM)nCheck, 0); }
+    UINT GetState() const { return (UINT)SendMessage(BM_GETSTATE, 0, 0); }
+    UINT GetButtonStyle() const { return (UINT)GetWindowLongA(m_hWnd, GWL_STYLE) & 0xFFFF; }
+    void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) {
+        SendMessage(BM_SETSTYLE, nStyle, (LPARAM)bRedraw);
+    }
+};
+
 // The trackbar (TRACKBAR_CLASS): a thin wrapper over its TBM_ messages.
 class VP_CLASS CSliderCtrl : public CWnd {
 public:

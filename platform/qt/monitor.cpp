@@ -72,3 +72,9 @@ VP_API BOOL GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi) {
     lpmi->dwFlags = s == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
     return TRUE;
 }
+
+RECT vp::toolkit::workArea() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect a = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    return RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+}

@@ -30,6 +30,8 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override { deliverKey(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { deliverKey(e, false); }
+    // Tab is a key like any other: the dialog manager moves the focus, not Qt.
+    bool focusNextPrevChild(bool) override { return false; }
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -79,6 +81,7 @@ protected:
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     HWND m_hwnd;
@@ -88,6 +91,10 @@ private:
     bool m_maxBeforeMin = false;
     bool m_applyingState = false;
 };
+
+// The virtual key of a key event: the keypad's by what Num Lock makes of it, the typing keys by
+// their place (the native key code), the rest by Qt's key.
+UINT vkFromKeyEvent(const QKeyEvent& e);
 
 // Shows a Qt dialog (message box, file dialog) modally and runs our own loop until it is done,
 // so that every message keeps one dispatch point. owner (a top-level window or null) is

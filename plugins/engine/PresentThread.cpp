@@ -27,6 +27,8 @@ void Presentation::shownChanged() {
         shared.clock.set(c.ptsUs);
     std::lock_guard lock(shared.view.mutex);
     shared.view.shown = cloneFrame(c.picture.get());
+    ++shared.view.shownId;
+    shared.view.shownPtsUs = c.ptsUs;
 }
 
 int64_t Presentation::historyLimitUs() const {
@@ -63,15 +65,28 @@ void Presentation::drawCurrent() {
     // would take gigabytes and seconds each time, holding every command and the closing up.
     if (int64_t(w) * h > kMaxDrawPixels)
         return;
+    const int ratio = std::max(1, sink->pixelRatio());
     VideoAdjust a;
     Crop c;
+    ZoomView z;
     {
         std::lock_guard lock(shared.view.mutex);
         a = shared.view.adjust;
         c = shared.view.crop;
+        z = shared.view.zoom;
+        shared.view.drawnWidth = w;
+        shared.view.drawnHeight = h;
+        shared.view.drawnRatio = ratio;
     }
-    if (!screen.scaler.scale(cache.current().picture.get(), c, a, w, h, screen.pixels))
+    const AVFrame* picture = cache.current().picture.get();
+    if (z.active()) {
+        // The crop from the scale and centre at the window's size now: resizes need no call.
+        ViewGeometry g = viewGeometry(z, c, picture->width, picture->height, w, h, ratio);
+        if (!screen.zoom.draw(picture, g, a, screen.scaler, w, h, screen.pixels))
+            return;
+    } else if (!screen.scaler.scale(picture, c, a, w, h, screen.pixels)) {
         return;
+    }
     std::lock_guard lock(shared.drawMutex);
     if (shared.drawing)
         sink->draw(screen.pixels.data(), w, h);

@@ -7,6 +7,7 @@
 #include "Picture.h"
 #include "PictureCache.h"
 #include "Shared.h"
+#include "ZoomPainter.h"
 
 #include <future>
 #include <memory>
@@ -112,6 +113,7 @@ private:
         bool pending = false;
         int64_t lastWallUs = INT64_MIN / 2;
         Scaler scaler;
+        ZoomPainter zoom;
         std::vector<uint8_t> pixels;
     } screen;
 
