@@ -81,6 +81,13 @@ void CVimbraDlg::LayoutControls() {
         CRect(kClockLeft, H - kLabelTop, std::max(kClockLeft, nClockRight), H - kLabelBottom),
         FALSE);
     PlaceClockTip();
+    // The scale label takes the rest of that space; a window grown past the zoom's scale
+    // raises it to the fitted one.
+    const int nScaleLeft = m_ClockLabel.GetBounds().right + kClockGap;
+    m_ScaleLabel.SetBounds(CRect(nScaleLeft, H - kLabelTop,
+                                 std::max(nScaleLeft, W - 120 - kClockGap), H - kLabelBottom),
+                           FALSE);
+    ShowScale();
 
     // The next paint fills the status strip and draws the labels in their new places.
     Invalidate(FALSE);
@@ -113,6 +120,7 @@ void CVimbraDlg::OnView3x4() {
     // rectangle, or the whole window, without moving it.
     m_Video.SetWindowPos(nullptr, 0, 0, 0, 0,
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    ShowScale();
 }
 
 // The popups are told apart by their place in the menu bar; the items by command.
@@ -128,5 +136,13 @@ void CVimbraDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) 
                                       (m_PlayList.m_bShowPlayList ? MF_CHECKED : MF_UNCHECKED));
         pPopupMenu->CheckMenuItem(ID_VIEW_3X4,
                                   MF_BYCOMMAND | (m_Video.m_b3x4 ? MF_CHECKED : MF_UNCHECKED));
+    } else {
+        // Known by its item rather than its index: the popups before it are not all of the
+        // specified menu.
+        CString stItem;
+        if (pPopupMenu->GetMenuString(ID_RECORDING_GOTO, stItem, MF_BYCOMMAND) > 0)
+            InitRecordingMenu(*pPopupMenu);
+        else if (pPopupMenu->GetMenuString(ID_IMAGE_ZOOM_IN, stItem, MF_BYCOMMAND) > 0)
+            InitImageMenu(pPopupMenu);
     }
 }

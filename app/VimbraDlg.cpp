@@ -13,7 +13,7 @@ constexpr int kStatusStripHeight = 18;
 CVimbraDlg::CVimbraDlg(CWnd* pParent)
     : CDialog(IDD, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)), m_iFileLength(0),
       m_iSpeed(0), m_nState(STATE_CLOSED), m_bSound(FALSE), m_pDecoder(nullptr),
-      m_PlayList(nullptr) {}
+      m_PlayList(nullptr), m_AdjustDlg(*this) {}
 
 // The records are normally freed when the window is destroyed; a window that was never
 // created (or whose destruction did not run) must not leak them either.
@@ -49,6 +49,19 @@ ON_WM_HSCROLL()
 ON_WM_DRAWITEM()
 ON_WM_MOUSEMOVE()
 ON_MESSAGE(WM_MOUSELEAVE, &CVimbraDlg::OnMouseLeave)
+ON_COMMAND(ID_IMAGE_ZOOM_IN, &CVimbraDlg::OnImageZoomIn)
+ON_COMMAND(ID_IMAGE_ZOOM_OUT, &CVimbraDlg::OnImageZoomOut)
+ON_COMMAND(ID_IMAGE_ZOOM_WHOLE, &CVimbraDlg::OnImageZoomWhole)
+ON_COMMAND(ID_IMAGE_ZOOM_EXACT, &CVimbraDlg::OnImageZoomExact)
+ON_COMMAND(ID_IMAGE_ZOOM_SMOOTH, &CVimbraDlg::OnImageZoomSmooth)
+ON_COMMAND(ID_IMAGE_ADJUST, &CVimbraDlg::OnImageAdjust)
+ON_COMMAND(ID_IMAGE_DEINTERLACE, &CVimbraDlg::OnImageDeinterlace)
+ON_COMMAND(ID_IMAGE_NEXT_FRAME, &CVimbraDlg::OnImageNextFrame)
+ON_COMMAND(ID_IMAGE_PREV_FRAME, &CVimbraDlg::OnImagePrevFrame)
+ON_WM_MOUSEWHEEL()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 void CVimbraDlg::DoDataExchange(CDataExchange* pDX) {
@@ -74,6 +87,7 @@ BOOL CVimbraDlg::OnInitDialog() {
     m_StateLabel.Create(this, CRect(0, 0, 0, 0));
     m_SpeedLabel.Create(this, CRect(0, 0, 0, 0));
     m_ClockLabel.Create(this, CRect(0, 0, 0, 0));
+    m_ScaleLabel.Create(this, CRect(0, 0, 0, 0));
     // The button bar's tooltip control keeps one tool per button: the clock has its own.
     m_ClockTip.Create(this);
 
@@ -101,6 +115,7 @@ BOOL CVimbraDlg::OnInitDialog() {
     LayoutControls();
 
     LoadDecoders();
+    ReadViewOptions();
     OpenCommandLineFile();
 
     return TRUE;
@@ -154,6 +169,7 @@ void CVimbraDlg::OnPaint() {
     m_StateLabel.Draw();
     m_SpeedLabel.Draw();
     m_ClockLabel.Draw();
+    m_ScaleLabel.Draw();
 }
 
 void CVimbraDlg::OnSize(UINT nType, int cx, int cy) {
@@ -167,6 +183,8 @@ HCURSOR CVimbraDlg::OnQueryDragIcon() {
 
 void CVimbraDlg::OnDestroy() {
     CDialog::OnDestroy();
+    if (::IsWindow(m_AdjustDlg.GetSafeHwnd()))
+        m_AdjustDlg.DestroyWindow();
     if (m_nState != STATE_CLOSED)
         CloseMediaFile();
     DeleteButtonImages();

@@ -8,8 +8,12 @@
 #include "afx.h"
 #include "decoder/DecoderLibrary.h"
 #include "decoder/OptionalEntryPoints.h"
+#include "examine/AdjustDlg.h"
+#include "examine/ZoomView.h"
 #include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
+#include "recording/GoToPlace.h"
+#include "recording/ProbeCache.h"
 #include "recording/RecordingClock.h"
 #include "res/resource.h"
 #include "splitter/XYSplitterWnd.h"
@@ -17,6 +21,8 @@
 #include "video/VideoStatic.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +74,16 @@ public:
     CTextLabel m_ClockLabel;
     CToolTipCtrl m_ClockTip;
 
+    // Examining the picture (examine/): the zoomed view, the deinterlacing choice and the
+    // adjustments (brightness, contrast, saturation, gamma; each -100..100, 0 neutral, every
+    // start neutral), and the scale label right of the clock's in the status strip, which
+    // also marks a view that is not the recording's own.
+    CZoomView m_Zoom;
+    BOOL m_bDeinterlace = TRUE;
+    int m_aiAdjust[4] = {0, 0, 0, 0};
+    CTextLabel m_ScaleLabel;
+    CAdjustDlg m_AdjustDlg;
+
     // Loads and binds the libraries of the decoder table and builds m_stFilter
     // (decoder/DecoderLoading.cpp).
     void LoadDecoders();
@@ -114,6 +130,58 @@ public:
     // when the file could not be written (the change holds for this run).
     BOOL SetFolderClock(const std::string& stFolder, const FolderClock& clock);
     const OptionalEntryPoints* OptionalEntriesOf(const DecoderLibrary* pLib) const;
+    // Sets the open recording's start by hand (the first picture's shown time, ms since 1970
+    // UTC), or forgets it (nothing): kept for its path for this run, applied at once.
+    void SetManualStart(std::optional<int64_t> iStartUtcMs);
+
+    // Going to a time (recording/GoToWindow.cpp). GoToTypedTime finds what the user typed
+    // across the playlist and lands there; a text it cannot read or a time that is no
+    // picture is told in a box owned by wndBoxOwner. TRUE when it landed. LandAt seeks the
+    // open recording exactly, as the slider does, and leaves it playing when it played,
+    // paused otherwise.
+    BOOL GoToTypedTime(const CString& stTyped, CWnd& wndBoxOwner);
+    GoToPlace FindTimeInPlayList(const GoToTime& what);
+    void LandAt(int64_t iPositionMs);
+    // What the library of stPath reports of it without opening it for playback, cached;
+    // nothing where it cannot tell.
+    std::optional<MediaInfo> ProbeRecording(const CString& stPath);
+    // The "Запись" popup's items: going to a time wants a recording open or listed, the
+    // information an open one.
+    void InitRecordingMenu(CMenu& menu);
+
+    // Examining the picture (examine/ExamineWindow.cpp). ReadViewOptions takes the modes from
+    // the settings file at start-up and, with deinterlacing off, tells each loaded library so
+    // (its one call there); StartExamining and StopExamining follow the open file; ApplyZoom
+    // hands the view to the open file's library; SetAdjustments sets the adjustments in every
+    // loaded library; ShowScale writes the scale label.
+    void ReadViewOptions();
+    void StartExamining();
+    void StopExamining();
+    void ApplyZoom();
+    void SetAdjustments(const int aiValues[4]);
+    BOOL IsAdjusted() const;
+    // The open file's pictures are interlaced and its library shows them deinterlaced.
+    BOOL IsShownDeinterlaced() const;
+    void SetZoomMode(ZoomMode mode);
+    // What the main window's mouse handler hands on: a move over its client area.
+    void TrackPicturePointer(CPoint point);
+    void ShowScale();
+    CSize VideoClientSize() const;
+    void DoStepToPrevious();
+
+    afx_msg void OnImageZoomIn();
+    afx_msg void OnImageZoomOut();
+    afx_msg void OnImageZoomWhole();
+    afx_msg void OnImageZoomExact();
+    afx_msg void OnImageZoomSmooth();
+    afx_msg void OnImageAdjust();
+    afx_msg void OnImageDeinterlace();
+    afx_msg void OnImageNextFrame();
+    afx_msg void OnImagePrevFrame();
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
 
     // The button bar and its tooltips (transport/ButtonBar.cpp).
     void CreateButtons();
@@ -141,6 +209,9 @@ protected:
     BOOL OnInitDialog() override;
     // Enter must not close the player.
     void OnOK() override {}
+    // The main window's own keys (examine/ExamineKeys.cpp).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL TakeKey(UINT nKey, HWND hFrom);
 
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
@@ -182,6 +253,25 @@ private:
     void PlaceClockTip();
     void RelayToClockTip(UINT nMsg, WPARAM wParam, LPARAM lParam);
 
+    // The picture's part under a point of the main window's client area, in the video
+    // window's client coordinates; false outside it.
+    bool VideoPointOf(CPoint ptMain, ZoomPoint& ptVideo) const;
+    void InitImageMenu(CMenu* pPopupMenu);
+    // A left-button drag over the zoomed picture (examine/ExamineWindow.cpp); the wheel's
+    // part of a notch not yet turned into a step.
+    BOOL m_bPanning = FALSE;
+    CPoint m_ptPanStart;
+    int m_nWheelRest = 0;
+
     std::string m_stClockFolder;   // the open recording's folder, canonical
     std::string m_stClockFileName; // and its name
+
+public:
+    // The open recording: its path, and what its library said of it at open (m_bOpenInfo).
+    CString m_stOpenPath;
+    MediaInfo m_OpenInfo{};
+    BOOL m_bOpenInfo = FALSE;
+    // Starts set by hand this run, by path: the first picture's shown time.
+    std::map<std::string, int64_t> m_ManualStarts;
+    CProbeCache m_ProbeCache;
 };

@@ -56,6 +56,7 @@ BOOL CVimbraDlg::OpenMediaFile(const CString& stPath) {
     ShowSpeed();
     EnableSound(m_bSound);
     LearnRecordingStart(stPath);
+    StartExamining();
     return TRUE;
 }
 
@@ -105,6 +106,7 @@ void CVimbraDlg::CloseMediaFile() {
     m_StateLabel.SetText("", TRUE);
     m_SpeedLabel.SetText("", TRUE);
     ForgetRecordingClock();
+    StopExamining();
     // The library's sound goes off with the file; the user's choice stays for the next one.
     EnableSound(FALSE);
 }

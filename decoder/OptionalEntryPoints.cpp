@@ -39,3 +39,14 @@ BOOL GetOpenMediaInfo(const OptionalEntryPoints& entries, MediaInfo& info) {
     info.szAudioCodec[sizeof info.szAudioCodec - 1] = '\0';
     return TRUE;
 }
+
+BOOL SetLibraryDeinterlace(const OptionalEntryPoints& entries, BOOL bOn) {
+    if (entries.DLL_SetDeinterlace == nullptr)
+        return FALSE;
+    DeinterlaceBlock block{};
+    block.tag = {0, 1};
+    block.bOn.bValue = bOn ? 1 : 0;
+    const int32_t iResult = entries.DLL_SetDeinterlace(&block);
+    TRACE("vimbra program: DLL_SetDeinterlace = %d\n", static_cast<int>(iResult));
+    return iResult == DECODER_OK;
+}

@@ -22,3 +22,6 @@ OptionalEntryPoints BindOptionalEntryPoints(const DecoderLibrary& lib);
 // DLL_GetMediaInfo for the open file, where the library has it: TRUE with info filled when
 // it answered 0. One call, traced like the others.
 BOOL GetOpenMediaInfo(const OptionalEntryPoints& entries, MediaInfo& info);
+
+// DLL_SetDeinterlace with bOn, where the library has it; FALSE where it has not or refused.
+BOOL SetLibraryDeinterlace(const OptionalEntryPoints& entries, BOOL bOn);

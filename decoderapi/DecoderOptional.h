@@ -160,7 +160,11 @@ typedef struct ClipExportBlock {
 #define DECODER_OPTIONAL_ENTRY_POINTS(X)                                                           \
     X(DLL_GetMediaInfo)                                                                            \
     X(DLL_ProbeMedia)                                                                              \
-    X(DLL_CheckTiming)
+    X(DLL_CheckTiming)                                                                             \
+    X(DLL_ReadPixel)                                                                               \
+    X(DLL_SetDeinterlace)                                                                          \
+    X(DLL_ExportPicture)                                                                           \
+    X(DLL_ExportClip)
 
 #ifdef __cplusplus
 }

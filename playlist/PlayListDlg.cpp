@@ -127,6 +127,11 @@ void CPlayListDlg::OnDblClickList(NMHDR*, LRESULT* pResult) {
     });
 }
 
+void CPlayListDlg::SetCurrentEntry(int iIndex) {
+    m_iCurrent = iIndex;
+    RedrawList();
+}
+
 CString DroppedName(HDROP hDrop, UINT i) {
     // The length query first, so that no fixed buffer cuts a long name.
     std::vector<char> name(DragQueryFileA(hDrop, i, nullptr, 0) + 1);

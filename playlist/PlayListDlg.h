@@ -40,6 +40,8 @@ public:
     void AddFolder();
     void ScanFolder(const CString& stFolder);
 
+    // Makes entry iIndex the current one (drawn in red), as playing it from the list does.
+    void SetCurrentEntry(int iIndex);
     void DeleteSelected();
     void ClearList();
     void PlayNext();

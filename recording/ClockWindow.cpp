@@ -25,18 +25,27 @@ void CVimbraDlg::LearnRecordingStart(const CString& stPath) {
     const FolderClock folder =
         stFolder.empty() ? FolderClock{} : m_Options.Get().GetFolderClock(stFolder);
 
-    MediaInfo info{};
+    m_stOpenPath = stPath;
+    m_OpenInfo = MediaInfo{};
     const OptionalEntryPoints* pEntries = OptionalEntriesOf(m_pDecoder);
-    const BOOL bInfo = pEntries != nullptr && GetOpenMediaInfo(*pEntries, info);
-    const RecordingStart start =
-        FindRecordingStart(bInfo ? &info : nullptr, m_stClockFileName, folder.zone);
-    m_RecordingClock.Open(start, folder);
+    m_bOpenInfo = pEntries != nullptr && GetOpenMediaInfo(*pEntries, m_OpenInfo);
+    const auto manual = m_ManualStarts.find(stPath.str());
+    if (manual != m_ManualStarts.end()) {
+        // Set by hand as the time the picture shows: no correction applies to it.
+        m_RecordingClock.Open({ClockSource::Manual, manual->second, {}}, FolderClock{});
+    } else {
+        const RecordingStart start =
+            FindRecordingStart(m_bOpenInfo ? &m_OpenInfo : nullptr, m_stClockFileName, folder.zone);
+        m_RecordingClock.Open(start, folder);
+    }
     ShowRecordingClock(0);
     UpdateClockTip();
 }
 
 void CVimbraDlg::ForgetRecordingClock() {
     m_RecordingClock.Close();
+    m_stOpenPath.Empty();
+    m_bOpenInfo = FALSE;
     m_stClockFolder.clear();
     m_stClockFileName.clear();
     m_ClockLabel.SetText("", TRUE);
@@ -56,13 +65,38 @@ void CVimbraDlg::FollowPlayedTime() {
     ShowRecordingClock(CallEntry(*m_pDecoder, &DecoderLibrary::DLL_GetPlayedFileTime, block));
 }
 
+void CVimbraDlg::SetManualStart(std::optional<int64_t> iStartUtcMs) {
+    if (m_nState == STATE_CLOSED)
+        return;
+    if (iStartUtcMs)
+        m_ManualStarts[m_stOpenPath.str()] = *iStartUtcMs;
+    else
+        m_ManualStarts.erase(m_stOpenPath.str());
+    // Learnt again as at open, without asking the library once more.
+    const std::string stFolder = m_stClockFolder;
+    const FolderClock folder =
+        stFolder.empty() ? FolderClock{} : m_Options.Get().GetFolderClock(stFolder);
+    if (iStartUtcMs)
+        m_RecordingClock.Open({ClockSource::Manual, *iStartUtcMs, {}}, FolderClock{});
+    else
+        m_RecordingClock.Open(
+            FindRecordingStart(m_bOpenInfo ? &m_OpenInfo : nullptr, m_stClockFileName, folder.zone),
+            folder);
+    if (m_RecordingClock.IsKnown())
+        FollowPlayedTime();
+    else
+        m_ClockLabel.SetText("", TRUE);
+    UpdateClockTip();
+}
+
 BOOL CVimbraDlg::SetFolderClock(const std::string& stFolder, const FolderClock& clock) {
     const BOOL bWritten = m_Options.SetFolderClock(stFolder, clock);
     // The open recording's folder: its clock changes at once. A new zone changes how its
     // name is read, so the start is learnt again (from the name alone; the library was asked
     // at open and its answer does not depend on the folder).
     if (m_nState != STATE_CLOSED && stFolder == m_stClockFolder &&
-        m_RecordingClock.GetSource() != ClockSource::None) {
+        m_RecordingClock.GetSource() != ClockSource::None &&
+        m_RecordingClock.GetSource() != ClockSource::Manual) {
         RecordingStart start = m_RecordingClock.GetStart();
         if (start.source == ClockSource::FileName)
             start = FindRecordingStart(nullptr, m_stClockFileName, clock.zone);
@@ -90,6 +124,7 @@ void CVimbraDlg::PlaceClockTip() {
 // The status strip is the window's own client area: its tooltip sees the mouse only as
 // the window passes it on.
 void CVimbraDlg::OnMouseMove(UINT nFlags, CPoint point) {
+    TrackPicturePointer(point);
     RelayToClockTip(WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y));
     CDialog::OnMouseMove(nFlags, point);
 }

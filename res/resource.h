@@ -10,11 +10,23 @@
 #define IDD_PLAYLIST 131
 #define IDB_SPLITTER 132 // one grey pixel, shown by the splitter bar's control
 #define IDR_PLAYLIST_MENU 133
+#define IDD_ADJUST 140 // "Настройка изображения", modeless
 
 // Controls of the main window.
 #define IDC_SLIDER 1008
 #define IDC_VIDEO 1009
 #define IDC_SPLITTER 1012
+
+// Controls of the adjustments dialog: a trackbar and its value's text for each adjustment.
+#define IDC_ADJUST_BRIGHTNESS 1040
+#define IDC_ADJUST_CONTRAST 1041
+#define IDC_ADJUST_SATURATION 1042
+#define IDC_ADJUST_GAMMA 1043
+#define IDC_ADJUST_BRIGHTNESS_VALUE 1044
+#define IDC_ADJUST_CONTRAST_VALUE 1045
+#define IDC_ADJUST_SATURATION_VALUE 1046
+#define IDC_ADJUST_GAMMA_VALUE 1047
+#define IDC_ADJUST_RESET 1048
 
 // Controls of the playlist pane.
 #define IDC_PLAYLIST 1013
@@ -37,6 +49,19 @@
 #define ID_FILE_EXIT 32777
 #define ID_VIEW_PLAYLIST 32785
 #define ID_VIEW_3X4 32795
+// The "Изображение" popup.
+#define ID_IMAGE_ZOOM_IN 32840
+#define ID_IMAGE_ZOOM_OUT 32841
+#define ID_IMAGE_ZOOM_WHOLE 32842
+#define ID_IMAGE_ZOOM_EXACT 32843
+#define ID_IMAGE_ZOOM_SMOOTH 32844
+#define ID_IMAGE_ADJUST 32845
+#define ID_IMAGE_DEINTERLACE 32846
+#define ID_IMAGE_NEXT_FRAME 32847
+#define ID_IMAGE_PREV_FRAME 32848
+// The recording's popup.
+#define ID_RECORDING_GOTO 32850
+#define ID_RECORDING_INFO 32851
 
 // The playlist pane's context menu.
 #define ID_PLAYLIST_ADD_FILES 32787
@@ -83,3 +108,61 @@
 #define IDS_CLOCK_TIP_SLOW 251
 #define IDS_CLOCK_TIP_RECORDER_START 252
 #define IDS_CLOCK_TIP_CORRECTED_START 253
+#define IDS_SCALE_PERCENT 260 // the scale label: the zoom as "%d %", then the marks of a view
+#define IDS_MARK_ADJUSTED 261 // that is not the recording's own
+#define IDS_MARK_DEINTERLACED 262
+#define IDS_READOUT 263      // the readout tooltip, with the pixel's x, y, R, G, B for the %d
+#define IDS_GOTO_CAPTION 300 // going to a time: the dialog's title, the boxes' caption
+#define IDS_GOTO_HINT 301    // the dialog's line of hint under the field
+#define IDS_GOTO_UNREADABLE 302
+#define IDS_GOTO_NOWHERE 303 // before the time asked for, then the nearest recorded times
+#define IDS_GOTO_NOWHERE_END 304
+#define IDS_GOTO_BEFORE 305
+#define IDS_GOTO_AFTER 306
+#define IDS_GOTO_NONE_BEFORE 307
+#define IDS_GOTO_NONE_AFTER 308
+#define IDS_GOTO_RECORDING_END 309 // between a time and the recording it ends or starts
+#define IDS_GOTO_RECORDING_START 310
+#define IDS_GOTO_PAST_END 311 // before the position, then IDS_GOTO_LENGTH and the length
+#define IDS_GOTO_LENGTH 312
+#define IDS_GOTO_NEEDS_OPEN 313
+#define IDS_INFO_CAPTION 320
+#define IDS_INFO_PATH 321
+#define IDS_INFO_SIZE 322
+#define IDS_INFO_BYTES 323
+#define IDS_INFO_CONTAINER 324
+#define IDS_INFO_VIDEO 325
+#define IDS_INFO_FPS 326
+#define IDS_INFO_INTERLACED 327
+#define IDS_INFO_YES 328
+#define IDS_INFO_NO 329
+#define IDS_INFO_SOUND 330
+#define IDS_INFO_HZ 331
+#define IDS_INFO_LENGTH 332
+#define IDS_INFO_PICTURES 333
+#define IDS_INFO_UNKNOWN 334
+#define IDS_INFO_START 335
+#define IDS_INFO_END 336
+#define IDS_INFO_NO_CLOCK 337
+#define IDS_INFO_BY_RECORDER 338
+#define IDS_INFO_ERROR 339
+#define IDS_INFO_ZONE 340
+#define IDS_INFO_HASH 341
+#define IDS_INFO_WAITING 342
+#define IDS_INFO_RUNNING 343
+#define IDS_INFO_CANCELLED 344
+#define IDS_INFO_FAILED 345
+#define IDS_INFO_TIMING 346
+#define IDS_INFO_NOT_OFFERED 347
+#define IDS_INFO_CLEAN 348
+#define IDS_INFO_EVENTS 349
+#define IDS_INFO_CHECKED 350
+#define IDS_INFO_PERIOD 351
+#define IDS_INFO_MS 352
+#define IDS_INFO_LONGEST 353
+#define IDS_INFO_AT 354
+#define IDS_INFO_GAP 355
+#define IDS_INFO_REPEAT 356
+#define IDS_INFO_BACKWARD 357
+#define IDS_INFO_PICTURE 358
+#define IDS_INFO_MORE 359

@@ -133,6 +133,15 @@
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
+// WM_MOUSEWHEEL: wParam's low word the MK_ keys, its high word the turn in WHEEL_DELTA steps a
+// notch (finer wheels and touchpads send parts of one; positive away from the user); lParam the
+// pointer's screen position. It goes to the window under the pointer (as current desktops do;
+// Windows gave it to the focus window), passing over windows transparent to hits; a child's
+// DefWindowProcA passes it to its parent.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
+#define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
+
 // Hit-test codes (WM_NCHITTEST, WM_SETCURSOR)
 #define HTERROR (-2)
 #define HTTRANSPARENT (-1)
@@ -152,7 +161,11 @@
 #define HTBORDER 18
 #define HTCLOSE 20
 
-// Virtual keys
+// Virtual keys. WM_KEYDOWN and WM_KEYUP carry the key's place on the keyboard, not what it
+// types: the letters, digits and punctuation get the virtual key of the key at that place on a
+// US layout whatever layout is active (the key that types "б" on a Russian one is
+// VK_OEM_COMMA), as Windows gives them for its US layout; lParam's bits 16-23 hold the window
+// system's key code. WM_CHAR has the typed character.
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
 #define VK_MBUTTON 0x04
@@ -187,6 +200,36 @@
 #define VK_F10 0x79
 #define VK_F11 0x7A
 #define VK_F12 0x7B
+// The keypad's keys with Num Lock on, its operators whatever its state
+#define VK_NUMPAD0 0x60
+#define VK_NUMPAD1 0x61
+#define VK_NUMPAD2 0x62
+#define VK_NUMPAD3 0x63
+#define VK_NUMPAD4 0x64
+#define VK_NUMPAD5 0x65
+#define VK_NUMPAD6 0x66
+#define VK_NUMPAD7 0x67
+#define VK_NUMPAD8 0x68
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+// The punctuation keys, named by what they type on a US layout: `;` `=` `,` `-` `.` `/` `` ` ``
+// `[` `\` `]` `'` and the key between the left Shift and Z of European keyboards
+#define VK_OEM_1 0xBA
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF
+#define VK_OEM_3 0xC0
+#define VK_OEM_4 0xDB
+#define VK_OEM_5 0xDC
+#define VK_OEM_6 0xDD
+#define VK_OEM_7 0xDE
+#define VK_OEM_102 0xE2
 
 // WM_GETDLGCODE results
 #define DLGC_WANTARROWS 0x0001
@@ -539,9 +582,8 @@ typedef struct tagNMHDR {
 // ---- Functions ------------------------------------------------------------------------------
 // Threads: unlike Windows, where a window belongs to the thread that made it, every window
 // lives on the UI thread, and so does whatever is declared here unless its group says
-// otherwise. Most calls that change a window fail off the UI thread (NULL, 0 or FALSE); those
-// that only read it (GetParent, IsWindowVisible, ...) are not refused there but read unguarded
-// state, and so are the few changes the groups below name.
+// otherwise. Calls that change or read a window fail off the UI thread (NULL, 0 or FALSE, as
+// for a stale handle), the reads too: the window tree is the UI thread's alone, unguarded.
 
 // The class table has its own lock: any thread, once the UI thread has started the layer.
 VP_API ATOM RegisterClassA(const WNDCLASSA* lpWndClass);
@@ -566,7 +608,8 @@ VP_API HWND GetWindow(HWND hWnd, UINT uCmd);
 VP_API BOOL IsChild(HWND hWndParent, HWND hWnd);
 VP_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 VP_API int GetDlgCtrlID(HWND hWnd);
-// Any thread: they send WM_SETTEXT/WM_GETTEXT, which SendMessageA carries to the UI thread.
+// Any thread: they send WM_SETTEXT/WM_GETTEXT, which SendMessageA carries to the UI thread
+// (the ...DlgItem... pair runs there whole, finding the item too).
 VP_API BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
 VP_API int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 VP_API int GetWindowTextLengthA(HWND hWnd);
@@ -580,11 +623,14 @@ VP_API BOOL IsWindowEnabled(HWND hWnd);
 VP_API BOOL IsIconic(HWND hWnd);
 VP_API HWND SetFocus(HWND hWnd);
 VP_API HWND GetFocus(void);
+// UI thread: negative while the key is held, as the input last taken gives it. Only the
+// modifiers (VK_SHIFT, VK_CONTROL, VK_MENU and their left and right keys) are known; any
+// other key reads 0, and no key reads as toggled.
+VP_API SHORT GetKeyState(int nVirtKey);
 VP_API HWND SetCapture(HWND hWnd);
-// Not refused off the UI thread.
 VP_API BOOL ReleaseCapture(void);
 VP_API HWND GetCapture(void);
-// Any thread; off the UI thread the position is not held to ClipCursor's rectangle.
+// Any thread: from another it is carried out on the UI thread. Held to ClipCursor's rectangle.
 VP_API BOOL GetCursorPos(LPPOINT lpPoint);
 // UI thread only (it fails off it). The confinement is the layer's own: the pointer is held
 // back to the rectangle as it moves over the program's windows, not by the window system.
@@ -612,6 +658,10 @@ VP_API LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 VP_API BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 VP_API BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                          UINT wRemoveMsg);
+// WM_CHAR (WM_SYSCHAR) for a key-down that types a character, put first in the queue: the
+// character the active layout typed, as a Unicode code point (a Unicode window's WM_CHAR, not
+// an ANSI code page's byte). A key-down that did not come from the keyboard gets the character
+// of its virtual key on a US layout (letters, digits, Space, Enter, Escape, Backspace, Tab).
 VP_API BOOL TranslateMessage(const MSG* lpMsg);
 VP_API LRESULT DispatchMessageA(const MSG* lpMsg);
 // Any thread: it sets the UI thread's quit flag and wakes its loop.
@@ -635,7 +685,9 @@ VP_API BOOL EndDialog(HWND hDlg, INT_PTR nResult);
 // answer.
 VP_API int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
-// Menus: UI thread only, not refused off it but for SetMenu and DrawMenuBar. A change to the
+// Menus: a menu may be made and read on any thread (LoadMenuA, CreateMenu, CreatePopupMenu,
+// GetSubMenu, GetMenuStringA, IsMenu); the rest is the UI thread's and fails off it (GetMenu,
+// SetMenu, DrawMenuBar, DestroyMenu; EnableMenuItem and CheckMenuItem give -1). A change to the
 // menu of a window's bar shows on the bar at once (DrawMenuBar is kept for callers but not
 // needed).
 VP_API HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);

@@ -1,5 +1,7 @@
 #include "widgets.h"
 
+#include "keys.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -245,12 +247,20 @@ void VpWidget::deliverMouse(QMouseEvent* e) {
     postToQueue(m);
 }
 
+// The wheel turns what is under the pointer, as current desktops do (not the focus window, as
+// Windows did before), found as a mouse message's window is; a child that does not take it
+// passes it up (DefWindowProc).
 void VpWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
-    HWND target = GetFocus() ? GetFocus() : m_hwnd;
-    if (!IsWindow(target))
+    g_modifiers = e->modifiers();
+    if (!IsWindow(m_hwnd) || e->angleDelta().y() == 0)
         return;
-    QPoint g = e->globalPosition().toPoint();
+    QPointF gf = e->globalPosition();
+    QPoint g((int)std::floor(gf.x()), (int)std::floor(gf.y()));
+    LRESULT hit = HTNOWHERE;
+    HWND target = mouseTarget(m_hwnd, POINT{g.x(), g.y()}, hit);
+    if (!target || !IsWindowEnabled(topLevelOf(target))) // a modal window of its own is up
+        return;
     MSG m{};
     m.hwnd = target;
     m.message = WM_MOUSEWHEEL;
@@ -298,7 +308,7 @@ static void routeKey(HWND from, QKeyEvent* e, bool down) {
         target = top;
     if (!IsWindow(target))
         return;
-    UINT vk = vkFromQtKey(e->key());
+    UINT vk = vkFromKeyEvent(*e);
     if (!vk)
         return;
     bool alt = e->modifiers() & Qt::AltModifier;
@@ -306,8 +316,17 @@ static void routeKey(HWND from, QKeyEvent* e, bool down) {
     m.hwnd = target;
     m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     m.wParam = vk;
-    m.lParam =
-        1 | (alt ? (1 << 29) : 0) | (down ? 0 : (3u << 30)) | (e->isAutoRepeat() ? (1u << 30) : 0);
+    unsigned code = e->nativeScanCode() & 0xFF;
+    m.lParam = 1 | (code << 16) | (alt ? (1 << 29) : 0) | (down ? 0 : (3u << 30)) |
+               (e->isAutoRepeat() ? (1u << 30) : 0);
+    m.time = tickCount();
+    if (down) {
+        // What the layout typed, for TranslateMessage: the first code point of the text.
+        QString text = e->text();
+        char32_t ch = text.isEmpty() ? 0 : text.toUcs4().value(0);
+        if (ch && ch != 0x7F)
+            rememberTyped(vk, m.time, ch);
+    }
     postToQueue(m);
 }
 
@@ -490,6 +509,51 @@ void VpFrame::keyReleaseEvent(QKeyEvent* e) {
     routeKey(m_hwnd, e, false);
 }
 
+namespace {
+// Native key codes that are X11's and Wayland's (the Linux input code plus 8); other platforms
+// number keys otherwise. Offscreen has none of its own, only those a test gives.
+bool keycodesByPlace() {
+    static const bool yes = [] {
+        QString p = QGuiApplication::platformName();
+        return p == QLatin1String("xcb") || p.startsWith(QLatin1String("wayland")) ||
+               p == QLatin1String("offscreen");
+    }();
+    return yes;
+}
+
+// The keypad's keys as Num Lock makes them: digits and the decimal key while it is on, the
+// movement keys (left to vkFromQtKey) while it is off; the operators either way.
+UINT vkFromKeypadKey(int key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return (UINT)(VK_NUMPAD0 + (key - Qt::Key_0));
+    switch (key) {
+    case Qt::Key_Plus:
+        return VK_ADD;
+    case Qt::Key_Minus:
+        return VK_SUBTRACT;
+    case Qt::Key_Asterisk:
+        return VK_MULTIPLY;
+    case Qt::Key_Slash:
+        return VK_DIVIDE;
+    case Qt::Key_Period:
+    case Qt::Key_Comma: // the decimal key of layouts that write a decimal comma
+        return VK_DECIMAL;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+UINT vkFromKeyEvent(const QKeyEvent& e) {
+    if (e.modifiers() & Qt::KeypadModifier)
+        if (UINT vk = vkFromKeypadKey(e.key()))
+            return vk;
+    if (e.nativeScanCode() && keycodesByPlace())
+        if (UINT vk = vkFromKeycode(e.nativeScanCode()))
+            return vk;
+    return vkFromQtKey(e.key());
+}
+
 UINT vkFromQtKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return (UINT)('A' + (key - Qt::Key_A));
@@ -538,6 +602,41 @@ UINT vkFromQtKey(int key) {
         return VK_MENU;
     case Qt::Key_Pause:
         return VK_PAUSE;
+    // Without a key code (a key made up by a test) the symbol is all there is: the keys that
+    // type these on a US layout, shifted or not.
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return VK_OEM_COMMA;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return VK_OEM_PERIOD;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return VK_OEM_PLUS;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return VK_OEM_MINUS;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return VK_OEM_4;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return VK_OEM_6;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return VK_OEM_1;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return VK_OEM_3;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return VK_OEM_5;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return VK_OEM_7;
     default:
         return 0;
     }
@@ -587,6 +686,28 @@ int qtKeyFromVk(UINT vk) {
         return Qt::Key_Control;
     case VK_MENU:
         return Qt::Key_Alt;
+    case VK_OEM_COMMA:
+        return Qt::Key_Comma;
+    case VK_OEM_PERIOD:
+        return Qt::Key_Period;
+    case VK_OEM_PLUS:
+        return Qt::Key_Equal;
+    case VK_OEM_MINUS:
+        return Qt::Key_Minus;
+    case VK_OEM_4:
+        return Qt::Key_BracketLeft;
+    case VK_OEM_6:
+        return Qt::Key_BracketRight;
+    case VK_OEM_1:
+        return Qt::Key_Semicolon;
+    case VK_OEM_2:
+        return Qt::Key_Slash;
+    case VK_OEM_3:
+        return Qt::Key_QuoteLeft;
+    case VK_OEM_5:
+        return Qt::Key_Backslash;
+    case VK_OEM_7:
+        return Qt::Key_Apostrophe;
     default:
         return 0;
     }
@@ -642,38 +763,4 @@ SHORT vp::toolkit::keyState(int vk) {
         return 0;
     }
     return (g_modifiers & m) ? (SHORT)0x8000 : 0;
-}
-
-// ---- the names of a drop ----
-using namespace vp;
-
-VP_API UINT DragQueryFileA(HDROP h, UINT i, LPSTR buf, UINT cch) {
-    auto d = handles().get<Drop>(h, Kind::Drop);
-    if (!d)
-        return 0;
-    if (i == 0xFFFFFFFFu)
-        return (UINT)d->files.size();
-    if (i >= d->files.size())
-        return 0;
-    const std::string& f = d->files[i];
-    if (!buf || cch == 0)
-        return (UINT)f.size();
-    UINT n = std::min<UINT>((UINT)f.size(), cch - 1);
-    memcpy(buf, f.data(), n);
-    buf[n] = '\0';
-    return n;
-}
-void vp::dragFinish(HDROP h) {
-    handles().remove(h);
-}
-VP_API void DragAcceptFiles(HWND h, BOOL accept) {
-    auto w = uiWindow(h);
-    if (!w)
-        return;
-    if (accept)
-        w->exStyle |= WS_EX_ACCEPTFILES;
-    else
-        w->exStyle &= ~WS_EX_ACCEPTFILES;
-    if (w->widget)
-        w->widget->setAcceptDrops(accept);
 }

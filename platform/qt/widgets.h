@@ -92,6 +92,10 @@ private:
     bool m_applyingState = false;
 };
 
+// The virtual key of a key event: the keypad's by what Num Lock makes of it, the typing keys by
+// their place (the native key code), the rest by Qt's key.
+UINT vkFromKeyEvent(const QKeyEvent& e);
+
 // Shows a Qt dialog (message box, file dialog) modally and runs our own loop until it is done,
 // so that every message keeps one dispatch point. owner (a top-level window or null) is
 // disabled meanwhile. A WM_QUIT met in the loop is posted again and rejects the dialog.

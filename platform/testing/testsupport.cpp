@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -97,6 +98,25 @@ VP_API BOOL VpMouseDoubleClick(HWND h, int x, int y, UINT button) {
            VpMouseUp(h, x, y, button);
 }
 
+// Through the top-level window's QWindow, as the window system delivers a wheel: Qt gives it to
+// the widget under the pointer.
+VP_API BOOL VpMouseWheel(HWND h, int x, int y, int delta, UINT modifiers) {
+    if (!uiWindow(h))
+        return FALSE;
+    auto tw = wnd(topLevelOf(h));
+    QWindow* window = tw && tw->frame ? tw->frame->windowHandle() : nullptr;
+    if (!window)
+        return FALSE;
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    const QPointF global(p.x, p.y);
+    const QPointF local = global - QPointF(window->mapToGlobal(QPoint(0, 0)));
+    QWheelEvent e(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, qtModifiers(modifiers),
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &e);
+    return TRUE;
+}
+
 // Through the top-level window's QWindow, as the window system delivers it: there the
 // position may lie between logical pixels.
 VP_API BOOL VpMouseClickAtDevicePixel(HWND h, int x, int y, UINT button) {
@@ -144,13 +164,44 @@ QWindow* keyWindow(HWND h) {
     return tw->frame->windowHandle();
 }
 
+// What the key types on a US layout, unshifted.
 QString vkText(UINT vk) {
-    return (vk >= 'A' && vk <= 'Z')   ? QString(QChar((char)(vk - 'A' + 'a')))
-           : (vk >= '0' && vk <= '9') ? QString(QChar((char)vk))
-           : vk == VK_RETURN          ? QString("\r")
-           : vk == VK_ESCAPE          ? QString(QChar(0x1b))
-           : vk == VK_SPACE           ? QString(" ")
-                                      : QString();
+    static const std::pair<UINT, char> punctuation[] = {
+        {VK_OEM_COMMA, ','}, {VK_OEM_PERIOD, '.'}, {VK_OEM_PLUS, '='}, {VK_OEM_MINUS, '-'},
+        {VK_OEM_4, '['},     {VK_OEM_6, ']'},      {VK_OEM_1, ';'},    {VK_OEM_2, '/'},
+        {VK_OEM_3, '`'},     {VK_OEM_5, '\\'},     {VK_OEM_7, '\''},   {VK_ADD, '+'},
+        {VK_SUBTRACT, '-'},  {VK_MULTIPLY, '*'},   {VK_DIVIDE, '/'},   {VK_DECIMAL, '.'},
+    };
+    for (auto [v, c] : punctuation)
+        if (v == vk)
+            return QString(QChar(c));
+    return (vk >= 'A' && vk <= 'Z')                 ? QString(QChar((char)(vk - 'A' + 'a')))
+           : (vk >= '0' && vk <= '9')               ? QString(QChar((char)vk))
+           : (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) ? QString(QChar((char)('0' + vk - VK_NUMPAD0)))
+           : vk == VK_RETURN                        ? QString("\r")
+           : vk == VK_ESCAPE                        ? QString(QChar(0x1b))
+           : vk == VK_SPACE                         ? QString(" ")
+                                                    : QString();
+}
+
+// The keypad's keys are Qt's keys with the keypad modifier.
+int keypadKey(UINT vk) {
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return Qt::Key_0 + (int)(vk - VK_NUMPAD0);
+    switch (vk) {
+    case VK_ADD:
+        return Qt::Key_Plus;
+    case VK_SUBTRACT:
+        return Qt::Key_Minus;
+    case VK_MULTIPLY:
+        return Qt::Key_Asterisk;
+    case VK_DIVIDE:
+        return Qt::Key_Slash;
+    case VK_DECIMAL:
+        return Qt::Key_Period;
+    default:
+        return 0;
+    }
 }
 
 // The window is looked up again for the release: the press may have opened or closed a popup,
@@ -171,6 +222,10 @@ VP_API BOOL VpKeyPress(HWND h, UINT vk) {
 VP_API BOOL VpKeyPressEx(HWND h, UINT vk, UINT modifiers) {
     int key = qtKeyFromVk(vk);
     Qt::KeyboardModifiers m = qtModifiers(modifiers);
+    if (int k = keypadKey(vk)) {
+        key = k;
+        m |= Qt::KeypadModifier;
+    }
     QString text = modifiers & (VP_MOD_CTRL | VP_MOD_ALT) ? QString() : vkText(vk);
     return sendKey(h, QEvent::KeyPress, key, m, text) &&
            sendKey(h, QEvent::KeyRelease, key, m, text);
@@ -203,6 +258,21 @@ VP_API BOOL VpKeyPressChar(HWND h, LPCSTR utf8, UINT mods) {
     Qt::KeyboardModifiers m = qtModifiers(mods);
     return sendKey(h, QEvent::KeyPress, key, m, text) &&
            sendKey(h, QEvent::KeyRelease, key, m, text);
+}
+
+VP_API BOOL VpKeyPressKeycode(HWND h, UINT keycode, LPCSTR utf8, UINT mods) {
+    QWindow* target = keyWindow(h);
+    QString text = QString::fromUtf8(utf8 ? utf8 : "");
+    if (!target || keycode == 0 || keycode > 255)
+        return FALSE;
+    // The key symbol a layout gives it: its character's capital, as Qt names keys.
+    int key = text.isEmpty() ? Qt::Key_unknown : (int)text.at(0).toUpper().unicode();
+    Qt::KeyboardModifiers m = qtModifiers(mods);
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, key, m, keycode, 0, 0, text);
+        QCoreApplication::sendEvent(target, &e);
+    }
+    return TRUE;
 }
 
 VP_API BOOL VpKeyPressToModal(UINT vk) {

@@ -29,6 +29,9 @@ VP_API BOOL VpMouseDown(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseUp(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseClick(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseDoubleClick(HWND hWnd, int x, int y, UINT button);
+// The wheel turned by delta (WHEEL_DELTA a notch) with the pointer at a client point of hWnd,
+// given to its top-level window as the window system gives it, with modifier keys (VP_MOD_) held.
+VP_API BOOL VpMouseWheel(HWND hWnd, int x, int y, int delta, UINT modifiers);
 // Keys go the way a real key goes, as the window system gives it to Qt (shortcuts first): to
 // the popup menu open now, else to hWnd's top-level window and there to the widget with the
 // keyboard focus (the menu bar while the bar is selected).
@@ -54,6 +57,11 @@ VP_API BOOL VpKeyUp(HWND hWnd, UINT vk, UINT mods);
 // character (one letter, UTF-8; under a Russian layout the key A gives "ф") and the key symbol
 // of that letter, with the modifiers held.
 VP_API BOOL VpKeyPressChar(HWND hWnd, LPCSTR utf8Char, UINT mods);
+// The key at a place on the keyboard (its X11 key code: the Linux input code plus 8, 59 for the
+// key right of M) pressed and released as a layout delivers it, with the character it types
+// there (UTF-8, may be empty), with the modifiers held. It goes to the focus widget of the
+// window the keyboard is in, as a real key does once past the shortcuts.
+VP_API BOOL VpKeyPressKeycode(HWND hWnd, UINT keycode, LPCSTR utf8Text, UINT mods);
 // A key press to the modal box or dialog the layer shows with Qt (a message box).
 VP_API BOOL VpKeyPressToModal(UINT vk);
 // Chooses the item with this command in the popup menu shown now (TrackPopupMenu); 0 closes it

@@ -2,6 +2,9 @@
 
 #include "Audio.h"
 #include "DecoderBlocks.h"
+#include "Picture.h"
+#include "ViewGeometry.h"
+#include "ZoomPainter.h"
 
 #include <algorithm>
 #include <future>
@@ -52,6 +55,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         return nullptr;
     }
     try {
+        const int64_t setUpAt = Clock::wallUs();
         auto impl = std::make_unique<Impl>(options);
         Shared& sh = impl->shared;
         sh.source = std::move(source);
@@ -117,6 +121,8 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
             }
         }
 
+        trace("first picture: decoders and sound opened in %.1f ms",
+              (Clock::wallUs() - setUpAt) / 1e3);
         sh.packets = std::make_unique<PacketQueues>(sh.hasAudio);
         impl->present.emplace(sh, std::move(sink));
         std::future<int> opened = impl->present->opened();
@@ -237,8 +243,66 @@ void Engine::setCrop(const Crop& crop) {
     {
         std::lock_guard lock(m_impl->shared.view.mutex);
         m_impl->shared.view.crop = crop;
+        m_impl->shared.view.zoom = {};
     }
     redraw();
+}
+void Engine::setZoom(const ZoomView& zoom) {
+    {
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        m_impl->shared.view.crop = {};
+        m_impl->shared.view.zoom = zoom;
+    }
+    redraw();
+}
+void Engine::setDeinterlace(bool on) {
+    {
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        if (m_impl->shared.view.deinterlace == on)
+            return;
+        m_impl->shared.view.deinterlace = on;
+    }
+    redraw();
+}
+bool Engine::readPixel(int x, int y, PixelReading& out) const {
+    View& v = m_impl->shared.view;
+    FramePtr frame, rgb;
+    uint64_t id = 0;
+    ViewGeometry g;
+    int dw = 0, dh = 0;
+    {
+        std::lock_guard lock(v.mutex);
+        if (!v.shown || v.drawnWidth <= 0 || v.drawnHeight <= 0)
+            return false;
+        frame = cloneFrame(v.shown.get());
+        id = v.shownId;
+        if (v.readout && v.readoutId == id)
+            rgb = cloneFrame(v.readout.get());
+        dw = v.drawnWidth;
+        dh = v.drawnHeight;
+        g = viewGeometry(v.zoom, v.crop, frame->width, frame->height, dw, dh, v.drawnRatio);
+    }
+    int px = 0, py = 0;
+    if (!frame || !recordingPixelAt(g, frame->width, frame->height, dw, dh, x, y, px, py))
+        return false;
+    if (!rgb) {
+        // Converted outside the lock: the presentation thread never waits for a readout.
+        rgb = captureRgb(frame.get());
+        if (!rgb)
+            return false;
+        std::lock_guard lock(v.mutex);
+        if (v.shownId == id) {
+            v.readout = cloneFrame(rgb.get());
+            v.readoutId = id;
+        }
+    }
+    const uint8_t* p = rgb->data[0] + ptrdiff_t(py) * rgb->linesize[0] + ptrdiff_t(px) * 3;
+    out.x = px;
+    out.y = py;
+    out.blue = p[0];
+    out.green = p[1];
+    out.red = p[2];
+    return true;
 }
 bool Engine::capture(const std::string& path) const {
     FramePtr f;
@@ -247,6 +311,55 @@ bool Engine::capture(const std::string& path) const {
         f = cloneFrame(m_impl->shared.view.shown.get());
     }
     return writeBmp(f.get(), path);
+}
+bool Engine::exportPicture(const std::string& path, bool view, Exported& out) const {
+    FramePtr f;
+    int64_t pts = 0;
+    VideoAdjust adjust;
+    Crop crop;
+    ZoomView zoom;
+    int w = 0, h = 0, ratio = 1;
+    {
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        f = cloneFrame(m_impl->shared.view.shown.get());
+        pts = m_impl->shared.view.shownPtsUs;
+        adjust = m_impl->shared.view.adjust;
+        crop = m_impl->shared.view.crop;
+        w = m_impl->shared.view.drawnWidth;
+        h = m_impl->shared.view.drawnHeight;
+        ratio = std::max(1, m_impl->shared.view.drawnRatio);
+        zoom = m_impl->shared.view.zoom;
+    }
+    if (!f)
+        return false;
+    const int64_t fromFirst = std::max<int64_t>(0, subTime(pts, m_impl->shared.originUs));
+    const int64_t period = m_impl->shared.framePeriod;
+    out.timeMs = fromFirst / 1000;
+    out.picture = period > 0 ? (fromFirst + period / 2) / period : 0;
+    if (!view) {
+        out.width = f->width;
+        out.height = f->height;
+        return writePng(f.get(), path);
+    }
+    // Not drawn yet (drawing off, no window size): the view is the picture at its own size.
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxDrawPixels) {
+        w = crop.empty() ? f->width : crop.right - crop.left;
+        h = crop.empty() ? f->height : crop.bottom - crop.top;
+    }
+    // As the presentation thread draws it (PresentThread.cpp), with painters of its own.
+    Scaler scaler;
+    std::vector<uint8_t> pixels;
+    if (zoom.active()) {
+        ZoomPainter painter;
+        const ViewGeometry g = viewGeometry(zoom, crop, f->width, f->height, w, h, ratio);
+        if (!painter.draw(f.get(), g, adjust, scaler, w, h, pixels))
+            return false;
+    } else if (!scaler.scale(f.get(), crop, adjust, w, h, pixels)) {
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    return writePngBgra(pixels.data(), w, h, path);
 }
 PlayState Engine::state() const {
     return PlayState(m_impl->shared.state.load());

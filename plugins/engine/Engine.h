@@ -53,6 +53,8 @@ public:
     virtual ~FrameSink() = default;
     // The size to draw at now (the window's current client area); false to draw nothing.
     virtual bool targetSize(int& width, int& height) = 0;
+    // Device pixels per window (client coordinate) pixel, as targetSize last found it.
+    virtual int pixelRatio() { return 1; }
     // A top-down 32-bit BGRA picture of exactly that size; stride is width * 4.
     virtual void draw(const uint8_t* pixels, int width, int height) = 0;
     // The last picture of the recording has been shown during playback.
@@ -86,12 +88,16 @@ struct EngineOptions {
     int videoThreads = 0;
     // Open an audio device for recordings with sound.
     bool audio = true;
-    // Memory for decoded pictures kept around the shown one (step back, short seeks).
-    size_t cacheBytes = size_t(160) << 20;
+    // Memory for decoded pictures kept around the shown one (step back, short seeks): at
+    // 1080p some 40 pictures, more than the second that "Кадр назад" goes back. The
+    // history is most of the program's memory (docs/engine.md).
+    size_t cacheBytes = size_t(128) << 20;
     // ... and at most this much time of them behind it (two GOPs when those are longer):
-    // stepping back past that decodes one GOP again, and every picture held is memory
-    // touched the first time at the cost of page faults on the decoder's threads.
-    int64_t historyUs = 2'000'000;
+    // the one-second step back and five single steps from there without decoding. Stepping
+    // back past that decodes one GOP again (while paused the history is prepared again in
+    // the background), and every picture held is memory touched the first time at the cost
+    // of page faults on the decoder's threads.
+    int64_t historyUs = 1'200'000;
     // How long a command waits for the decoder's next picture before it gives up on a
     // stalled or damaged stream: a step forward, the open's first picture, and each picture
     // of a seek (which decodes on for as long as pictures keep coming). The calls wait
@@ -133,6 +139,26 @@ struct VideoAdjust {
 struct Crop {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return right <= left || bottom <= top; }
+    bool operator==(const Crop&) const = default;
+};
+
+// The zoomed view: the crop follows from the scale, the centre and the window's size at each
+// draw (ViewGeometry.h). Exact shows each recording pixel as a uniform block of whole size,
+// smooth interpolates.
+enum class ZoomMode { Exact, Smooth };
+struct ZoomView {
+    ZoomMode mode = ZoomMode::Exact;
+    double scale = 0;                // window pixels per recording pixel; 0 not zoomed
+    double centreX = 0, centreY = 0; // the recording point at the window's centre
+    bool active() const { return scale > 0; }
+    bool operator==(const ZoomView&) const = default;
+};
+
+// What the window shows at a point: the recording pixel and its colour by the capture's
+// conversion, of the picture as decoded.
+struct PixelReading {
+    int x = 0, y = 0;
+    uint8_t red = 0, green = 0, blue = 0;
 };
 
 class Engine {
@@ -182,10 +208,28 @@ public:
     void setDrawing(bool on);
     void setAdjust(const VideoAdjust& adjust);
     VideoAdjust adjust() const;
+    // The specified crop, stretched to the window; it ends the zoomed view, and the zoomed
+    // view ends it.
     void setCrop(const Crop& crop);
+    void setZoom(const ZoomView& zoom);
+    // Interlaced pictures shown deinterlaced (the default) or as recorded.
+    void setDeinterlace(bool on);
+    // The recording pixel the window shows at (x, y), client coordinates, mapped through the
+    // view last drawn; false where it shows none (outside the window, nothing drawn yet).
+    bool readPixel(int x, int y, PixelReading& out) const;
     // Writes the shown picture as a 24-bit BMP at the recording's own size; done when it
     // returns. False when nothing is shown or the file cannot be written.
     bool capture(const std::string& path) const;
+    // Writes the shown picture as a PNG: the recording's own picture at its own size (by the
+    // capture's conversion), or with view the picture as the window last showed it (crop,
+    // adjustments, size). False when nothing is shown or the file cannot be written (then it
+    // is removed). ptsUs: the picture's time on the source's scale; width, height: the PNG's.
+    struct Exported {
+        int width = 0, height = 0;
+        int64_t timeMs = 0;  // from the first picture
+        int64_t picture = 0; // its number from the first picture by the frame period
+    };
+    bool exportPicture(const std::string& path, bool view, Exported& out) const;
     PlayState state() const;
     // Size of the picture shown (the recording's pictures).
     int width() const;

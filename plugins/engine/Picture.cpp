@@ -48,6 +48,8 @@ __attribute__((target("avx2"))) int tableRowAvx2(const uint8_t* __restrict table
 }
 #endif
 
+} // namespace
+
 void applyTable(const uint8_t* __restrict table, const uint8_t* __restrict src, int srcStride,
                 uint8_t* __restrict dst, int dstStride, int w, int h) {
 #if defined(__x86_64__)
@@ -79,6 +81,8 @@ void applyTable(const uint8_t* __restrict table, const uint8_t* __restrict src, 
             d[x] = table[s[x]];
     }
 }
+
+namespace {
 
 FramePtr cropped(const AVFrame* src, const Crop& crop) {
     FramePtr f = cloneFrame(src);
@@ -195,7 +199,7 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
         return libyuv::NV12ToARGBMatrix(cy, cys, cu, cus, dst, width * 4, colours, width, rows);
     };
     out.resize(size_t(width) * size_t(height) * 4);
-    if (!m_lumaOn && !m_chromaOn)
+    if (!m_tables.lumaOn && !m_tables.chromaOn)
         return convert(y, ys, u, us, v, vs, out.data(), height) == 0;
     // The adjustments on the planes at the window's size, never on the decoder's own frame
     // (the cache and the capture share it): a band of rows at a time into a small buffer
@@ -213,18 +217,18 @@ bool Scaler::scaleYuv(const AVFrame* in, int width, int height, std::vector<uint
         const uint8_t* pu = u + ptrdiff_t(cRow) * us;
         const uint8_t* pv = v + ptrdiff_t(cRow) * vs;
         int pys = ys, pus = us, pvs = vs;
-        if (m_lumaOn) {
-            applyTable(m_luma, py, ys, by, width, width, rows);
+        if (m_tables.lumaOn) {
+            applyTable(m_tables.luma, py, ys, by, width, width, rows);
             py = by;
             pys = width;
         }
-        if (m_chromaOn) {
+        if (m_tables.chromaOn) {
             int cRows = chromaHeight(rows);
-            applyTable(m_chroma, pu, us, bu, cw, cw, cRows);
+            applyTable(m_tables.chroma, pu, us, bu, cw, cw, cRows);
             pu = bu;
             pus = cw;
             if (layout != Layout::NV12) {
-                applyTable(m_chroma, pv, vs, bv, cw, cw, cRows);
+                applyTable(m_tables.chroma, pv, vs, bv, cw, cw, cRows);
                 pv = bv;
                 pvs = cw;
             }
@@ -239,6 +243,10 @@ void Scaler::setAdjust(const VideoAdjust& a) {
     if (a == m_adjust)
         return;
     m_adjust = a;
+    m_tables.build(a);
+}
+
+void AdjustTables::build(const VideoAdjust& a) {
     // In this order on 8-bit luma, each step rounded and clamped: contrast about 128,
     // brightness, then gamma over the video range above black (16..235).
     double contrast = std::exp2(a.contrast / 50.0), gamma = std::exp2(-a.gamma / 50.0);
@@ -247,13 +255,13 @@ void Scaler::setAdjust(const VideoAdjust& a) {
         y = std::clamp(y + a.brightness, 0, 255);
         if (y > 16)
             y = rounded(16 + 219 * std::pow((y - 16) / 219.0, gamma));
-        m_luma[i] = uint8_t(y);
+        luma[i] = uint8_t(y);
     }
     double saturation = std::exp2(a.saturation / 50.0);
     for (int i = 0; i < 256; ++i)
-        m_chroma[i] = rounded(128 + (i - 128) * saturation);
-    m_lumaOn = a.contrast != 0 || a.brightness != 0 || a.gamma != 0;
-    m_chromaOn = a.saturation != 0;
+        chroma[i] = rounded(128 + (i - 128) * saturation);
+    lumaOn = a.contrast != 0 || a.brightness != 0 || a.gamma != 0;
+    chromaOn = a.saturation != 0;
 }
 
 bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adjust, int width,
@@ -269,7 +277,7 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
         in = holder.get();
     }
     setAdjust(adjust);
-    bool neutral = !m_lumaOn && !m_chromaOn;
+    bool neutral = !m_tables.lumaOn && !m_tables.chromaOn;
     if ((!m_swscaleOnly || !neutral) && scaleYuv(in, width, height, out))
         return true;
     if (!neutral) {
@@ -333,45 +341,55 @@ bool Scaler::scale(const AVFrame* src, const Crop& crop, const VideoAdjust& adju
     return sws_scale(ctx, in->data, in->linesize, 0, in->height, dst, dstStride) == height;
 }
 
-bool writeBmp(const AVFrame* frame, const std::string& path) {
-    if (!frame || frame->width <= 0 || frame->height <= 0 || path.empty())
-        return false;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_BMP);
-    if (!codec)
-        return false;
-    CodecPtr enc(avcodec_alloc_context3(codec));
-    if (!enc)
-        return false;
-    enc->width = frame->width;
-    enc->height = frame->height;
-    enc->pix_fmt = AV_PIX_FMT_BGR24;
-    enc->time_base = AVRational{1, 25};
-    if (avcodec_open2(enc.get(), codec, nullptr) < 0)
-        return false;
-
+FramePtr captureRgb(const AVFrame* frame) {
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return {};
     FramePtr rgb(av_frame_alloc());
+    if (!rgb)
+        return {};
     rgb->width = frame->width;
     rgb->height = frame->height;
     rgb->format = AV_PIX_FMT_BGR24;
     if (av_frame_get_buffer(rgb.get(), 0) < 0)
-        return false;
+        return {};
     SwsPtr sws(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
                               frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
                               nullptr, nullptr));
     if (!sws)
-        return false;
+        return {};
     if (frame->colorspace == AVCOL_SPC_BT709) {
         int *inv = nullptr, *table = nullptr, sr = 0, dr = 0, b = 0, c = 0, s = 0;
         if (sws_getColorspaceDetails(sws.get(), &inv, &sr, &table, &dr, &b, &c, &s) >= 0)
             sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SWS_CS_ITU709), sr, table, dr,
                                      b, c, s);
     }
-    sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
+    if (sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, rgb->data,
+                  rgb->linesize) != frame->height)
+        return {};
+    return rgb;
+}
 
-    if (avcodec_send_frame(enc.get(), rgb.get()) < 0)
+namespace {
+
+// Encodes one picture with an image encoder and writes it whole; a file that cannot be
+// written completely is removed.
+bool encodeTo(AVCodecID id, const AVFrame* picture, const std::string& path) {
+    const AVCodec* codec = avcodec_find_encoder(id);
+    if (!codec)
+        return false;
+    CodecPtr enc(avcodec_alloc_context3(codec));
+    if (!enc)
+        return false;
+    enc->width = picture->width;
+    enc->height = picture->height;
+    enc->pix_fmt = AVPixelFormat(picture->format);
+    enc->time_base = AVRational{1, 25};
+    if (avcodec_open2(enc.get(), codec, nullptr) < 0)
+        return false;
+    if (avcodec_send_frame(enc.get(), picture) < 0)
         return false;
     PacketPtr pkt(av_packet_alloc());
-    if (avcodec_receive_packet(enc.get(), pkt.get()) < 0)
+    if (!pkt || avcodec_receive_packet(enc.get(), pkt.get()) < 0)
         return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -381,6 +399,69 @@ bool writeBmp(const AVFrame* frame, const std::string& path) {
     if (!ok)
         std::remove(path.c_str());
     return ok;
+}
+
+bool usable(const AVFrame* frame, const std::string& path) {
+    return frame && frame->width > 0 && frame->height > 0 && !path.empty();
+}
+
+} // namespace
+
+bool writeBmp(const AVFrame* frame, const std::string& path) {
+    if (!usable(frame, path))
+        return false;
+    FramePtr bgr = captureRgb(frame);
+    return bgr && encodeTo(AV_CODEC_ID_BMP, bgr.get(), path);
+}
+
+bool writePng(const AVFrame* frame, const std::string& path) {
+    if (!usable(frame, path))
+        return false;
+    FramePtr bgr = captureRgb(frame);
+    if (!bgr)
+        return false;
+    // PNG stores RGB: the same bytes, reordered.
+    FramePtr rgb(av_frame_alloc());
+    if (!rgb)
+        return false;
+    rgb->width = frame->width;
+    rgb->height = frame->height;
+    rgb->format = AV_PIX_FMT_RGB24;
+    if (av_frame_get_buffer(rgb.get(), 0) < 0)
+        return false;
+    for (int y = 0; y < frame->height; ++y) {
+        const uint8_t* s = bgr->data[0] + ptrdiff_t(y) * bgr->linesize[0];
+        uint8_t* d = rgb->data[0] + ptrdiff_t(y) * rgb->linesize[0];
+        for (int x = 0; x < frame->width; ++x, s += 3, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return encodeTo(AV_CODEC_ID_PNG, rgb.get(), path);
+}
+
+bool writePngBgra(const uint8_t* pixels, int width, int height, const std::string& path) {
+    if (!pixels || width <= 0 || height <= 0 || path.empty())
+        return false;
+    FramePtr rgb(av_frame_alloc());
+    if (!rgb)
+        return false;
+    rgb->width = width;
+    rgb->height = height;
+    rgb->format = AV_PIX_FMT_RGB24;
+    if (av_frame_get_buffer(rgb.get(), 0) < 0)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = pixels + size_t(y) * size_t(width) * 4;
+        uint8_t* d = rgb->data[0] + ptrdiff_t(y) * rgb->linesize[0];
+        for (int x = 0; x < width; ++x, s += 4, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return encodeTo(AV_CODEC_ID_PNG, rgb.get(), path);
 }
 
 } // namespace vimbra::engine

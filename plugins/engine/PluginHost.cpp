@@ -1,6 +1,8 @@
 #include "PluginHost.h"
 
+#include "Clock.h"
 #include "Trace.h"
+#include "ViewGeometry.h"
 
 #include <sys/stat.h>
 
@@ -80,12 +82,16 @@ int32_t PluginHost::FileOpen(void* block) {
         if (int e = checkRecordingPath(path); e != DECODER_OK)
             return e;
         int error = DECODER_OK;
+        const int64_t openedAt = Clock::wallUs();
         std::unique_ptr<Source> source = m_opener(path, error);
         if (!source)
             return error != DECODER_OK ? error : DECODER_ERR_FORMAT;
         std::unique_ptr<FrameSink> sink = m_sinks(b->hVideoWnd, b->hMainWnd, b->rcVideo);
         if (!sink)
             return DECODER_ERR_RESOURCE;
+        // After the sink: the window sink sets the trace hook. The stages of the first
+        // picture go to the trace (bench/program splits the start-up by them).
+        trace("first picture: container opened in %.1f ms", (Clock::wallUs() - openedAt) / 1e3);
         const Source* opened = source.get();
         m_engine = Engine::open(std::move(source), std::move(sink), m_options, error);
         if (m_engine)
@@ -93,6 +99,7 @@ int32_t PluginHost::FileOpen(void* block) {
         if (!m_engine)
             return error != DECODER_OK ? error : DECODER_ERR_FORMAT;
         m_engine->setAdjust(m_adjust);
+        m_engine->setDeinterlace(m_deinterlace);
         m_engine->setDrawing(m_drawing);
         if (m_audioOn)
             m_engine->enableAudio(true);
@@ -227,6 +234,7 @@ int32_t PluginHost::Cleanup(void* block) {
         closeLocked();
         m_audioOn = false;
         m_drawing = true;
+        m_deinterlace = true;
         m_adjust = {};
         return DECODER_OK;
     });
@@ -314,6 +322,8 @@ int32_t PluginHost::DLL_Zoom(void* block) {
     if (!block)
         return DECODER_ERR_PARAM;
     auto* b = static_cast<ZoomBlock*>(block);
+    if (b->tag.nVersion == DECODER_ZOOM_VIEW)
+        return zoomView(*static_cast<ZoomViewBlock*>(block));
     return call([&]() -> int32_t {
         if (!m_engine)
             return DECODER_ERR_NOT_OPEN;
@@ -323,6 +333,60 @@ int32_t PluginHost::DLL_Zoom(void* block) {
                            r.bottom > m_engine->height()))
             return DECODER_ERR_PARAM;
         m_engine->setCrop(c);
+        return DECODER_OK;
+    });
+}
+
+// The view's scale and centre; rcSource, what the program made of them for the window's size
+// at the call, is not needed: the crop is derived at every draw.
+int32_t PluginHost::zoomView(const ZoomViewBlock& b) {
+    if ((b.nMode != DECODER_ZOOM_EXACT && b.nMode != DECODER_ZOOM_SMOOTH) ||
+        !std::isfinite(b.fScale) || b.fScale < 0 || b.fScale > kMaxZoomScale ||
+        !std::isfinite(b.fCentreX) || !std::isfinite(b.fCentreY))
+        return DECODER_ERR_PARAM;
+    return call([&]() -> int32_t {
+        if (!m_engine)
+            return DECODER_ERR_NOT_OPEN;
+        ZoomView z;
+        z.mode = b.nMode == DECODER_ZOOM_SMOOTH ? ZoomMode::Smooth : ZoomMode::Exact;
+        z.scale = b.fScale;
+        z.centreX = b.fCentreX;
+        z.centreY = b.fCentreY;
+        m_engine->setZoom(z);
+        return DECODER_OK;
+    });
+}
+
+int32_t PluginHost::DLL_ReadPixel(void* block) {
+    if (!block)
+        return DECODER_ERR_PARAM;
+    auto* b = static_cast<PixelReadBlock*>(block);
+    return call([&]() -> int32_t {
+        b->bInside = 0;
+        if (!m_engine)
+            return DECODER_ERR_NOT_OPEN;
+        PixelReading r;
+        if (!m_engine->readPixel(b->ptWindow.x, b->ptWindow.y, r))
+            return DECODER_OK;
+        b->nX = r.x;
+        b->nY = r.y;
+        b->bRed = r.red;
+        b->bGreen = r.green;
+        b->bBlue = r.blue;
+        b->bInside = 1;
+        return DECODER_OK;
+    });
+}
+
+int32_t PluginHost::DLL_SetDeinterlace(void* block) {
+    if (!block)
+        return DECODER_ERR_PARAM;
+    auto* b = static_cast<DeinterlaceBlock*>(block);
+    return call([&] {
+        // A setting: kept for the files opened later, applied to the open one.
+        m_deinterlace = b->bOn.bValue != 0;
+        if (m_engine)
+            m_engine->setDeinterlace(m_deinterlace);
         return DECODER_OK;
     });
 }

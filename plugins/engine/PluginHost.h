@@ -5,7 +5,7 @@
 // point is written down in docs/decoder-interface.md.
 #pragma once
 
-#include "DecoderBlocks.h"
+#include "DecoderOptional.h"
 #include "Engine.h"
 #include "MediaHost.h"
 
@@ -43,6 +43,7 @@ private:
     template <typename F> int32_t call(F&& body);
     void closeLocked();
     int32_t stepResult(bool (Engine::*step)(int*));
+    int32_t zoomView(const ZoomViewBlock& block);
 
     SourceOpener m_opener;
     SinkFactory m_sinks;
@@ -53,6 +54,7 @@ private:
     MediaHooks m_media;
     bool m_audioOn = false;
     bool m_drawing = true;
+    bool m_deinterlace = true;
     VideoAdjust m_adjust;
 };
 

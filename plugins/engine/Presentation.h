@@ -4,9 +4,11 @@
 // rest of the engine it sees only Shared.
 #pragma once
 
+#include "Deinterlacer.h"
 #include "Picture.h"
 #include "PictureCache.h"
 #include "Shared.h"
+#include "ZoomPainter.h"
 
 #include <future>
 #include <memory>
@@ -112,6 +114,8 @@ private:
         bool pending = false;
         int64_t lastWallUs = INT64_MIN / 2;
         Scaler scaler;
+        ZoomPainter zoom;
+        Deinterlacer deinterlacer;
         std::vector<uint8_t> pixels;
     } screen;
 

@@ -102,8 +102,18 @@ private:
 struct View {
     mutable std::mutex mutex;
     FramePtr shown;
+    uint64_t shownId = 0; // counts the pictures made the shown one
+    int64_t shownPtsUs = 0;
     VideoAdjust adjust;
     Crop crop;
+    ZoomView zoom;
+    bool deinterlace = true;
+    // The window's size in device pixels and their ratio as the last draw found them: what
+    // the readout maps a point through.
+    int drawnWidth = 0, drawnHeight = 0, drawnRatio = 1;
+    // The shown picture by the capture's conversion, made for the readout (of shownId).
+    FramePtr readout;
+    uint64_t readoutId = 0;
 };
 
 struct Shared {

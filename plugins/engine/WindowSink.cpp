@@ -27,6 +27,8 @@ public:
         return width > 0 && height > 0;
     }
 
+    int pixelRatio() override { return m_scale.load(std::memory_order_relaxed); }
+
     void draw(const uint8_t* pixels, int width, int height) override {
         HDC dc = GetDC(m_video);
         if (!dc)

@@ -22,6 +22,8 @@ std::string FakeLibraryPath(FakeVariant variant) {
         return stDir + "/libfake_decoder_all.so";
     case FakeVariant::Info:
         return stDir + "/libfake_decoder_info.so";
+    case FakeVariant::Examine:
+        return stDir + "/libfake_decoder_examine.so";
     case FakeVariant::Some:
         return stDir + "/libfake_decoder_some.so";
     case FakeVariant::None:
@@ -40,9 +42,16 @@ std::vector<std::string> FakeExports(FakeVariant variant) {
     std::vector<std::string> all;
 #define VIMBRA_FAKE_NAME(name) all.push_back(#name);
     DECODER_ENTRY_POINTS(VIMBRA_FAKE_NAME)
+    const std::vector<std::string> info = {"DLL_GetMediaInfo", "DLL_ProbeMedia", "DLL_CheckTiming",
+                                           "DLL_ExportPicture", "DLL_ExportClip"};
     switch (variant) {
     case FakeVariant::Info:
-        DECODER_OPTIONAL_ENTRY_POINTS(VIMBRA_FAKE_NAME)
+        all.insert(all.end(), info.begin(), info.end());
+        return all;
+    case FakeVariant::Examine:
+        all.insert(all.end(), info.begin(), info.end());
+        all.push_back("DLL_ReadPixel");
+        all.push_back("DLL_SetDeinterlace");
         return all;
     case FakeVariant::All:
     case FakeVariant::FileOpenFails:

@@ -121,6 +121,10 @@ std::string FakeOpenPath() {
     std::lock_guard lock(g_mutex);
     return g_bOpen ? g_stOpenPath : std::string();
 }
+int32_t FakePlayedMs() {
+    std::lock_guard lock(g_mutex);
+    return g_iPlayedMs;
+}
 
 namespace {
 
@@ -285,6 +289,12 @@ int32_t DLL_GetFileLengthSec(void* pBlock) {
 int32_t DLL_SetVideoPara(void* pBlock) {
     FAKE_NULL_GUARD(DLL_SetVideoPara)
     auto* p = static_cast<const VideoParaBlock*>(pBlock);
+    if (p->tag.nVersion == DECODER_VIDEO_PARA_GAMMA) {
+        Log("DLL_SetVideoPara", "tag=%d,%d para=%d,%d,%d,%d gamma=%d", p->tag.nPort,
+            p->tag.nVersion, p->iBrightness, p->iContrast, p->iSaturation, p->iHue,
+            static_cast<const VideoParaGammaBlock*>(pBlock)->iGamma);
+        return DECODER_OK;
+    }
     Log("DLL_SetVideoPara", "tag=%d,%d para=%d,%d,%d,%d", p->tag.nPort, p->tag.nVersion,
         p->iBrightness, p->iContrast, p->iSaturation, p->iHue);
     return DECODER_OK;
@@ -301,6 +311,14 @@ int32_t DLL_GetVideoPara(void* pBlock) {
 int32_t DLL_Zoom(void* pBlock) {
     FAKE_NULL_GUARD(DLL_Zoom)
     auto* p = static_cast<const ZoomBlock*>(pBlock);
+    if (p->tag.nVersion == DECODER_ZOOM_VIEW) {
+        auto* v = static_cast<const ZoomViewBlock*>(pBlock);
+        Log("DLL_Zoom", "tag=%d,%d rect=%d,%d,%d,%d mode=%d scale=%.4f centre=%.2f,%.2f",
+            v->tag.nPort, v->tag.nVersion, v->rcSource.left, v->rcSource.top, v->rcSource.right,
+            v->rcSource.bottom, v->nMode, static_cast<double>(v->fScale),
+            static_cast<double>(v->fCentreX), static_cast<double>(v->fCentreY));
+        return DECODER_OK;
+    }
     Log("DLL_Zoom", "tag=%d,%d rect=%d,%d,%d,%d", p->tag.nPort, p->tag.nVersion, p->rcSource.left,
         p->rcSource.top, p->rcSource.right, p->rcSource.bottom);
     return DECODER_OK;

@@ -32,8 +32,8 @@ struct Library : HostDriver {
               zlk ? vimbra::engine::PluginHost::SourceOpener(&vimbra::zelkor::openZlkSource)
                   : vimbra::engine::PluginHost::SourceOpener(&vimbra::tarnwell::openAvSource)) {
         host.setMediaHooks(
-            zlk ? MediaHooks{&vimbra::zelkor::probeZlk, &vimbra::zelkor::checkZlkTiming}
-                : MediaHooks{&vimbra::tarnwell::probeAv, &vimbra::tarnwell::checkAvTiming});
+            zlk ? MediaHooks{&vimbra::zelkor::probeZlk, &vimbra::zelkor::checkZlkTiming, {}}
+                : MediaHooks{&vimbra::tarnwell::probeAv, &vimbra::tarnwell::checkAvTiming, {}});
     }
 
     int32_t probe(const std::string& path, MediaInfo& info) {
@@ -428,14 +428,15 @@ TEST(TimingCheckTest, CancelledThroughTheProgressCallback) {
     }
 }
 
-// The real libraries export the three by name and answer through them.
+// The real libraries export every optional entry point by name and answer through them.
 TEST(MediaInfoTest, TheLibrariesExportThem) {
     for (const auto& [lib, sample] :
          {std::pair{"/zelkor.so", VIMBRA_TEST_ZLK}, std::pair{"/Tarnwell.so", VIMBRA_TEST_MPG}}) {
         void* h = dlopen((std::string(VIMBRA_BIN) + lib).c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(h, nullptr) << dlerror();
-        for (const char* name : {"DLL_GetMediaInfo", "DLL_ProbeMedia", "DLL_CheckTiming"})
-            EXPECT_NE(dlsym(h, name), nullptr) << lib << " " << name;
+#define VIMBRA_EXPECT_EXPORTED(name) EXPECT_NE(dlsym(h, #name), nullptr) << lib << " " #name;
+        DECODER_OPTIONAL_ENTRY_POINTS(VIMBRA_EXPECT_EXPORTED)
+#undef VIMBRA_EXPECT_EXPORTED
         auto probe = reinterpret_cast<int32_t (*)(void*)>(dlsym(h, "DLL_ProbeMedia"));
         MediaProbeBlock b{};
         b.pszPath = sample;

@@ -52,8 +52,9 @@ struct Screen {
     int width = 0, height = 0;
     int draws = 0;
     int ends = 0;
-    int failures = 0; // the engine said it cannot go on
-    int targetWidth = 360, targetHeight = 288;
+    int failures = 0;                          // the engine said it cannot go on
+    int targetWidth = 360, targetHeight = 288; // device pixels
+    int ratio = 1;                             // device pixels per window pixel
     // With keepDrawn, the frame number of every picture drawn, in order.
     bool keepDrawn = false;
     std::vector<int64_t> drawn;
@@ -93,6 +94,10 @@ public:
         w = m_screen->targetWidth;
         h = m_screen->targetHeight;
         return true;
+    }
+    int pixelRatio() override {
+        std::lock_guard lock(m_screen->mutex);
+        return m_screen->ratio;
     }
     void draw(const uint8_t* pixels, int w, int h) override {
         std::lock_guard lock(m_screen->mutex);

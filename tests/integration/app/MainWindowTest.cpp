@@ -66,6 +66,22 @@ TEST(MainWindow, ShowsTitleIconMenuAndControls) {
         const std::vector<MenuPopup> expected = {
             {"&Файл", {{"&Открыть...", 32772}, {"&Закрыть", 32774}, {"", 0}, {"&Выход", 32777}}},
             {"&Вид", {{"&Плэйлист", 32785}, {"", 0}, {"Пропорция &3x4", 32795}}},
+            // Beyond the two specified popups: examining the picture, the keys after the tab.
+            {"&Изображение",
+             {{"&Увеличить\t+", ID_IMAGE_ZOOM_IN},
+              {"У&меньшить\t-", ID_IMAGE_ZOOM_OUT},
+              {"&Весь кадр\t0", ID_IMAGE_ZOOM_WHOLE},
+              {"", 0},
+              {"&Точное увеличение", ID_IMAGE_ZOOM_EXACT},
+              {"&Сглаженное увеличение", ID_IMAGE_ZOOM_SMOOTH},
+              {"", 0},
+              {"&Настройка изображения...", ID_IMAGE_ADJUST},
+              {"Устранение &чересстрочности", ID_IMAGE_DEINTERLACE},
+              {"", 0},
+              {"С&ледующий кадр\t.", ID_IMAGE_NEXT_FRAME},
+              {"&Предыдущий кадр\t,", ID_IMAGE_PREV_FRAME}}},
+            {"&Запись",
+             {{"&Перейти к времени...\tCtrl+G", 32850}, {"&Сведения о записи...", 32851}}},
         };
         const HMENU hMenu = GetMenu(hWnd);
         ASSERT_NE(hMenu, nullptr);
