@@ -131,6 +131,9 @@ struct SliderLook {
     int tickInterval = 1;
     SliderTicks ticks = SliderTicks::Below; // the side the thumb points to
     bool ticksDrawn = true;
+    // A selected span of positions shown in the groove (selStart <= selEnd, within the range).
+    bool selection = false;
+    int selStart = 0, selEnd = 0;
     bool vertical = false;
     bool enabled = true;
     bool focused = false;
