@@ -162,7 +162,9 @@ typedef struct ClipExportBlock {
     X(DLL_ProbeMedia)                                                                              \
     X(DLL_CheckTiming)                                                                             \
     X(DLL_ReadPixel)                                                                               \
-    X(DLL_SetDeinterlace)
+    X(DLL_SetDeinterlace)                                                                          \
+    X(DLL_ExportPicture)                                                                           \
+    X(DLL_ExportClip)
 
 #ifdef __cplusplus
 }

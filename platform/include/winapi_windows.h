@@ -133,6 +133,15 @@
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
+// WM_MOUSEWHEEL: wParam's low word the MK_ keys, its high word the turn in WHEEL_DELTA steps a
+// notch (finer wheels and touchpads send parts of one; positive away from the user); lParam the
+// pointer's screen position. It goes to the window under the pointer (as current desktops do;
+// Windows gave it to the focus window), passing over windows transparent to hits; a child's
+// DefWindowProcA passes it to its parent.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
+#define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
+
 // Hit-test codes (WM_NCHITTEST, WM_SETCURSOR)
 #define HTERROR (-2)
 #define HTTRANSPARENT (-1)

@@ -247,12 +247,20 @@ void VpWidget::deliverMouse(QMouseEvent* e) {
     postToQueue(m);
 }
 
+// The wheel turns what is under the pointer, as current desktops do (not the focus window, as
+// Windows did before), found as a mouse message's window is; a child that does not take it
+// passes it up (DefWindowProc).
 void VpWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
-    HWND target = GetFocus() ? GetFocus() : m_hwnd;
-    if (!IsWindow(target))
+    g_modifiers = e->modifiers();
+    if (!IsWindow(m_hwnd) || e->angleDelta().y() == 0)
         return;
-    QPoint g = e->globalPosition().toPoint();
+    QPointF gf = e->globalPosition();
+    QPoint g((int)std::floor(gf.x()), (int)std::floor(gf.y()));
+    LRESULT hit = HTNOWHERE;
+    HWND target = mouseTarget(m_hwnd, POINT{g.x(), g.y()}, hit);
+    if (!target || !IsWindowEnabled(topLevelOf(target))) // a modal window of its own is up
+        return;
     MSG m{};
     m.hwnd = target;
     m.message = WM_MOUSEWHEEL;

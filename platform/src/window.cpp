@@ -157,6 +157,7 @@ void registerBuiltinClasses() {
     tip.name = TOOLTIPS_CLASSA;
     tip.proc = tooltipProc;
     addClass(tip);
+    registerDialogControls();
 }
 
 void destroyWindowsOnExit() {

@@ -4,6 +4,7 @@
 #include "DecoderBlocks.h"
 #include "Picture.h"
 #include "ViewGeometry.h"
+#include "ZoomPainter.h"
 
 #include <algorithm>
 #include <future>
@@ -54,6 +55,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         return nullptr;
     }
     try {
+        const int64_t setUpAt = Clock::wallUs();
         auto impl = std::make_unique<Impl>(options);
         Shared& sh = impl->shared;
         sh.source = std::move(source);
@@ -119,6 +121,8 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
             }
         }
 
+        trace("first picture: decoders and sound opened in %.1f ms",
+              (Clock::wallUs() - setUpAt) / 1e3);
         sh.packets = std::make_unique<PacketQueues>(sh.hasAudio);
         impl->present.emplace(sh, std::move(sink));
         std::future<int> opened = impl->present->opened();
@@ -307,6 +311,55 @@ bool Engine::capture(const std::string& path) const {
         f = cloneFrame(m_impl->shared.view.shown.get());
     }
     return writeBmp(f.get(), path);
+}
+bool Engine::exportPicture(const std::string& path, bool view, Exported& out) const {
+    FramePtr f;
+    int64_t pts = 0;
+    VideoAdjust adjust;
+    Crop crop;
+    ZoomView zoom;
+    int w = 0, h = 0, ratio = 1;
+    {
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        f = cloneFrame(m_impl->shared.view.shown.get());
+        pts = m_impl->shared.view.shownPtsUs;
+        adjust = m_impl->shared.view.adjust;
+        crop = m_impl->shared.view.crop;
+        w = m_impl->shared.view.drawnWidth;
+        h = m_impl->shared.view.drawnHeight;
+        ratio = std::max(1, m_impl->shared.view.drawnRatio);
+        zoom = m_impl->shared.view.zoom;
+    }
+    if (!f)
+        return false;
+    const int64_t fromFirst = std::max<int64_t>(0, subTime(pts, m_impl->shared.originUs));
+    const int64_t period = m_impl->shared.framePeriod;
+    out.timeMs = fromFirst / 1000;
+    out.picture = period > 0 ? (fromFirst + period / 2) / period : 0;
+    if (!view) {
+        out.width = f->width;
+        out.height = f->height;
+        return writePng(f.get(), path);
+    }
+    // Not drawn yet (drawing off, no window size): the view is the picture at its own size.
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxDrawPixels) {
+        w = crop.empty() ? f->width : crop.right - crop.left;
+        h = crop.empty() ? f->height : crop.bottom - crop.top;
+    }
+    // As the presentation thread draws it (PresentThread.cpp), with painters of its own.
+    Scaler scaler;
+    std::vector<uint8_t> pixels;
+    if (zoom.active()) {
+        ZoomPainter painter;
+        const ViewGeometry g = viewGeometry(zoom, crop, f->width, f->height, w, h, ratio);
+        if (!painter.draw(f.get(), g, adjust, scaler, w, h, pixels))
+            return false;
+    } else if (!scaler.scale(f.get(), crop, adjust, w, h, pixels)) {
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    return writePngBgra(pixels.data(), w, h, path);
 }
 PlayState Engine::state() const {
     return PlayState(m_impl->shared.state.load());

@@ -88,12 +88,16 @@ struct EngineOptions {
     int videoThreads = 0;
     // Open an audio device for recordings with sound.
     bool audio = true;
-    // Memory for decoded pictures kept around the shown one (step back, short seeks).
-    size_t cacheBytes = size_t(160) << 20;
+    // Memory for decoded pictures kept around the shown one (step back, short seeks): at
+    // 1080p some 40 pictures, more than the second that "Кадр назад" goes back. The
+    // history is most of the program's memory (docs/engine.md).
+    size_t cacheBytes = size_t(128) << 20;
     // ... and at most this much time of them behind it (two GOPs when those are longer):
-    // stepping back past that decodes one GOP again, and every picture held is memory
-    // touched the first time at the cost of page faults on the decoder's threads.
-    int64_t historyUs = 2'000'000;
+    // the one-second step back and five single steps from there without decoding. Stepping
+    // back past that decodes one GOP again (while paused the history is prepared again in
+    // the background), and every picture held is memory touched the first time at the cost
+    // of page faults on the decoder's threads.
+    int64_t historyUs = 1'200'000;
     // How long a command waits for the decoder's next picture before it gives up on a
     // stalled or damaged stream: a step forward, the open's first picture, and each picture
     // of a seek (which decodes on for as long as pictures keep coming). The calls wait
@@ -216,6 +220,16 @@ public:
     // Writes the shown picture as a 24-bit BMP at the recording's own size; done when it
     // returns. False when nothing is shown or the file cannot be written.
     bool capture(const std::string& path) const;
+    // Writes the shown picture as a PNG: the recording's own picture at its own size (by the
+    // capture's conversion), or with view the picture as the window last showed it (crop,
+    // adjustments, size). False when nothing is shown or the file cannot be written (then it
+    // is removed). ptsUs: the picture's time on the source's scale; width, height: the PNG's.
+    struct Exported {
+        int width = 0, height = 0;
+        int64_t timeMs = 0;  // from the first picture
+        int64_t picture = 0; // its number from the first picture by the frame period
+    };
+    bool exportPicture(const std::string& path, bool view, Exported& out) const;
     PlayState state() const;
     // Size of the picture shown (the recording's pictures).
     int width() const;

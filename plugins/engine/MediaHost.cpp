@@ -114,4 +114,58 @@ int32_t PluginHost::DLL_CheckTiming(void* block) {
     });
 }
 
+int32_t PluginHost::DLL_ExportPicture(void* block) {
+    if (!block)
+        return DECODER_ERR_PARAM;
+    auto* b = static_cast<PictureExportBlock*>(block);
+    if (!b->pszPath || !*b->pszPath ||
+        (b->nKind != EXPORT_PICTURE_RECORDING && b->nKind != EXPORT_PICTURE_VIEW))
+        return DECODER_ERR_PARAM;
+    return guarded([&]() -> int32_t {
+        std::lock_guard lock(m_mutex);
+        if (!m_engine)
+            return DECODER_ERR_NOT_OPEN;
+        Engine::Exported out;
+        if (!m_engine->exportPicture(b->pszPath, b->nKind == EXPORT_PICTURE_VIEW, out))
+            return DECODER_ERR_RESOURCE;
+        b->nWidth = out.width;
+        b->nHeight = out.height;
+        b->iTimeMs = out.timeMs;
+        b->iPicture = out.picture;
+        return DECODER_OK;
+    });
+}
+
+// A cut reads its own copy of the source without the host's lock, as probing does: the
+// open file plays on while it runs on the caller's worker thread.
+int32_t PluginHost::DLL_ExportClip(void* block) {
+    if (!block)
+        return DECODER_ERR_PARAM;
+    auto* b = static_cast<ClipExportBlock*>(block);
+    if (!b->pszSource || !b->pszTarget || !*b->pszTarget || b->iInMs < 0 || b->iOutMs < b->iInMs)
+        return DECODER_ERR_PARAM;
+    b->fFlags = 0;
+    b->iFirstMs = b->iLastMs = b->iStartShiftMs = b->nBytes = 0;
+    return guarded([&]() -> int32_t {
+        const std::string source(b->pszSource), target(b->pszTarget);
+        if (int e = checkRecordingPath(source); e != DECODER_OK)
+            return e;
+        if (!m_media.exportClip)
+            return DECODER_ERR_NOT_SUPPORTED;
+        TimingProgressHook progress;
+        if (b->pfnProgress)
+            progress = [b](int permille) { return b->pfnProgress(b->pContext, permille) != 0; };
+        ClipExported out;
+        const int e = m_media.exportClip(source, target, b->iInMs, b->iOutMs, progress, out);
+        if (e != DECODER_OK)
+            return e;
+        b->fFlags = out.remuxed ? CLIP_EXPORT_REMUXED : 0;
+        b->iFirstMs = out.firstMs;
+        b->iLastMs = out.lastMs;
+        b->iStartShiftMs = out.startShiftMs;
+        b->nBytes = out.bytes;
+        return DECODER_OK;
+    });
+}
+
 } // namespace vimbra::engine

@@ -1,5 +1,6 @@
 // What a decoder library tells of a recording beyond playing it: the optional entry points
-// DLL_GetMediaInfo, DLL_ProbeMedia and DLL_CheckTiming (decoderapi/DecoderOptional.h). The
+// DLL_GetMediaInfo, DLL_ProbeMedia, DLL_CheckTiming, DLL_ExportPicture and DLL_ExportClip
+// (decoderapi/DecoderOptional.h). The
 // host checks the blocks and keeps the calls off its lock where they read a file, so that
 // probing and checking never wait for, or hold up, the open file's playback; each plug-in
 // supplies what its container knows through these hooks.
@@ -36,6 +37,12 @@ struct TimingReport {
 // The share done (0..1000); true cancels.
 using TimingProgressHook = std::function<bool(int permille)>;
 
+// What a clip export wrote (ClipExportBlock's outputs).
+struct ClipExported {
+    bool remuxed = false;
+    int64_t firstMs = 0, lastMs = 0, startShiftMs = 0, bytes = 0;
+};
+
 struct MediaHooks {
     // Fills info (cbSize already checked) for a path, read on the calling thread; a
     // DecoderResult code.
@@ -45,6 +52,11 @@ struct MediaHooks {
     std::function<int(const std::string& path, size_t keep, const TimingProgressHook& progress,
                       TimingReport& out)>
         checkTiming;
+    // Cuts [inMs, outMs] of source into target without re-encoding (plugins/clip); a
+    // DecoderResult code, the target removed unless DECODER_OK.
+    std::function<int(const std::string& source, const std::string& target, int64_t inMs,
+                      int64_t outMs, const TimingProgressHook& progress, ClipExported& out)>
+        exportClip;
 };
 
 // The same checks FileOpen makes of a path before its container is opened.

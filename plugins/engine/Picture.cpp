@@ -369,29 +369,27 @@ FramePtr captureRgb(const AVFrame* frame) {
     return rgb;
 }
 
-bool writeBmp(const AVFrame* frame, const std::string& path) {
-    if (!frame || frame->width <= 0 || frame->height <= 0 || path.empty())
-        return false;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_BMP);
+namespace {
+
+// Encodes one picture with an image encoder and writes it whole; a file that cannot be
+// written completely is removed.
+bool encodeTo(AVCodecID id, const AVFrame* picture, const std::string& path) {
+    const AVCodec* codec = avcodec_find_encoder(id);
     if (!codec)
         return false;
     CodecPtr enc(avcodec_alloc_context3(codec));
     if (!enc)
         return false;
-    enc->width = frame->width;
-    enc->height = frame->height;
-    enc->pix_fmt = AV_PIX_FMT_BGR24;
+    enc->width = picture->width;
+    enc->height = picture->height;
+    enc->pix_fmt = AVPixelFormat(picture->format);
     enc->time_base = AVRational{1, 25};
     if (avcodec_open2(enc.get(), codec, nullptr) < 0)
         return false;
-    FramePtr rgb = captureRgb(frame);
-    if (!rgb)
-        return false;
-
-    if (avcodec_send_frame(enc.get(), rgb.get()) < 0)
+    if (avcodec_send_frame(enc.get(), picture) < 0)
         return false;
     PacketPtr pkt(av_packet_alloc());
-    if (avcodec_receive_packet(enc.get(), pkt.get()) < 0)
+    if (!pkt || avcodec_receive_packet(enc.get(), pkt.get()) < 0)
         return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -401,6 +399,69 @@ bool writeBmp(const AVFrame* frame, const std::string& path) {
     if (!ok)
         std::remove(path.c_str());
     return ok;
+}
+
+bool usable(const AVFrame* frame, const std::string& path) {
+    return frame && frame->width > 0 && frame->height > 0 && !path.empty();
+}
+
+} // namespace
+
+bool writeBmp(const AVFrame* frame, const std::string& path) {
+    if (!usable(frame, path))
+        return false;
+    FramePtr bgr = captureRgb(frame);
+    return bgr && encodeTo(AV_CODEC_ID_BMP, bgr.get(), path);
+}
+
+bool writePng(const AVFrame* frame, const std::string& path) {
+    if (!usable(frame, path))
+        return false;
+    FramePtr bgr = captureRgb(frame);
+    if (!bgr)
+        return false;
+    // PNG stores RGB: the same bytes, reordered.
+    FramePtr rgb(av_frame_alloc());
+    if (!rgb)
+        return false;
+    rgb->width = frame->width;
+    rgb->height = frame->height;
+    rgb->format = AV_PIX_FMT_RGB24;
+    if (av_frame_get_buffer(rgb.get(), 0) < 0)
+        return false;
+    for (int y = 0; y < frame->height; ++y) {
+        const uint8_t* s = bgr->data[0] + ptrdiff_t(y) * bgr->linesize[0];
+        uint8_t* d = rgb->data[0] + ptrdiff_t(y) * rgb->linesize[0];
+        for (int x = 0; x < frame->width; ++x, s += 3, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return encodeTo(AV_CODEC_ID_PNG, rgb.get(), path);
+}
+
+bool writePngBgra(const uint8_t* pixels, int width, int height, const std::string& path) {
+    if (!pixels || width <= 0 || height <= 0 || path.empty())
+        return false;
+    FramePtr rgb(av_frame_alloc());
+    if (!rgb)
+        return false;
+    rgb->width = width;
+    rgb->height = height;
+    rgb->format = AV_PIX_FMT_RGB24;
+    if (av_frame_get_buffer(rgb.get(), 0) < 0)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = pixels + size_t(y) * size_t(width) * 4;
+        uint8_t* d = rgb->data[0] + ptrdiff_t(y) * rgb->linesize[0];
+        for (int x = 0; x < width; ++x, s += 4, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return encodeTo(AV_CODEC_ID_PNG, rgb.get(), path);
 }
 
 } // namespace vimbra::engine

@@ -103,6 +103,7 @@ struct View {
     mutable std::mutex mutex;
     FramePtr shown;
     uint64_t shownId = 0; // counts the pictures made the shown one
+    int64_t shownPtsUs = 0;
     VideoAdjust adjust;
     Crop crop;
     ZoomView zoom;

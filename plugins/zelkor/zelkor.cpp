@@ -1,5 +1,6 @@
 // zelkor.so: the decoder library for "zlk" recordings, exporting the 25 entry points and
 // the optional ones (DecoderOptional.h) over the shared engine.
+#include "ClipHook.h"
 #include "PluginHost.h"
 #include "WindowSink.h"
 #include "ZlkMedia.h"
@@ -11,7 +12,13 @@ vimbra::engine::PluginHost& vimbraPluginHost() {
     static vimbra::engine::PluginHost host(&vimbra::zelkor::openZlkSource,
                                            &vimbra::engine::makeWindowSink);
     static const bool hooked = [] {
-        host.setMediaHooks({&vimbra::zelkor::probeZlk, &vimbra::zelkor::checkZlkTiming});
+        host.setMediaHooks({&vimbra::zelkor::probeZlk, &vimbra::zelkor::checkZlkTiming,
+                            [](const std::string& source, const std::string& target, int64_t inMs,
+                               int64_t outMs, const vimbra::engine::TimingProgressHook& progress,
+                               vimbra::engine::ClipExported& out) {
+                                return clip::exportClipHook(true, source, target, inMs, outMs,
+                                                            progress, out);
+                            }});
         return true;
     }();
     (void)hooked;

@@ -42,7 +42,8 @@ std::vector<std::string> FakeExports(FakeVariant variant) {
     std::vector<std::string> all;
 #define VIMBRA_FAKE_NAME(name) all.push_back(#name);
     DECODER_ENTRY_POINTS(VIMBRA_FAKE_NAME)
-    const std::vector<std::string> info = {"DLL_GetMediaInfo", "DLL_ProbeMedia", "DLL_CheckTiming"};
+    const std::vector<std::string> info = {"DLL_GetMediaInfo", "DLL_ProbeMedia", "DLL_CheckTiming",
+                                           "DLL_ExportPicture", "DLL_ExportClip"};
     switch (variant) {
     case FakeVariant::Info:
         all.insert(all.end(), info.begin(), info.end());

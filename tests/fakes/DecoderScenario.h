@@ -14,7 +14,8 @@ namespace vimbra::test {
 
 enum class FakeVariant {
     All,           // all 25 entry points
-    Info,          // all 25 and DLL_GetMediaInfo DLL_ProbeMedia DLL_CheckTiming
+    Info,          // all 25, the media information and the exports (DLL_GetMediaInfo
+                   // DLL_ProbeMedia DLL_CheckTiming DLL_ExportPicture DLL_ExportClip)
     Examine,       // those and DLL_ReadPixel DLL_SetDeinterlace (tests/fakes/FakeExamine.cpp)
     Some,          // FileOpen FileClose Play Stop DLL_GetFileLengthSec DLL_GetPlayedFileTime
                    // DLL_SetPlayedFileTime DLL_Refresh_Rec

@@ -121,6 +121,10 @@ std::string FakeOpenPath() {
     std::lock_guard lock(g_mutex);
     return g_bOpen ? g_stOpenPath : std::string();
 }
+int32_t FakePlayedMs() {
+    std::lock_guard lock(g_mutex);
+    return g_iPlayedMs;
+}
 
 namespace {
 

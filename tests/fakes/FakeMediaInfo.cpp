@@ -13,6 +13,13 @@
 //   container=S (fake)  vcodec=S (fakevideo)  acodec=S ("", "fakeaudio" with sound)
 //   events=K:POS:LEN:PIC,...  the timing check's events, K gap, repeat or back (none)
 //   check_ms=MS     how long the check takes, its progress reported in 10 steps (0)
+//   export_result=N DLL_ExportPicture's and DLL_ExportClip's result (0); the file is then
+//                   not written
+//   export_ms=MS    how long a clip export takes, its progress reported in 10 steps (0)
+//   remuxed=1       the clip export reports CLIP_EXPORT_REMUXED (0)
+// DLL_ExportPicture (for the open file) writes "fake picture KIND at MS\n", KIND recording or
+// view, MS the played time; DLL_ExportClip copies the source whole and reports the in and
+// out points as the first and last pictures, the in point as the start's shift.
 // Each call is logged like the other entry points: the block's tag, the path, cbSize and, for
 // the check, nMaxEvents and whether a progress callback was given.
 #include "DecoderOptional.h"
@@ -34,6 +41,7 @@
 void FakeWriteLog(const char* pszEntry, const char* pszFormat, ...);
 std::string FakeQuoted(const char* psz, size_t nMax);
 std::string FakeOpenPath();
+int32_t FakePlayedMs();
 
 namespace {
 
@@ -217,6 +225,81 @@ int32_t DLL_CheckTiming(void* pBlock) {
     p->nPictures = info.nPictures >= 0 ? info.nPictures
                    : bRate ? info.iLengthMs * info.nFrameRateNum / info.nFrameRateDen / 1000
                            : 0;
+    return DECODER_OK;
+}
+
+int32_t DLL_ExportPicture(void* pBlock) {
+    if (pBlock == nullptr) {
+        FakeWriteLog("DLL_ExportPicture", "block=null");
+        return DECODER_ERR_PARAM;
+    }
+    auto* p = static_cast<PictureExportBlock*>(pBlock);
+    FakeWriteLog("DLL_ExportPicture", "path=%s kind=%d tag=%d,%d",
+                 FakeQuoted(p->pszPath ? p->pszPath : "", 520).c_str(), p->nKind, p->tag.nPort,
+                 p->tag.nVersion);
+    if (p->pszPath == nullptr ||
+        (p->nKind != EXPORT_PICTURE_RECORDING && p->nKind != EXPORT_PICTURE_VIEW))
+        return DECODER_ERR_PARAM;
+    const std::string stOpen = FakeOpenPath();
+    if (stOpen.empty())
+        return DECODER_ERR_NOT_OPEN;
+    const Fields fields = FieldsFor(stOpen);
+    if (const auto nResult = static_cast<int32_t>(Num(fields, "export_result", 0)); nResult != 0)
+        return nResult;
+    const int32_t iMs = FakePlayedMs();
+    std::ofstream out(p->pszPath, std::ios::binary | std::ios::trunc);
+    out << "fake picture " << (p->nKind == EXPORT_PICTURE_VIEW ? "view" : "recording") << " at "
+        << iMs << "\n";
+    if (!out.flush())
+        return DECODER_ERR_RESOURCE;
+    Pair(fields, "size", "640x480", p->nWidth, p->nHeight);
+    int32_t nNum = 25, nDen = 1;
+    Pair(fields, "fps", "25/1", nNum, nDen);
+    p->iTimeMs = iMs;
+    p->iPicture = nDen > 0 ? static_cast<int64_t>(iMs) * nNum / nDen / 1000 : 0;
+    return DECODER_OK;
+}
+
+int32_t DLL_ExportClip(void* pBlock) {
+    if (pBlock == nullptr) {
+        FakeWriteLog("DLL_ExportClip", "block=null");
+        return DECODER_ERR_PARAM;
+    }
+    auto* p = static_cast<ClipExportBlock*>(pBlock);
+    FakeWriteLog("DLL_ExportClip", "source=%s target=%s in=%lld out=%lld progress=%d tag=%d,%d",
+                 FakeQuoted(p->pszSource ? p->pszSource : "", 520).c_str(),
+                 FakeQuoted(p->pszTarget ? p->pszTarget : "", 520).c_str(),
+                 static_cast<long long>(p->iInMs), static_cast<long long>(p->iOutMs),
+                 p->pfnProgress != nullptr, p->tag.nPort, p->tag.nVersion);
+    if (p->pszSource == nullptr || p->pszTarget == nullptr || p->iInMs < 0 || p->iOutMs < p->iInMs)
+        return DECODER_ERR_PARAM;
+    const Fields fields = FieldsFor(p->pszSource);
+    if (const auto nResult = static_cast<int32_t>(Num(fields, "export_result", 0)); nResult != 0)
+        return nResult;
+    std::ifstream in(p->pszSource, std::ios::binary);
+    if (!in)
+        return DECODER_ERR_NO_FILE;
+    const long long iExportMs = Num(fields, "export_ms", 0);
+    for (int32_t i = 0; i <= 10; ++i) {
+        if (i > 0 && iExportMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(iExportMs / 10));
+        if (p->pfnProgress != nullptr && p->pfnProgress(p->pContext, i * 100) != 0)
+            return DECODER_ERR_CANCELLED;
+    }
+    std::ofstream out(p->pszTarget, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    if (!out.flush()) {
+        out.close();
+        std::remove(p->pszTarget);
+        return DECODER_ERR_RESOURCE;
+    }
+    out.close();
+    struct stat st {};
+    p->nBytes = stat(p->pszTarget, &st) == 0 ? st.st_size : 0;
+    p->fFlags = Num(fields, "remuxed", 0) != 0 ? CLIP_EXPORT_REMUXED : 0;
+    p->iFirstMs = p->iInMs;
+    p->iLastMs = p->iOutMs;
+    p->iStartShiftMs = p->iInMs;
     return DECODER_OK;
 }
 

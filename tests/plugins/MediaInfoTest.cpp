@@ -32,8 +32,8 @@ struct Library : HostDriver {
               zlk ? vimbra::engine::PluginHost::SourceOpener(&vimbra::zelkor::openZlkSource)
                   : vimbra::engine::PluginHost::SourceOpener(&vimbra::tarnwell::openAvSource)) {
         host.setMediaHooks(
-            zlk ? MediaHooks{&vimbra::zelkor::probeZlk, &vimbra::zelkor::checkZlkTiming}
-                : MediaHooks{&vimbra::tarnwell::probeAv, &vimbra::tarnwell::checkAvTiming});
+            zlk ? MediaHooks{&vimbra::zelkor::probeZlk, &vimbra::zelkor::checkZlkTiming, {}}
+                : MediaHooks{&vimbra::tarnwell::probeAv, &vimbra::tarnwell::checkAvTiming, {}});
     }
 
     int32_t probe(const std::string& path, MediaInfo& info) {

@@ -320,3 +320,121 @@ TEST_F(ZlkTool, ConvertTakesTheStartTimeGiven) {
         EXPECT_FALSE(fs::exists(out)) << bad;
     }
 }
+
+namespace {
+
+// The hash column of a framemd5 listing.
+std::vector<std::string> hashesOf(const std::string& listing) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < listing.size()) {
+        size_t end = listing.find('\n', at);
+        if (end == std::string::npos)
+            end = listing.size();
+        const std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        const size_t comma = line.rfind(", ");
+        if (!line.empty() && line[0] != '#' && comma != std::string::npos)
+            out.push_back(line.substr(comma + 2));
+    }
+    return out;
+}
+
+} // namespace
+
+// zlk framemd5 decodes each picture as ffmpeg decodes the same H.264 stream on its own.
+TEST_F(ZlkTool, Framemd5MatchesFfmpegOnTheSameStream) {
+    std::vector<uint8_t> stream;
+    size_t pictures = 0;
+    for (const Rec& r : recordsOf(SHORT_ZLK))
+        if (r.type != zlk::RecordType::Audio) {
+            stream.insert(stream.end(), r.payload.begin(), r.payload.end());
+            ++pictures;
+        }
+    const fs::path es = dir / "video.h264";
+    writeBytes(es, stream);
+    const ToolRun ours = zlkTool(std::string("framemd5 '") + SHORT_ZLK + "'");
+    ASSERT_EQ(ours.code, 0) << ours.output;
+    EXPECT_EQ(ours.output.rfind("#format: frame checksums\n#version: 2\n#hash: MD5\n", 0), 0u);
+    const std::vector<std::string> mine = hashesOf(ours.output);
+    EXPECT_EQ(mine.size(), pictures);
+    ToolRun theirs{0, {}};
+    FILE* p = ::popen(("ffmpeg -v quiet -i '" + es.string() + "' -f framemd5 -").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        theirs.output.append(buf.data(), n);
+    ::pclose(p);
+    EXPECT_EQ(mine, hashesOf(theirs.output));
+    EXPECT_EQ(zlkTool("framemd5 '" + (dir / "none.zlk").string() + "'").code, 2);
+}
+
+// zlk cut takes seconds or a clock time, writes a recording that verifies, and leaves no file
+// where it cannot cut.
+TEST_F(ZlkTool, CutTakesBothTimeFormsAndLeavesNothingOnFailure) {
+    struct Case {
+        const char* in;
+        const char* out;
+        int code;
+    };
+    const Case cases[] = {
+        {"1", "2.5", 0},       {"00:00:01.000", "00:00:02.500", 0},
+        {"0:01", "0:02.5", 0}, {"1,5", "2", 2},
+        {"1", "00:00:61", 2},  {"2.5", "1", 1},
+        {"1.2345", "2", 2},    {"-1", "2", 2},
+    };
+    std::string first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " " + c.out);
+        const fs::path out = dir / "cut.zlk";
+        const ToolRun r = zlkTool(std::string("cut '") + SHORT_ZLK + "' " + c.in + " " + c.out +
+                                  " '" + out.string() + "'");
+        EXPECT_EQ(r.code, c.code) << r.output;
+        EXPECT_EQ(fs::exists(out), c.code == 0);
+        if (c.code != 0)
+            continue;
+        EXPECT_EQ(zlkTool("verify '" + out.string() + "'").code, 0);
+        // The three forms name the same span: the same bytes.
+        const std::vector<uint8_t> bytes = bytesOf(out);
+        if (first.empty())
+            first.assign(bytes.begin(), bytes.end());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), first);
+        fs::remove(out);
+    }
+    EXPECT_EQ(
+        zlkTool("cut '" + (dir / "none.zlk").string() + "' 0 1 '" + (dir / "x.zlk").string() + "'")
+            .code,
+        2);
+    EXPECT_FALSE(fs::exists(dir / "x.zlk"));
+}
+
+// A cut into a full file system (a small tmpfs of its own, where the test may mount one)
+// fails and leaves no file there.
+TEST_F(ZlkTool, CutIntoAFullDiskLeavesNothing) {
+    const fs::path mnt = dir / "small";
+    fs::create_directories(mnt);
+    if (std::system(("unshare -m true 2>/dev/null && unshare -m sh -c 'mount -t tmpfs -o "
+                     "size=128k tmpfs \"" +
+                     mnt.string() + "\"' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "no private tmpfs can be mounted here";
+    for (const char* source : {SHORT_ZLK, SHORT_MPG}) {
+        SCOPED_TRACE(source);
+        const std::string out = (mnt / "cut.out").string();
+        const std::string script = "mount -t tmpfs -o size=128k tmpfs '" + mnt.string() + "' && '" +
+                                   ZLK_TOOL + "' cut '" + source + "' 0 2.9 '" + out +
+                                   "'; code=\\$?; ls -A '" + mnt.string() + "'; exit \\$code";
+        FILE* p = ::popen(("unshare -m sh -c \"" + script + "\" 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string text;
+        std::array<char, 4096> buf{};
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+            text.append(buf.data(), n);
+        const int status = ::pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << text;
+        EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
+        EXPECT_EQ(text.find("cut.out"), std::string::npos) << text; // ls found nothing
+    }
+}

@@ -8,7 +8,10 @@
 //                        found, 2 cannot open
 //   zlk verify FILE      exit 0 intact, 1 damage or index problems found, 2 cannot open
 //   zlk reindex FILE     rebuilds a missing or damaged index in place (via a temporary)
+//   zlk cut FILE IN OUT OUTFILE   the span without re-encoding (IN, OUT: 12.5 or hh:mm:ss.mmm)
+//   zlk framemd5 FILE    each decoded picture's MD5, in ffmpeg's framemd5 format
 #include "Av.h"
+#include "clipcmds.h"
 #include "timing.h"
 #include "zlk.h"
 #include "zlkencoder.h"
@@ -663,7 +666,10 @@ int usage() {
                  "       zlk check FILE      exit 0 regular timing, 1 gaps or times out of "
                  "order, 2 cannot open\n"
                  "       zlk verify FILE     exit 0 intact, 1 problems found, 2 cannot open\n"
-                 "       zlk reindex FILE    rebuild a missing or damaged index in place\n");
+                 "       zlk reindex FILE    rebuild a missing or damaged index in place\n"
+                 "       zlk cut FILE IN OUT OUTFILE   the span without re-encoding (IN, OUT: "
+                 "seconds or hh:mm:ss.mmm)\n"
+                 "       zlk framemd5 FILE   each decoded picture's MD5 (ffmpeg's framemd5)\n");
     return kExitFailed;
 }
 
@@ -681,6 +687,14 @@ int main(int argc, char** argv) {
         return cmdCheck(argv[2]);
     if (cmd == "reindex" && argc == 3)
         return cmdReindex(argv[2]);
+    if (cmd == "cut" && argc == 6) {
+        av_log_set_level(AV_LOG_ERROR);
+        return zlktools::cmdCut(argv[2], argv[3], argv[4], argv[5]);
+    }
+    if (cmd == "framemd5" && argc == 3) {
+        av_log_set_level(AV_LOG_ERROR);
+        return zlktools::cmdFramemd5(argv[2]);
+    }
     if (cmd == "convert" && argc >= 4) {
         ConvertOptions o;
         for (int i = 4; i < argc; ++i) {
