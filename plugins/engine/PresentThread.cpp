@@ -385,12 +385,16 @@ Answer Presentation::carryOut(const Command& c) {
 
 void Presentation::loop() {
     bool ok = false;
+    const int64_t startedAt = Clock::wallUs();
     guarded("opening", [&] { ok = takeFirst(); });
     if (!ok) {
         openAnswer.set_value(DECODER_ERR_FORMAT);
         return;
     }
+    const int64_t decodedAt = Clock::wallUs();
     guarded("drawing the first picture", [&] { drawCurrent(); });
+    trace("first picture: read and decoded in %.1f ms, drawn in %.1f ms",
+          (decodedAt - startedAt) / 1e3, (Clock::wallUs() - decodedAt) / 1e3);
     openAnswer.set_value(DECODER_OK);
     runThread(shared, "presentation thread", [&] {
         while (!shared.halted()) {
