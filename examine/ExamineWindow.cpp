@@ -47,6 +47,7 @@ void CVimbraDlg::StopExamining() {
     m_bPanning = FALSE;
     m_Zoom.SetPicture(0, 0);
     m_ScaleLabel.SetText("", TRUE);
+    ShowReadout("", CPoint());
 }
 
 CSize CVimbraDlg::VideoClientSize() const {
@@ -63,6 +64,7 @@ void CVimbraDlg::ApplyZoom() {
     ZoomViewBlock block = m_Zoom.ViewBlock(size.cx, size.cy);
     CallEntry(*m_pDecoder, &DecoderLibrary::DLL_Zoom, block);
     ShowScale();
+    UpdateReadoutAtPointer();
 }
 
 BOOL CVimbraDlg::IsAdjusted() const {
@@ -258,11 +260,12 @@ void CVimbraDlg::OnCaptureChanged(CWnd* pWnd) {
 
 // Called by the main window's mouse handler for every move over its client area.
 void CVimbraDlg::TrackPicturePointer(CPoint point) {
-    if (!m_bPanning)
-        return;
     const CSize size = VideoClientSize();
-    if (m_Zoom.PanBy(size.cx, size.cy, point.x - m_ptPanStart.x, point.y - m_ptPanStart.y))
+    if (m_bPanning &&
+        m_Zoom.PanBy(size.cx, size.cy, point.x - m_ptPanStart.x, point.y - m_ptPanStart.y))
         ApplyZoom();
+    else
+        UpdateReadout(point);
 }
 
 // The modes and the deinterlacing choice hold with no file open; the rest needs one.

@@ -226,6 +226,35 @@ TEST_P(ExamineEndToEnd, TheWheelKeepsThePixelUnderThePointer) {
     });
 }
 
+// At 8x the readout names the pixel the program reckons under the pointer and gives the
+// saved frame's colour of it, wherever the pointer is.
+TEST_P(ExamineEndToEnd, TheReadoutGivesTheSavedFramesPixel) {
+    AtASavedFrame([&](TestVimbraDlg& dlg, const framecode::Bitmap& bmp) {
+        CRect rc;
+        dlg.m_Video.GetClientRect(&rc);
+        while (dlg.m_Zoom.ScaleFor(rc.Width(), rc.Height()) < 8)
+            dlg.SendMessage(WM_COMMAND, ID_IMAGE_ZOOM_IN);
+        for (CPoint pt : {CPoint(3, 3), CPoint(rc.Width() / 2, rc.Height() / 2),
+                          CPoint(rc.Width() - 2, rc.Height() - 2), CPoint(101, 37)}) {
+            CPoint ptMain = pt;
+            dlg.m_Video.ClientToScreen(&ptMain);
+            dlg.ScreenToClient(&ptMain);
+            const std::string stText = dlg.ReadoutAt(ptMain).str();
+            int x = -1, y = -1, r = -1, g = -1, b = -1;
+            ASSERT_EQ(
+                std::sscanf(stText.c_str(), "x %d  y %d   R %d  G %d  B %d", &x, &y, &r, &g, &b), 5)
+                << stText;
+            const auto under =
+                dlg.m_Zoom.RecordingPointAt(rc.Width(), rc.Height(), {pt.x + 0.5, pt.y + 0.5});
+            ASSERT_TRUE(under);
+            EXPECT_EQ(x, static_cast<int>(under->x)) << stText;
+            EXPECT_EQ(y, static_cast<int>(under->y)) << stText;
+            EXPECT_EQ(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b), BmpAt(bmp, x, y))
+                << stText;
+        }
+    });
+}
+
 // "Следующий кадр" and "Предыдущий кадр" (the keys `.` and `,`) show the pictures one by one,
 // across key frames, the frame numbers read back from the pixels consecutive; at the first
 // picture the step back stays.
