@@ -33,6 +33,48 @@ public:
     }
 };
 
+// An edit field ("Edit"): a thin wrapper over its EM_ messages. Positions are byte offsets
+// into the UTF-8 text.
+class VP_CLASS CEdit : public CWnd {
+public:
+    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE) {
+        (void)bNoScroll;
+        SendMessage(EM_SETSEL, (WPARAM)nStartChar, (LPARAM)nEndChar);
+    }
+    void GetSel(int& nStartChar, int& nEndChar) const {
+        DWORD s = 0, e = 0;
+        SendMessage(EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
+        nStartChar = (int)s;
+        nEndChar = (int)e;
+    }
+    void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE) {
+        (void)bCanUndo;
+        SendMessage(EM_REPLACESEL, 0, (LPARAM)lpszNewText);
+    }
+    void SetLimitText(UINT nMax) { SendMessage(EM_LIMITTEXT, nMax, 0); }
+    UINT GetLimitText() const { return (UINT)SendMessage(EM_GETLIMITTEXT, 0, 0); }
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE) {
+        return (BOOL)SendMessage(EM_SETREADONLY, (WPARAM)bReadOnly, 0);
+    }
+};
+
+// The progress bar (PROGRESS_CLASS): a thin wrapper over its PBM_ messages.
+class VP_CLASS CProgressCtrl : public CWnd {
+public:
+    void SetRange32(int nLower, int nUpper) { SendMessage(PBM_SETRANGE32, (WPARAM)nLower, nUpper); }
+    void GetRange(int& nLower, int& nUpper) const {
+        PBRANGE r{};
+        SendMessage(PBM_GETRANGE, TRUE, (LPARAM)&r);
+        nLower = r.iLow;
+        nUpper = r.iHigh;
+    }
+    int SetPos(int nPos) { return (int)SendMessage(PBM_SETPOS, (WPARAM)nPos, 0); }
+    int GetPos() const { return (int)SendMessage(PBM_GETPOS, 0, 0); }
+    int OffsetPos(int nPos) { return (int)SendMessage(PBM_DELTAPOS, (WPARAM)nPos, 0); }
+    int SetStep(int nStep) { return (int)SendMessage(PBM_SETSTEP, (WPARAM)nStep, 0); }
+    int StepIt() { return (int)SendMessage(PBM_STEPIT, 0, 0); }
+};
+
 // The trackbar (TRACKBAR_CLASS): a thin wrapper over its TBM_ messages.
 class VP_CLASS CSliderCtrl : public CWnd {
 public:

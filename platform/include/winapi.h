@@ -8,7 +8,8 @@
 // and drawing), winapi_controls.h (the common controls), winapi_dlgcontrols.h (buttons, edit
 // fields and the default button), winapi_listview.h (the list view),
 // winapi_dialogs.h (the common dialogs), winapi_files.h (files, folders, comparison without regard
-// to case), winapi_shell.h (the folder browser), winapi_clipboard.h (the clipboard).
+// to case), winapi_shell.h (the folder browser), winapi_clipboard.h (the clipboard),
+// winapi_bcrypt.h (hashing).
 #pragma once
 
 // The types and any-thread calls that the decoder plug-ins share with the program.
@@ -25,6 +26,7 @@
 #include "winapi_shell.h"
 #include "winapi_print.h"
 #include "winapi_clipboard.h"
+#include "winapi_bcrypt.h"
 
 // Makes the calling thread the UI thread and starts the backend (the program's main() does
 // this itself; a test or a benchmark without it calls it first). argv may be null. Idempotent.

@@ -6,9 +6,6 @@
 
 #include "winapi_types.h"
 
-// A UTF-16 code unit, as Windows' wide text has it (wchar_t is 32 bits here).
-typedef char16_t WCHAR;
-
 #define CF_TEXT 1
 #define CF_UNICODETEXT 13
 

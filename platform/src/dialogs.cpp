@@ -60,6 +60,14 @@ void registerDialogControls() {
     wc.lpfnWndProc = buttonProc;
     wc.lpszClassName = WC_BUTTONA;
     RegisterClassA(&wc);
+    wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    wc.lpfnWndProc = editProc;
+    wc.lpszClassName = WC_EDITA;
+    RegisterClassA(&wc);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = progressProc;
+    wc.lpszClassName = PROGRESS_CLASSA;
+    RegisterClassA(&wc);
 }
 
 } // namespace vp

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vp::toolkit {
@@ -156,6 +157,28 @@ struct DialogButtonLook {
     bool checked = false;   // check boxes
 };
 void drawDialogButton(HDC dc, const DialogButtonLook& look);
+
+// ---- edit fields ----
+// An edit field's editing is the toolkit's own field, laid over the window's client area: the
+// caret, the selection, input methods and its clipboard keys are the toolkit's; Tab, Enter
+// and Escape it hands back as the window's keys (to the queue, so the dialog sees them); a
+// change the user makes it reports through editChangedByUser, a click into it through
+// editFocusedByUser (dialogs.h). Texts are UTF-8 with "\n" line ends; positions are byte
+// offsets into that text; the limit counts characters. UI thread.
+void editCreate(HWND h, DWORD style, const std::string& text); // ES_MULTILINE: a page of text
+void editDestroy(HWND h);
+void editPlace(HWND h, const RECT& client); // the client area, in window coordinates
+void editSetFont(HWND h, HFONT font);
+void editSetText(HWND h, const std::string& text); // reports no change
+std::string editText(HWND h);
+std::pair<int, int> editSelection(HWND h);
+void editSelect(HWND h, int start, int end); // end -1: to the end; start -1: none
+void editReplaceSelection(HWND h, const std::string& text);
+void editSetLimit(HWND h, int chars);
+int editLimit(HWND h);
+void editSetReadOnly(HWND h, bool readOnly);
+void editSetEnabled(HWND h, bool enabled);
+void editFocus(HWND h, bool focused);
 
 // ---- menus ----
 // The window's menu bar (its HMENU) was set or got items: the toolkit shows it anew.

@@ -351,7 +351,7 @@ VP_API LRESULT CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM
 }
 
 static LONG_PTR getWindowLongPtr(HWND h, int index) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return 0;
     switch (index) {
@@ -445,13 +445,13 @@ VP_API BOOL IsWindow(HWND h) {
     return w && w->alive ? TRUE : FALSE;
 }
 VP_API HWND GetParent(HWND h) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return nullptr;
     return w->isTopLevel() ? w->owner : w->parent;
 }
 VP_API BOOL IsChild(HWND parent, HWND h) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     while (w && !w->isTopLevel()) {
         if (w->parent == parent)
             return TRUE;
@@ -460,7 +460,7 @@ VP_API BOOL IsChild(HWND parent, HWND h) {
     return FALSE;
 }
 VP_API HWND GetWindow(HWND h, UINT cmd) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return nullptr;
     if (cmd == GW_CHILD)
@@ -492,7 +492,7 @@ VP_API HWND GetWindow(HWND h, UINT cmd) {
     }
 }
 VP_API HWND GetDlgItem(HWND h, int id) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return nullptr;
     for (HWND c : w->children)
@@ -501,7 +501,7 @@ VP_API HWND GetDlgItem(HWND h, int id) {
     return nullptr;
 }
 VP_API int GetDlgCtrlID(HWND h) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     return w && !w->isTopLevel() ? (int)w->id : 0;
 }
 
@@ -519,15 +519,19 @@ VP_API int GetWindowTextLengthA(HWND h) {
     return IsWindow(h) ? (int)SendMessageA(h, WM_GETTEXTLENGTH, 0, 0) : 0;
 }
 VP_API BOOL SetDlgItemTextA(HWND h, int id, LPCSTR s) {
+    if (!isUiThread()) // the item is found where the window tree lives
+        return callOnUiThread([&] { return SetDlgItemTextA(h, id, s); });
     return SetWindowTextA(GetDlgItem(h, id), s);
 }
 VP_API UINT GetDlgItemTextA(HWND h, int id, LPSTR s, int n) {
+    if (!isUiThread())
+        return callOnUiThread([&] { return GetDlgItemTextA(h, id, s, n); });
     return (UINT)GetWindowTextA(GetDlgItem(h, id), s, n);
 }
 
 // ---- visibility, enabling, focus ----
 VP_API BOOL IsWindowVisible(HWND h) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     while (w) {
         if (!(w->style & WS_VISIBLE))
             return FALSE;
@@ -538,7 +542,7 @@ VP_API BOOL IsWindowVisible(HWND h) {
     return FALSE;
 }
 VP_API BOOL IsWindowEnabled(HWND h) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 VP_API BOOL EnableWindow(HWND h, BOOL enable) {
@@ -628,7 +632,7 @@ VP_API BOOL ShowWindow(HWND h, int cmd) {
 }
 
 VP_API BOOL IsIconic(HWND h) {
-    auto w = windowRecord(h);
+    auto w = uiWindowRecord(h);
     return w && w->isTopLevel() && w->showState == ShowState::Minimized ? TRUE : FALSE;
 }
 
@@ -651,7 +655,7 @@ VP_API HWND SetFocus(HWND h) {
     return old;
 }
 VP_API HWND GetFocus(void) {
-    return IsWindow(g_focus) ? g_focus : nullptr;
+    return isUiThread() && IsWindow(g_focus) ? g_focus : nullptr;
 }
 
 VP_API HWND SetCapture(HWND h) {
@@ -667,6 +671,8 @@ VP_API HWND SetCapture(HWND h) {
     return old;
 }
 VP_API BOOL ReleaseCapture(void) {
+    if (!isUiThread())
+        return FALSE;
     HWND old = g_capture;
     g_capture = nullptr;
     toolkit::watchCapture(false);
@@ -677,5 +683,5 @@ VP_API BOOL ReleaseCapture(void) {
     return TRUE;
 }
 VP_API HWND GetCapture(void) {
-    return IsWindow(g_capture) ? g_capture : nullptr;
+    return isUiThread() && IsWindow(g_capture) ? g_capture : nullptr;
 }

@@ -147,6 +147,7 @@ LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
 LRESULT defWindowPosChanged(HWND h, LPARAM lp);
 
 // Appends an item to a menu (what LoadMenuA builds with); the menu bar that shows it changes.
+// Any thread for a menu no bar shows; FALSE off the UI thread for one a bar shows.
 BOOL appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text);
 // The item by command (MF_BYCOMMAND searches the popups) or by position; null when none.
 Menu::Item* findMenuItem(HMENU h, UINT id, UINT flags);

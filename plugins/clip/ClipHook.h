@@ -22,6 +22,7 @@ inline int decoderResult(Outcome o) {
     case Outcome::NoVideo:
         return DECODER_ERR_NO_VIDEO;
     case Outcome::BadSpan:
+    case Outcome::SameFile:
         return DECODER_ERR_PARAM;
     case Outcome::WriteFailed:
         return DECODER_ERR_RESOURCE;

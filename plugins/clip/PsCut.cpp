@@ -185,11 +185,11 @@ int64_t readPts(const uint8_t* p) {
            (int64_t(p[3]) << 7) | (int64_t(p[4]) >> 1);
 }
 
-// Walks the packs up to stopAt (or the end), handing the video PES payloads to the scanner.
-// Returns where the walk stopped.
-size_t walk(const uint8_t* d, size_t size, Scanner& sc, size_t stopAt) {
+// Walks the packs, handing the video PES payloads to the scanner, while goOn(the pack's
+// offset) holds. Returns where the walk stopped.
+template <typename GoOn> size_t walk(const uint8_t* d, size_t size, Scanner& sc, GoOn&& goOn) {
     size_t pos = nextPack(d, size, 0);
-    while (pos < size && pos < stopAt) {
+    while (pos < size && goOn(pos)) {
         const size_t pack = pos;
         if (d[pos + 3] != 0xBA || pos + 14 > size) {
             pos = nextPack(d, size, pos + 1);
@@ -299,6 +299,10 @@ Result cutProgramStream(const std::string& source, const std::string& target, in
                         int64_t outMs, const Progress& progress) {
     Result res;
     res.method = Method::Packs;
+    if (sameFile(source, target)) {
+        res.outcome = Outcome::SameFile;
+        return res;
+    }
     MappedFile src(source);
     if (!src.data()) {
         res.outcome = src.error();
@@ -311,9 +315,36 @@ Result cutProgramStream(const std::string& source, const std::string& target, in
     Scanner sc;
     const uint8_t* d = src.data();
     const size_t size = src.size();
-    // The walk stops once a GOP starts well past the out point: nothing of the span follows.
-    walk(d, size, sc, size);
-    sc.finish(size);
+    // The walk stops once pictures come well past the out point (their times, from the first
+    // one's, as a GOP's pictures lie within seconds of each other): nothing of the span
+    // follows. It takes the progress's first tenth; a cancel ends it at once.
+    detail::ProgressGate gate(progress);
+    bool cancelled = false;
+    const size_t stoppedAt = walk(d, size, sc, [&](size_t pos) {
+        if (gate.cancelled(pos / 10, size)) {
+            cancelled = true;
+            return false;
+        }
+        int64_t firstPts = kNoPts, lastPts = kNoPts;
+        for (const Picture& p : sc.pictures)
+            if (p.pts90 != kNoPts) {
+                firstPts = p.pts90;
+                break;
+            }
+        for (auto it = sc.pictures.rbegin();
+             it != sc.pictures.rend() && it - sc.pictures.rbegin() < 4; ++it)
+            if (it->pts90 != kNoPts) {
+                lastPts = it->pts90;
+                break;
+            }
+        return firstPts == kNoPts || lastPts == kNoPts ||
+               ticksToUs(lastPts - firstPts) <= (outMs + 5000) * 1000;
+    });
+    if (cancelled) {
+        res.outcome = Outcome::Cancelled;
+        return res;
+    }
+    sc.finish(stoppedAt);
     assignTimes(sc);
     if (sc.pictures.empty() || sc.gops.empty()) {
         res.outcome = Outcome::NoVideo;
@@ -321,11 +352,13 @@ Result cutProgramStream(const std::string& source, const std::string& target, in
     }
     // The first picture the library shows: the first GOP's first one that decodes.
     int64_t originUs = kNoPts;
+    int originGop = -1;
     for (const Picture& p : sc.pictures) {
         if (p.gop < 0 || p.shownUs == kNoPts || leading(sc, p))
             continue;
-        if (p.gop != sc.pictures[size_t(sc.gops[0].first)].gop && originUs != kNoPts)
+        if (originGop >= 0 && p.gop != originGop)
             break;
+        originGop = p.gop;
         if (originUs == kNoPts || p.shownUs < originUs)
             originUs = p.shownUs;
     }
@@ -385,7 +418,6 @@ Result cutProgramStream(const std::string& source, const std::string& target, in
         res.detail = "the target cannot be created";
         return res;
     }
-    detail::ProgressGate gate(progress);
     constexpr size_t kChunk = 4u << 20;
     for (uint64_t at = from; at < until;) {
         const size_t n = size_t(std::min<uint64_t>(kChunk, until - at));
@@ -395,7 +427,8 @@ Result cutProgramStream(const std::string& source, const std::string& target, in
             return res;
         }
         at += n;
-        if (gate.cancelled(at - from, until - from + 1)) {
+        const uint64_t span = until - from + 1;
+        if (gate.cancelled(span / 10 + (at - from) * 9 / 10, span)) {
             res.outcome = Outcome::Cancelled;
             return res;
         }

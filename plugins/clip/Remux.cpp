@@ -37,6 +37,10 @@ Result remux(const std::string& source, const std::string& target, int64_t inMs,
              const Progress& progress) {
     Result res;
     res.method = Method::Remuxed;
+    if (sameFile(source, target)) {
+        res.outcome = Outcome::SameFile;
+        return res;
+    }
     if (inMs < 0 || outMs < inMs) {
         res.outcome = Outcome::BadSpan;
         return res;
@@ -141,6 +145,10 @@ Result remux(const std::string& source, const std::string& target, int64_t inMs,
     const int64_t total = outUs - inUs + 1;
     while (av_read_frame(in.get(), pkt.get()) >= 0) {
         const int s = pkt->stream_index;
+        if (s < 0 || size_t(s) >= map.size()) {
+            av_packet_unref(pkt.get());
+            continue;
+        }
         const AVRational tb = in->streams[s]->time_base;
         const int64_t pts = toUs(pkt->pts, tb);
         const int64_t dts = toUs(pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts, tb);

@@ -34,6 +34,10 @@ Result cutZlk(const std::string& source, const std::string& target, int64_t inMs
               const Progress& progress) {
     Result res;
     res.method = Method::Records;
+    if (sameFile(source, target)) {
+        res.outcome = Outcome::SameFile;
+        return res;
+    }
     zlk::OpenError err{};
     auto reader = zlk::Reader::open(source, err);
     if (!reader) {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace clip {
 
 bool looksLikeZlk(const std::string& path) {
@@ -36,8 +38,21 @@ bool looksLikeProgramStream(const std::string& path) {
     return packs >= 2;
 }
 
+bool sameFile(const std::string& source, const std::string& target) {
+    struct stat a {
+    }, b{};
+    return ::stat(source.c_str(), &a) == 0 && ::stat(target.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 Result cut(const std::string& source, const std::string& target, int64_t inMs, int64_t outMs,
            const Progress& progress) {
+    // The evidence is never written to: a target that is the source is refused first.
+    if (sameFile(source, target)) {
+        Result r;
+        r.outcome = Outcome::SameFile;
+        return r;
+    }
     if (looksLikeZlk(source))
         return cutZlk(source, target, inMs, outMs, progress);
     if (looksLikeProgramStream(source)) {

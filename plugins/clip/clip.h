@@ -24,6 +24,7 @@ enum class Outcome {
     NotRecording, // no recording this code can cut
     NoVideo,      // a recording without pictures
     BadSpan,      // out before in, or a span with no picture in it
+    SameFile,     // the target is the source itself (or a link to it): refused, untouched
     WriteFailed,  // the target could not be written (full, no permission): removed
     Cancelled,    // the progress callback said so: the target removed
 };
@@ -53,6 +54,9 @@ Result cutProgramStream(const std::string& source, const std::string& target, in
                         int64_t outMs, const Progress& progress = {});
 Result remux(const std::string& source, const std::string& target, int64_t inMs, int64_t outMs,
              const Progress& progress = {});
+
+// Whether target names the file source is (the same file by another name included).
+bool sameFile(const std::string& source, const std::string& target);
 
 // Whether the file's first bytes look like a zlk recording, or an MPEG program stream (packs).
 bool looksLikeZlk(const std::string& path);

@@ -4,6 +4,7 @@
 #include "DecoderBlocks.h"
 #include "Picture.h"
 #include "ViewGeometry.h"
+#include "ZoomPainter.h"
 
 #include <algorithm>
 #include <future>
@@ -54,6 +55,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         return nullptr;
     }
     try {
+        const int64_t setUpAt = Clock::wallUs();
         auto impl = std::make_unique<Impl>(options);
         Shared& sh = impl->shared;
         sh.source = std::move(source);
@@ -119,6 +121,8 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
             }
         }
 
+        trace("first picture: decoders and sound opened in %.1f ms",
+              (Clock::wallUs() - setUpAt) / 1e3);
         sh.packets = std::make_unique<PacketQueues>(sh.hasAudio);
         impl->present.emplace(sh, std::move(sink));
         std::future<int> opened = impl->present->opened();
@@ -313,7 +317,8 @@ bool Engine::exportPicture(const std::string& path, bool view, Exported& out) co
     int64_t pts = 0;
     VideoAdjust adjust;
     Crop crop;
-    int w = 0, h = 0;
+    ZoomView zoom;
+    int w = 0, h = 0, ratio = 1;
     {
         std::lock_guard lock(m_impl->shared.view.mutex);
         f = cloneFrame(m_impl->shared.view.shown.get());
@@ -322,6 +327,8 @@ bool Engine::exportPicture(const std::string& path, bool view, Exported& out) co
         crop = m_impl->shared.view.crop;
         w = m_impl->shared.view.drawnWidth;
         h = m_impl->shared.view.drawnHeight;
+        ratio = std::max(1, m_impl->shared.view.drawnRatio);
+        zoom = m_impl->shared.view.zoom;
     }
     if (!f)
         return false;
@@ -339,10 +346,17 @@ bool Engine::exportPicture(const std::string& path, bool view, Exported& out) co
         w = crop.empty() ? f->width : crop.right - crop.left;
         h = crop.empty() ? f->height : crop.bottom - crop.top;
     }
+    // As the presentation thread draws it (PresentThread.cpp), with painters of its own.
     Scaler scaler;
     std::vector<uint8_t> pixels;
-    if (!scaler.scale(f.get(), crop, adjust, w, h, pixels))
+    if (zoom.active()) {
+        ZoomPainter painter;
+        const ViewGeometry g = viewGeometry(zoom, crop, f->width, f->height, w, h, ratio);
+        if (!painter.draw(f.get(), g, adjust, scaler, w, h, pixels))
+            return false;
+    } else if (!scaler.scale(f.get(), crop, adjust, w, h, pixels)) {
         return false;
+    }
     out.width = w;
     out.height = h;
     return writePngBgra(pixels.data(), w, h, path);

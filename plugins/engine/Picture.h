@@ -56,8 +56,8 @@ FramePtr captureRgb(const AVFrame* frame);
 
 // A 24-bit BMP of the whole frame at its own size (captureRgb), by libavcodec's BMP encoder.
 bool writeBmp(const AVFrame* frame, const std::string& path);
-// A PNG of the whole frame at its own size through the same conversion as writeBmp, so that
-// both hold the same pixels.
+// A PNG of the whole frame at its own size through the same conversion (captureRgb), so that
+// it holds the BMP's pixels.
 bool writePng(const AVFrame* frame, const std::string& path);
 // A PNG of a top-down BGRA picture (stride width * 4), as the window is drawn.
 bool writePngBgra(const uint8_t* pixels, int width, int height, const std::string& path);

@@ -280,6 +280,16 @@ TEST(ClipExportTest, FailuresLeaveNoTarget) {
         EXPECT_EQ(plain.run(lib, zlk ? VIMBRA_TEST_MPG : VIMBRA_TEST_ZLK, target, 0, 1000),
                   DECODER_ERR_FORMAT);
         EXPECT_EQ(plain.run(lib, dir.file("missing.rec"), target, 0, 1000), DECODER_ERR_NO_FILE);
+        // The source as its own target (or a link to it) is refused and stays as it was.
+        const std::string copy = dir.file(zlk ? "copy.zlk" : "copy.mpg");
+        fs::copy_file(source, copy);
+        fs::create_hard_link(copy, dir.file("link"));
+        const std::vector<uint8_t> bytes = readFile(copy);
+        EXPECT_EQ(plain.run(lib, copy, copy, 0, 1000), DECODER_ERR_PARAM);
+        EXPECT_EQ(plain.run(lib, copy, dir.file("link"), 0, 1000), DECODER_ERR_PARAM);
+        EXPECT_TRUE(readFile(copy) == bytes);
+        fs::remove(copy);
+        fs::remove(dir.file("link"));
 
         // A full disk, as the kernel reports it to a writer over its file size limit.
         struct rlimit old {};
@@ -294,6 +304,42 @@ TEST(ClipExportTest, FailuresLeaveNoTarget) {
         EXPECT_EQ(full, DECODER_ERR_RESOURCE);
         EXPECT_FALSE(fs::exists(target));
         EXPECT_TRUE(fs::is_empty(fs::path(target).parent_path()));
+    }
+}
+
+// A damaged or cut recording gives a defined outcome: a cut of what is there, or a refusal
+// with nothing left behind.
+TEST(ClipExportTest, DamagedSourcesGiveAnOutcome) {
+    for (bool zlk : {true, false}) {
+        SCOPED_TRACE(zlk ? "zlk" : "mpg");
+        const std::vector<uint8_t> whole = readFile(zlk ? VIMBRA_TEST_ZLK : VIMBRA_TEST_MPG);
+        RealLibrary lib(zlk);
+        TempDir dir;
+        uint32_t seed = 7;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            std::vector<uint8_t> bytes = whole;
+            if (i < 4) {
+                bytes.resize(size_t(next() % whole.size())); // cut off anywhere
+            } else {
+                for (int k = 0; k < 2000; ++k) // scattered damage
+                    bytes[next() % bytes.size()] = uint8_t(next());
+            }
+            const std::string source = dir.file(zlk ? "damaged.zlk" : "damaged.mpg");
+            const std::string target = dir.file("clip.part");
+            writeFile(source, bytes);
+            Clip clip;
+            const int32_t r = clip.run(lib, source, target, 1000, 6000);
+            EXPECT_TRUE(r == DECODER_OK || r == DECODER_ERR_PARAM || r == DECODER_ERR_NO_VIDEO ||
+                        r == DECODER_ERR_FORMAT)
+                << r;
+            EXPECT_EQ(fs::exists(target), r == DECODER_OK);
+            if (r == DECODER_OK) {
+                EXPECT_EQ(clip.block.nBytes, int64_t(fs::file_size(target)));
+                fs::remove(target);
+            }
+        }
     }
 }
 
@@ -387,6 +433,29 @@ TEST_P(PictureExportTest, RecordingPictureMatchesTheCaptureAndViewTheWindow) {
                          {d.screen->pixels[i], d.screen->pixels[i + 1], d.screen->pixels[i + 2]});
     }
     EXPECT_TRUE(view.bgr == shown);
+
+    // Zoomed in, exact: the view is the window's blocks of recording pixels.
+    const int zoomDraws = d.screen->drawCount();
+    ZoomViewBlock zoom{};
+    zoom.tag = DecoderTag{0, DECODER_ZOOM_VIEW};
+    zoom.rcSource = RECT{100, 100, 190, 172};
+    zoom.nMode = DECODER_ZOOM_EXACT;
+    zoom.fScale = 4.0f;
+    zoom.fCentreX = 145.0f;
+    zoom.fCentreY = 136.0f;
+    ASSERT_EQ(d.host.DLL_Zoom(&zoom), DECODER_OK);
+    ASSERT_TRUE(d.screen->waitFor([zoomDraws](Screen& sc) { return sc.draws > zoomDraws; }, 5000));
+    ASSERT_EQ(exportPicture(d, dir.file("zoomed.png"), EXPORT_PICTURE_VIEW, b), DECODER_OK);
+    std::vector<uint8_t> zoomedShown;
+    {
+        std::lock_guard lock(d.screen->mutex);
+        for (size_t i = 0; i + 3 < d.screen->pixels.size(); i += 4)
+            zoomedShown.insert(zoomedShown.end(), {d.screen->pixels[i], d.screen->pixels[i + 1],
+                                                   d.screen->pixels[i + 2]});
+    }
+    const Image zoomed = decodeImage(dir.file("zoomed.png"), AV_CODEC_ID_PNG);
+    EXPECT_TRUE(zoomed.bgr == zoomedShown);
+    EXPECT_FALSE(zoomed.bgr == view.bgr);
     ASSERT_EQ(exportPicture(d, dir.file("again.png"), EXPORT_PICTURE_RECORDING, b), DECODER_OK);
     EXPECT_TRUE(decodeImage(dir.file("again.png"), AV_CODEC_ID_PNG).bgr == png.bgr);
 

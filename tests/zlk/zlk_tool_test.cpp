@@ -408,3 +408,33 @@ TEST_F(ZlkTool, CutTakesBothTimeFormsAndLeavesNothingOnFailure) {
         2);
     EXPECT_FALSE(fs::exists(dir / "x.zlk"));
 }
+
+// A cut into a full file system (a small tmpfs of its own, where the test may mount one)
+// fails and leaves no file there.
+TEST_F(ZlkTool, CutIntoAFullDiskLeavesNothing) {
+    const fs::path mnt = dir / "small";
+    fs::create_directories(mnt);
+    if (std::system(("unshare -m true 2>/dev/null && unshare -m sh -c 'mount -t tmpfs -o "
+                     "size=128k tmpfs \"" +
+                     mnt.string() + "\"' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "no private tmpfs can be mounted here";
+    for (const char* source : {SHORT_ZLK, SHORT_MPG}) {
+        SCOPED_TRACE(source);
+        const std::string out = (mnt / "cut.out").string();
+        const std::string script = "mount -t tmpfs -o size=128k tmpfs '" + mnt.string() + "' && '" +
+                                   ZLK_TOOL + "' cut '" + source + "' 0 2.9 '" + out +
+                                   "'; code=\\$?; ls -A '" + mnt.string() + "'; exit \\$code";
+        FILE* p = ::popen(("unshare -m sh -c \"" + script + "\" 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string text;
+        std::array<char, 4096> buf{};
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+            text.append(buf.data(), n);
+        const int status = ::pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << text;
+        EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
+        EXPECT_EQ(text.find("cut.out"), std::string::npos) << text; // ls found nothing
+    }
+}

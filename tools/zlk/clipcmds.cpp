@@ -33,6 +33,8 @@ const char* outcomeText(clip::Outcome o) {
         return "a recording without pictures";
     case clip::Outcome::BadSpan:
         return "no picture in the span";
+    case clip::Outcome::SameFile:
+        return "the target is the source itself";
     case clip::Outcome::WriteFailed:
         return "the target cannot be written";
     case clip::Outcome::Cancelled:

@@ -1,17 +1,12 @@
 // Buttons in a dialog from a template: clicks and Space give BN_CLICKED, check boxes toggle,
 // Enter presses the focused or default button, Escape Cancel, Tab walks the tab stops, and a
 // modeless dialog gets its keys through the application's loop.
-#include "testutil.h"
+#include "dialogtest.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace vptest;
 
@@ -61,22 +56,6 @@ POINT middle(HWND h) {
     return {rc.right / 2, rc.bottom / 2};
 }
 
-// Runs the loop as CWinApp::Run does (GetMessage, PreTranslateMessage first) until cond holds;
-// a thread timer wakes it to look.
-bool runAppLoopUntil(const std::function<bool()>& cond, DWORD ms = 2000) {
-    CWinThread thread;
-    DWORD end = GetTickCount() + ms;
-    UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
-    MSG m;
-    while (!cond() && GetTickCount() < end && GetMessageA(&m, nullptr, 0, 0)) {
-        if (!thread.PreTranslateMessage(&m)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
-    KillTimer(nullptr, timer);
-    return cond();
-}
 } // namespace
 
 TEST(Buttons, ClicksAndSpaceGiveBnClickedAndCheckBoxesToggle) {
@@ -211,46 +190,6 @@ TEST(Buttons, TabOrderAndTheDefaultLookFollowTheFocus) {
 
 // ---- the same under a real X server, driven by xdotool as a user's keyboard and mouse ----
 namespace {
-bool onX() {
-    const char* p = getenv("QT_QPA_PLATFORM");
-    return p && std::string(p) == "xcb" && getenv("DISPLAY");
-}
-
-// Runs xdotool with these arguments while the loop runs as the application's does; returns
-// what it printed.
-std::string xdo(const std::string& args) {
-    std::string out;
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        int status = 0;
-        out = runCommand("timeout 10 xdotool " + args + " 2>&1", &status);
-        done = true;
-    });
-    runAppLoopUntil([&] { return done.load(); }, 15000);
-    t.join();
-    runAppLoopUntil([] { return false; }, 150); // the events it caused
-    return out;
-}
-
-// The X window of a top-level window, found by a caption of its own.
-std::string xWindowOf(HWND h) {
-    std::string name = "vp-x-" + std::to_string(getpid()) + "-" + std::to_string(GetTickCount());
-    SetWindowTextA(h, name.c_str());
-    std::string id = xdo("search --sync --name '^" + name + "$'");
-    id.erase(id.find_first_not_of("0123456789") == std::string::npos
-                 ? id.size()
-                 : id.find_first_not_of("0123456789"));
-    return id;
-}
-
-// Clicks the middle of a control with the real pointer.
-void xClick(HWND h) {
-    RECT r;
-    GetWindowRect(h, &r);
-    xdo("mousemove " + std::to_string((r.left + r.right) / 2) + " " +
-        std::to_string((r.top + r.bottom) / 2) + " click 1");
-}
-
 class CKeptDlg : public CButtonsDlg {
 public:
     // Modeless here: OK and Cancel are heard and the dialog stays.
