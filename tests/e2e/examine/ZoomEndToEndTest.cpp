@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,7 +43,8 @@ LPCSTR AnswerSave(const VP_FILEDIALOGREQUEST*, void*) {
 
 // The video window's pixels as shown, BGRA rows top-down.
 struct Shown {
-    int cx = 0, cy = 0;
+    int cx = 0, cy = 0; // device pixels
+    int ratio = 1;      // device pixels per window pixel
     std::vector<uint8_t> px;
     uint32_t At(int x, int y) const {
         const uint8_t* p = &px[(size_t(y) * size_t(cx) + size_t(x)) * 4];
@@ -51,7 +53,7 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-// Only the client area: the window's edge is not picture.
+// Only the client area, in device pixels (ratio per window pixel): the edge is not picture.
 Shown ShownPixels(CVimbraDlg& dlg) {
     Shown whole;
     const HWND hVideo = dlg.m_Video.GetSafeHwnd();
@@ -64,10 +66,13 @@ Shown ShownPixels(CVimbraDlg& dlg) {
     dlg.m_Video.GetWindowRect(&rcWindow);
     dlg.m_Video.GetClientRect(&rcClient);
     dlg.m_Video.ClientToScreen(&rcClient);
-    const int x0 = rcClient.left - rcWindow.left, y0 = rcClient.top - rcWindow.top;
+    const int ratio = std::max(1, whole.cx / std::max(1, rcWindow.Width()));
+    const int x0 = (rcClient.left - rcWindow.left) * ratio;
+    const int y0 = (rcClient.top - rcWindow.top) * ratio;
     Shown s;
-    s.cx = std::min(rcClient.Width(), whole.cx - x0);
-    s.cy = std::min(rcClient.Height(), whole.cy - y0);
+    s.ratio = ratio;
+    s.cx = std::min(rcClient.Width() * ratio, whole.cx - x0);
+    s.cy = std::min(rcClient.Height() * ratio, whole.cy - y0);
     for (int y = 0; y < s.cy; ++y) {
         const uint8_t* row = &whole.px[(size_t(y + y0) * size_t(whole.cx) + size_t(x0)) * 4];
         s.px.insert(s.px.end(), row, row + size_t(s.cx) * 4);
@@ -147,30 +152,38 @@ protected:
 TEST_P(ExamineEndToEnd, ExactZoomShowsTheSavedPixelsAsBlocks) {
     AtASavedFrame([&](TestVimbraDlg& dlg, const framecode::Bitmap& bmp) {
         Shown before = ShownPixels(dlg);
+        CRect rc;
+        dlg.m_Video.GetClientRect(&rc);
+        const int w = rc.Width(), h = rc.Height();
         for (int k : {2, 4, 8, 16}) {
             SCOPED_TRACE("k " + std::to_string(k));
-            while (dlg.m_Zoom.ScaleFor(before.cx, before.cy) < k)
-                ASSERT_TRUE(
-                    dlg.m_Zoom.ZoomIn(before.cx, before.cy, {before.cx / 2.0, before.cy / 2.0}));
-            ASSERT_EQ(dlg.m_Zoom.ScaleFor(before.cx, before.cy), k);
+            while (dlg.m_Zoom.ScaleFor(w, h) < k)
+                ASSERT_TRUE(dlg.m_Zoom.ZoomIn(w, h, {w / 2.0, h / 2.0}));
+            ASSERT_EQ(dlg.m_Zoom.ScaleFor(w, h), k);
             dlg.ApplyZoom();
             const Shown shown = SettledPicture(dlg, before);
             ASSERT_EQ(shown.cx, before.cx);
+            if (const char* pszScale = std::getenv("QT_SCALE_FACTOR")) {
+                ASSERT_EQ(shown.ratio, std::atoi(pszScale)) << "the screen's density";
+            }
+            // The picture's top-left corner in device pixels, and a block's size there.
             const ZoomPoint centre = dlg.m_Zoom.GetCentre();
-            const double dLeft = shown.cx / 2.0 - centre.x * k;
-            const double dTop = shown.cy / 2.0 - centre.y * k;
+            const long long nLeft = std::llround(w / 2.0 - centre.x * k) * shown.ratio;
+            const long long nTop = std::llround(h / 2.0 - centre.y * k) * shown.ratio;
+            const int nBlock = k * shown.ratio;
             int nCompared = 0, nDiffering = 0;
             std::set<uint32_t> colours;
             std::string stFirst;
             for (int y = 0; y < shown.cy; ++y) {
-                const double dy = (y - dTop) / k;
-                const int ry = static_cast<int>(std::floor(dy));
-                const int iny = y - static_cast<int>(std::lround(dTop)) - ry * k;
+                const long long dy = y - nTop;
+                const int ry = static_cast<int>(dy >= 0 ? dy / nBlock : -1);
+                const int iny = static_cast<int>(dy - ry * nBlock);
                 for (int x = 0; x < shown.cx; ++x) {
-                    const int rx = static_cast<int>(std::floor((x - dLeft) / k));
-                    const int inx = x - static_cast<int>(std::lround(dLeft)) - rx * k;
+                    const long long dx = x - nLeft;
+                    const int rx = static_cast<int>(dx >= 0 ? dx / nBlock : -1);
+                    const int inx = static_cast<int>(dx - rx * nBlock);
                     // The grid from 8 lies on the blocks' edges.
-                    if (k >= 8 && (inx == 0 || iny == 0 || inx == k - 1 || iny == k - 1))
+                    if (k >= 8 && (inx == 0 || iny == 0 || inx == nBlock - 1 || iny == nBlock - 1))
                         continue;
                     if (rx < 0 || ry < 0 || rx >= bmp.width || ry >= bmp.height)
                         continue;
@@ -180,7 +193,7 @@ TEST_P(ExamineEndToEnd, ExactZoomShowsTheSavedPixelsAsBlocks) {
                     if (shown.At(x, y) != want && nDiffering++ == 0) {
                         char sz[120];
                         std::snprintf(sz, sizeof sz,
-                                      "window %d,%d recording %d,%d: %06x, saved %06x", x, y, rx,
+                                      "device %d,%d recording %d,%d: %06x, saved %06x", x, y, rx,
                                       ry, shown.At(x, y), want);
                         stFirst = sz;
                     }
@@ -218,7 +231,7 @@ TEST_P(ExamineEndToEnd, TheWheelKeepsThePixelUnderThePointer) {
             EXPECT_LT(std::abs(now->y - start->y), 1.0);
             // And the picture shows it there.
             const Shown shown = SettledPicture(dlg, before);
-            EXPECT_EQ(shown.At(ptPointer.x, ptPointer.y),
+            EXPECT_EQ(shown.At(ptPointer.x * shown.ratio, ptPointer.y * shown.ratio),
                       BmpAt(bmp, static_cast<int>(now->x), static_cast<int>(now->y)))
                 << "scale " << dlg.m_Zoom.ScaleFor(rc.Width(), rc.Height());
             before = shown;
