@@ -16,9 +16,6 @@ constexpr const char* kZoomSmooth = "smooth";
 constexpr const char* kDeinterlaceKey = "deinterlace";
 constexpr const char* kDeinterlaceOff = "off";
 
-// One notch of a wheel; finer wheels add up to it.
-constexpr int kWheelNotch = 120;
-
 } // namespace
 
 void CVimbraDlg::ReadViewOptions() {
@@ -219,12 +216,13 @@ BOOL CVimbraDlg::OnMouseWheel(UINT, short zDelta, CPoint pt) {
     ZoomPoint ptVideo;
     if (!VideoPointOf(pt, ptVideo))
         return FALSE;
+    // Finer wheels than one notch a step add up to one.
     m_nWheelRest += zDelta;
     const CSize size = VideoClientSize();
     BOOL bChanged = FALSE;
-    for (; m_nWheelRest >= kWheelNotch; m_nWheelRest -= kWheelNotch)
+    for (; m_nWheelRest >= WHEEL_DELTA; m_nWheelRest -= WHEEL_DELTA)
         bChanged |= m_Zoom.ZoomIn(size.cx, size.cy, ptVideo);
-    for (; m_nWheelRest <= -kWheelNotch; m_nWheelRest += kWheelNotch)
+    for (; m_nWheelRest <= -WHEEL_DELTA; m_nWheelRest += WHEEL_DELTA)
         bChanged |= m_Zoom.ZoomOut(size.cx, size.cy, ptVideo);
     if (bChanged)
         ApplyZoom();
