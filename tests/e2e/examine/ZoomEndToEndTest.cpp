@@ -331,4 +331,68 @@ INSTANTIATE_TEST_SUITE_P(Recordings, ExamineEndToEnd, testing::ValuesIn(kRecordi
                              return std::string(info.param.pszName);
                          });
 
+// Deinterlacing as the user switches it: an interlaced recording (an ffmpeg-made D1 MPEG-2
+// clip with motion, frame coded top field first, as DVRs write them) is marked and shows
+// otherwise with the choice off, deinterlaced again with it on; a progressive recording's pixels
+// do not change with it, and it is not marked.
+class DeinterlaceEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::make_unique<ProgramFolder>();
+        m_stClip = fs::current_path().string() + "/interlaced.mpg";
+        const std::string stCommand =
+            "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=720x576:rate=50 -t 2 "
+            "-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 6M "
+            "-flags +ilme+ildct -top 1 -f vob '" +
+            m_stClip + "'";
+        ASSERT_EQ(std::system(stCommand.c_str()), 0);
+    }
+    void TearDown() override {
+        AfxGetApp()->m_lpCmdLine = nullptr;
+        m_folder.reset();
+    }
+    // The recording played from the command line and paused once its picture moved.
+    void AtAPausedPicture(const std::string& stPath,
+                          const std::function<void(TestVimbraDlg&)>& step) {
+        m_stCommandLine = "\"" + stPath + "\"";
+        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
+        TestVimbraDlg dlg([&](TestVimbraDlg& d) {
+            EndDialogAtExit end{d};
+            ASSERT_EQ(d.m_nState, STATE_PLAYING);
+            const Shown first = SettledPicture(d, Shown{});
+            VpPumpUntilFn([&] { return !(ShownPixels(d) == first); }, 5000);
+            d.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+            SettledPicture(d, Shown{});
+            step(d);
+        });
+        dlg.m_nWatchdogMs = 60000;
+        EXPECT_EQ(dlg.Run(), IDCANCEL);
+    }
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::string m_stClip, m_stCommandLine;
+};
+
+TEST_F(DeinterlaceEndToEnd, TheChoiceChangesOnlyAnInterlacedPicture) {
+    AtAPausedPicture(m_stClip, [&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "деинт.");
+        const Shown on = ShownPixels(dlg);
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_DEINTERLACE);
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "");
+        const Shown off = SettledPicture(dlg, on);
+        EXPECT_FALSE(off == on) << "the fields as recorded";
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_DEINTERLACE);
+        EXPECT_FALSE(SettledPicture(dlg, off) == off) << "deinterlaced again";
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "деинт.");
+    });
+    AtAPausedPicture(VIMBRA_E2E_EXAMINE_MPG, [&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "");
+        const Shown on = ShownPixels(dlg);
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_DEINTERLACE);
+        VpPumpUntilFn([] { return false; }, 300);
+        EXPECT_TRUE(ShownPixels(dlg) == on) << "a progressive picture as it was";
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "");
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_DEINTERLACE);
+    });
+}
+
 } // namespace
