@@ -165,6 +165,16 @@ public:
     void SetZoomMode(ZoomMode mode);
     // What the main window's mouse handler hands on: a move over its client area.
     void TrackPicturePointer(CPoint point);
+    // The readout (examine/Readout.cpp): its text for a point of the main window's client
+    // area, empty where none shows (below kReadoutScale, off the picture, no library answer);
+    // shown or hidden by the pointer's moves and the zoom's changes.
+    static constexpr double kReadoutScale = 4;
+    CString ReadoutAt(CPoint ptMain) const;
+    void UpdateReadout(CPoint ptMain);
+    void UpdateReadoutAtPointer();
+    void ShowReadout(const CString& stText, CPoint ptScreen);
+    CString m_stReadout; // the text shown, empty while hidden
+    CToolTipCtrl m_ReadoutTip;
     void ShowScale();
     CSize VideoClientSize() const;
     void DoStepToPrevious();

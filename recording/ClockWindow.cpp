@@ -131,6 +131,7 @@ void CVimbraDlg::OnMouseMove(UINT nFlags, CPoint point) {
 
 LRESULT CVimbraDlg::OnMouseLeave(WPARAM wParam, LPARAM lParam) {
     RelayToClockTip(WM_MOUSELEAVE, wParam, lParam);
+    ShowReadout("", CPoint());
     return 0;
 }
 
