@@ -12,12 +12,8 @@ mode=$1 lib=$2
 shift 2
 # Kept for the dialogs of the next features, which set and read their fields' texts.
 waiting="TextOutA"
-# For the dialogs being built (the recording's information, copied as text).
-waiting+=" OpenClipboard CloseClipboard EmptyClipboard SetClipboardData GetClipboardData"
-waiting+=" IsClipboardFormatAvailable"
-# For the dialogs being built (the recording's SHA-256 and the exports' hashes).
-waiting+=" BCryptOpenAlgorithmProvider BCryptCloseAlgorithmProvider BCryptGetProperty"
-waiting+=" BCryptCreateHash BCryptHashData BCryptFinishHash BCryptDestroyHash"
+# For the dialogs being built (pasting into a field; the hash's properties).
+waiting+=" GetClipboardData IsClipboardFormatAvailable BCryptGetProperty"
 # Starting the layer and its resource tables: one interface, kept whole for programs on it.
 startup="VpInitialize VpRegisterResources VpRegisterRawResources VpFindDialogTemplate
          VpFindMenuTemplate VpGetVersionInfo"
