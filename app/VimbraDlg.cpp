@@ -13,7 +13,7 @@ constexpr int kStatusStripHeight = 18;
 CVimbraDlg::CVimbraDlg(CWnd* pParent)
     : CDialog(IDD, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)), m_iFileLength(0),
       m_iSpeed(0), m_nState(STATE_CLOSED), m_bSound(FALSE), m_pDecoder(nullptr),
-      m_PlayList(nullptr) {}
+      m_PlayList(nullptr), m_AdjustDlg(*this) {}
 
 // The records are normally freed when the window is destroyed; a window that was never
 // created (or whose destruction did not run) must not leak them either.
@@ -54,6 +54,7 @@ ON_COMMAND(ID_IMAGE_ZOOM_OUT, &CVimbraDlg::OnImageZoomOut)
 ON_COMMAND(ID_IMAGE_ZOOM_WHOLE, &CVimbraDlg::OnImageZoomWhole)
 ON_COMMAND(ID_IMAGE_ZOOM_EXACT, &CVimbraDlg::OnImageZoomExact)
 ON_COMMAND(ID_IMAGE_ZOOM_SMOOTH, &CVimbraDlg::OnImageZoomSmooth)
+ON_COMMAND(ID_IMAGE_ADJUST, &CVimbraDlg::OnImageAdjust)
 ON_COMMAND(ID_IMAGE_DEINTERLACE, &CVimbraDlg::OnImageDeinterlace)
 ON_COMMAND(ID_IMAGE_NEXT_FRAME, &CVimbraDlg::OnImageNextFrame)
 ON_COMMAND(ID_IMAGE_PREV_FRAME, &CVimbraDlg::OnImagePrevFrame)
@@ -182,6 +183,8 @@ HCURSOR CVimbraDlg::OnQueryDragIcon() {
 
 void CVimbraDlg::OnDestroy() {
     CDialog::OnDestroy();
+    if (::IsWindow(m_AdjustDlg.GetSafeHwnd()))
+        m_AdjustDlg.DestroyWindow();
     if (m_nState != STATE_CLOSED)
         CloseMediaFile();
     DeleteButtonImages();

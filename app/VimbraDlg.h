@@ -8,6 +8,7 @@
 #include "afx.h"
 #include "decoder/DecoderLibrary.h"
 #include "decoder/OptionalEntryPoints.h"
+#include "examine/AdjustDlg.h"
 #include "examine/ZoomView.h"
 #include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
@@ -81,6 +82,7 @@ public:
     BOOL m_bDeinterlace = TRUE;
     int m_aiAdjust[4] = {0, 0, 0, 0};
     CTextLabel m_ScaleLabel;
+    CAdjustDlg m_AdjustDlg;
 
     // Loads and binds the libraries of the decoder table and builds m_stFilter
     // (decoder/DecoderLoading.cpp).
@@ -172,6 +174,7 @@ public:
     afx_msg void OnImageZoomWhole();
     afx_msg void OnImageZoomExact();
     afx_msg void OnImageZoomSmooth();
+    afx_msg void OnImageAdjust();
     afx_msg void OnImageDeinterlace();
     afx_msg void OnImageNextFrame();
     afx_msg void OnImagePrevFrame();
@@ -206,6 +209,9 @@ protected:
     BOOL OnInitDialog() override;
     // Enter must not close the player.
     void OnOK() override {}
+    // The main window's own keys (examine/ExamineKeys.cpp).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL TakeKey(UINT nKey, HWND hFrom);
 
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();

@@ -24,7 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts the layer maps the dialogs' face names to (docs/platform.md, "Fonts"): without one
 # of them the labels' texts do not fit their rectangles.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype | fonts-dejavu-extra")
+# libssl3 (libcrypto, the layer's hashing) is named too, though the binaries' own dependencies
+# bring it: the hashes of exports and the information dialog rest on it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype | fonts-dejavu-extra, libssl3")
 # Qt's platform plug-in for Wayland sessions (X11's comes with Qt's GUI library), and Qt's
 # Russian texts for its own dialogs (without them they are English).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")

@@ -5,6 +5,8 @@
 #include <memory>
 
 void CVimbraDlg::LoadDecoders() {
+    // Marks the start-up's stages on the diagnostic channel (bench/program splits by them).
+    TRACE("vimbra program: loading the decoder libraries\n");
     for (const DecoderTableRow& row : g_DecoderTable) {
         // A library that is missing or does not load is left out without a word: its
         // files are refused by the playlist and fail to open.
@@ -20,4 +22,5 @@ void CVimbraDlg::LoadDecoders() {
         m_Decoders.Add(pLib.release());
     }
     m_stFilter = BuildDecoderFilter(m_Decoders);
+    TRACE("vimbra program: decoder libraries loaded\n");
 }

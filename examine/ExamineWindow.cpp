@@ -160,6 +160,11 @@ void CVimbraDlg::SetZoomMode(ZoomMode mode) {
         ApplyZoom();
 }
 
+void CVimbraDlg::OnImageAdjust() {
+    if (m_nState != STATE_CLOSED)
+        m_AdjustDlg.Open();
+}
+
 void CVimbraDlg::OnImageDeinterlace() {
     m_bDeinterlace = !m_bDeinterlace;
     m_Options.SetValue(kViewSection, kDeinterlaceKey, m_bDeinterlace ? "" : kDeinterlaceOff);

@@ -30,6 +30,29 @@ const VP_DLGITEM kPlayListItems[] = {
      WS_EX_STATICEDGE},
 };
 
+// The adjustments: a row each of a name, a trackbar -100..100 and its value, then the buttons.
+constexpr DWORD kAdjustLabel = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kAdjustValue = WS_CHILD | WS_VISIBLE | SS_RIGHT;
+constexpr DWORD kAdjustSlider =
+    WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS | TBS_BOTH;
+constexpr DWORD kAdjustButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+const VP_DLGITEM kAdjustItems[] = {
+    {"Static", "Яркость", 0xFFFF, 7, 10, 56, 8, kAdjustLabel, 0},
+    {TRACKBAR_CLASS, "", IDC_ADJUST_BRIGHTNESS, 64, 7, 120, 15, kAdjustSlider, 0},
+    {"Static", "0", IDC_ADJUST_BRIGHTNESS_VALUE, 186, 10, 24, 8, kAdjustValue, 0},
+    {"Static", "Контраст", 0xFFFF, 7, 30, 56, 8, kAdjustLabel, 0},
+    {TRACKBAR_CLASS, "", IDC_ADJUST_CONTRAST, 64, 27, 120, 15, kAdjustSlider, 0},
+    {"Static", "0", IDC_ADJUST_CONTRAST_VALUE, 186, 30, 24, 8, kAdjustValue, 0},
+    {"Static", "Насыщенность", 0xFFFF, 7, 50, 56, 8, kAdjustLabel, 0},
+    {TRACKBAR_CLASS, "", IDC_ADJUST_SATURATION, 64, 47, 120, 15, kAdjustSlider, 0},
+    {"Static", "0", IDC_ADJUST_SATURATION_VALUE, 186, 50, 24, 8, kAdjustValue, 0},
+    {"Static", "Гамма", 0xFFFF, 7, 70, 56, 8, kAdjustLabel, 0},
+    {TRACKBAR_CLASS, "", IDC_ADJUST_GAMMA, 64, 67, 120, 15, kAdjustSlider, 0},
+    {"Static", "0", IDC_ADJUST_GAMMA_VALUE, 186, 70, 24, 8, kAdjustValue, 0},
+    {"Button", "Сбросить", IDC_ADJUST_RESET, 100, 90, 54, 14, kAdjustButton, 0},
+    {"Button", "Закрыть", IDCANCEL, 158, 90, 54, 14, kAdjustButton, 0},
+};
+
 const VP_DLGTEMPLATE kDialogs[] = {
     {IDD_VIMBRA_DIALOG,
      DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
@@ -39,6 +62,9 @@ const VP_DLGTEMPLATE kDialogs[] = {
     // The pane beside the picture: a control of the main window, shown by it, accepting drops.
     {IDD_PLAYLIST, DS_SETFONT | DS_FIXEDSYS | DS_CONTROL | WS_CHILD | WS_BORDER, WS_EX_ACCEPTFILES,
      0, 0, 123, 198, 0, "", "MS Shell Dlg", 8, kPlayListItems, VP_COUNT(kPlayListItems)},
+    // Modeless, beside the main window, which owns it.
+    {IDD_ADJUST, DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 40, 40, 219, 111,
+     0, "Настройка изображения", "MS Shell Dlg", 8, kAdjustItems, VP_COUNT(kAdjustItems)},
 };
 
 const VP_MENUITEM kMainMenu[] = {

@@ -28,6 +28,11 @@ struct Counters {
     std::condition_variable cv;
     int draws = 0;
     bool ended = false;
+    // Until more than `after` pictures have been drawn.
+    bool waitDraws(int after, int timeoutMs) {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return draws > after; });
+    }
     bool waitEnd(int timeoutMs) {
         std::unique_lock lock(mutex);
         return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return ended; });
@@ -49,6 +54,7 @@ public:
         std::memcpy(m_surface.data(), pixels, m_surface.size());
         std::lock_guard lock(m_c->mutex);
         ++m_c->draws;
+        m_c->cv.notify_all();
     }
     void playEnded() override {
         std::lock_guard lock(m_c->mutex);

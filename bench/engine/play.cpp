@@ -11,14 +11,20 @@
 //                                           to the whole second before, as the program's
 //                                           button does), the first at once, then IDLE ms
 //                                           apart (--idle, 500), timed
+//   vimbra-bench-play zoom FILE MS          paused at MS, 100 zoom steps (as the mouse wheel
+//                                           makes them, exact levels 2..16 and back about a
+//                                           moving point), each timed from the call to the
+//                                           picture drawn; then as many plain redraws
 // Options: --threads N (decoder threads), --size WxH (window; default the picture size),
 // --cache-mb N (the step-back cache's budget), --adjust B,C,S,G (picture adjustments:
-// brightness, contrast, saturation, gamma).
+// brightness, contrast, saturation, gamma), --deinterlace on|off (on by default),
+// --smooth (the zoom's smooth mode).
 #include "BenchSupport.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -59,8 +65,17 @@ int main(int argc, char** argv) {
     vimbra::engine::EngineOptions opt;
     int w = -1, h = -1, idleMs = 500;
     vimbra::engine::VideoAdjust adjust;
+    bool deinterlace = true, smooth = false;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--deinterlace" && i + 1 < argc) {
+            deinterlace = std::string(argv[++i]) != "off";
+            continue;
+        }
+        if (a == "--smooth") {
+            smooth = true;
+            continue;
+        }
         if (a == "--threads" && i + 1 < argc)
             opt.videoThreads = std::atoi(argv[++i]);
         else if (a == "--idle" && i + 1 < argc)
@@ -100,6 +115,7 @@ int main(int argc, char** argv) {
     }
     double openMs = msSince(t0);
     engine->setAdjust(adjust);
+    engine->setDeinterlace(deinterlace);
 
     if (mode == "first") {
         std::printf("first_picture_ms %.2f\n", openMs);
@@ -144,6 +160,40 @@ int main(int argc, char** argv) {
         std::printf("first_ms %.2f median_after_first_ms %.2f max_after_first_ms %.2f\n", first,
                     median(times),
                     times.empty() ? 0 : *std::max_element(times.begin(), times.end()));
+    } else if (mode == "zoom") {
+        engine->seek(std::atoll(arg.c_str()));
+        engine->pause();
+        const int pw = engine->width(), ph = engine->height();
+        const double levels[] = {2, 3, 4, 6, 8, 12, 16, 12, 8, 6, 4, 3};
+        auto timed = [&](auto&& change) {
+            int before = 0;
+            {
+                std::lock_guard lock(counters->mutex);
+                before = counters->draws;
+            }
+            auto t1 = Clock::now();
+            change();
+            counters->waitDraws(before, 5000);
+            return msSince(t1);
+        };
+        std::vector<double> zoomMs, plainMs;
+        for (int i = 0; i < 100; ++i) {
+            vimbra::engine::ZoomView z;
+            z.mode = smooth ? vimbra::engine::ZoomMode::Smooth : vimbra::engine::ZoomMode::Exact;
+            z.scale = levels[i % std::size(levels)];
+            z.centreX = pw * (0.3 + 0.4 * (i % 7) / 6.0);
+            z.centreY = ph * (0.3 + 0.4 * (i % 5) / 4.0);
+            zoomMs.push_back(timed([&] { engine->setZoom(z); }));
+        }
+        engine->setZoom({});
+        for (int i = 0; i < 100; ++i)
+            plainMs.push_back(timed([&] { engine->redraw(); }));
+        auto p95 = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))];
+        };
+        std::printf("zoom_median_ms %.2f zoom_p95_ms %.2f plain_median_ms %.2f plain_p95_ms %.2f\n",
+                    median(zoomMs), p95(zoomMs), median(plainMs), p95(plainMs));
     } else if (mode == "seek" || mode == "backstep") {
         std::vector<double> times;
         for (int64_t t : parseList(arg)) {

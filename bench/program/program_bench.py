@@ -13,7 +13,8 @@ from other work on the machine falls on every player alike. What is measured, fr
              times, as a user does; mpv --speed=16
   peak rss   VmHWM (/proc/PID/status) at the end of the 1x window
   first      time from exec to the first picture on screen: the centre of the picture's
-             rectangle polled with XGetImage until it is no longer one flat colour
+             rectangle polled with XGetImage until it is no longer one flat colour; ours
+             split into stages by the lines it writes as it passes them (VIMBRA_TRACE)
   decode     ffmpeg -threads 1 -i SOURCE -t WINDOW -f null - (sound included): the cheapest
              way to decode the same seconds; ours and mpv's 1x CPU are given against it
   back step  (1080p, paused) the one-second step-back button, pressed again and again:
@@ -399,22 +400,88 @@ def pictures_per_second(xs, rect, seconds):
     return changes / (time.monotonic() - t0)
 
 
+# The start-up's stages: the lines our program writes on its diagnostic channel
+# (VIMBRA_TRACE) as it passes them, stamped as they arrive. A stage is the time from the
+# line before to its own; the engine's lines say how long their parts of opening took.
+STAGE_LINES = (
+    ("process start", "vimbra layer: started"),
+    ("Qt and the layer", "vimbra layer: toolkit started"),
+    ("the dialog", "vimbra program: loading the decoder libraries"),
+    ("loading the libraries", "vimbra program: decoder libraries loaded"),
+    ("opening the file", "vimbra program: FileOpen = "),
+)
+ENGINE_STAGES = (
+    ("  container and probe", "container opened in ", None),
+    ("  decoders and sound", "decoders and sound opened in ", None),
+    ("  first decode", "read and decoded in ", " ms,"),
+    ("  first draw", "drawn in ", None),
+)
+STAGE_NAMES = ([n for n, _ in STAGE_LINES] + [n for n, _, _ in ENGINE_STAGES] +
+               ["  the rest of opening", "window shown, to the screen"])
+
+
+class StageLog:
+    """Reads the program's stderr on a thread, each line with its time of arrival."""
+
+    def __init__(self, pipe, copy):
+        import threading
+        self.lines = []
+        self.copy = copy
+        self.thread = threading.Thread(target=self._read, args=(pipe,), daemon=True)
+        self.thread.start()
+
+    def _read(self, pipe):
+        for raw in pipe:
+            line = raw.decode(errors="replace")
+            self.lines.append((time.monotonic(), line))
+            self.copy.write(line)
+
+    def stages(self, t0, shown):
+        """Milliseconds per stage (None where a line did not come before the picture)."""
+        out, prev = {}, t0
+        first = lambda text: next((t for t, l in self.lines if text in l), None)
+        for name, text in STAGE_LINES:
+            t = first(text)
+            out[name] = (t - prev) * 1000 if t is not None and prev is not None else None
+            prev = t
+        engine = 0.0
+        for name, text, end in ENGINE_STAGES:
+            line = next((l for _, l in self.lines if text in l), None)
+            value = None
+            if line is not None:
+                tail = line.split(text, 1)[1]
+                value = float(tail.split(end or " ms", 1)[0])
+                engine += value
+            out[name] = value
+        opening = out["opening the file"]
+        out["  the rest of opening"] = opening - engine if opening is not None else None
+        out["window shown, to the screen"] = (shown - prev) * 1000 if prev is not None else None
+        return out
+
+
 def run_player(work, player, f, mode, window):
     """One run in a fresh X server. mode: 'first', '1x' or 'x16'."""
     xs = XServer(work)
     out = {}
     try:
         log = open(os.path.join(xs.dir, "player.log"), "w")
+        staged = mode == "first" and isinstance(player, Ours)
+        env = dict(xs.env, VIMBRA_TRACE="1") if staged else xs.env
         t0 = time.monotonic()
         proc = subprocess.Popen(player.command(f, speed16=(mode == "x16" and player.name == "mpv"),
                                                first=(mode == "first")),
-                                env=xs.env, stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+                                env=env, stdout=log,
+                                stderr=subprocess.PIPE if staged else log,
+                                stdin=subprocess.DEVNULL)
+        stage_log = StageLog(proc.stderr, log) if staged else None
         try:
             shown = wait_first(xs, proc, player.rect())
             if shown is None:
                 raise RuntimeError(f"{player.name} showed no picture of {f['name']}")
             out["first_ms"] = (shown - t0) * 1000
             if mode == "first":
+                if stage_log:
+                    out["stages"] = stage_log.stages(t0, shown)
                 return out
             if mode == "x16" and isinstance(player, Ours):
                 time.sleep(0.5)
@@ -434,6 +501,8 @@ def run_player(work, player, f, mode, window):
             return out
         finally:
             stop(proc)
+            if stage_log:
+                stage_log.thread.join(5)
             log.close()
     finally:
         xs.close()
@@ -668,6 +737,10 @@ def print_table(results, files, runs, who="vimbra"):
         if g("first/ours"):
             for p in ("mpv", "ffplay"):
                 line(f"{n} exec to first picture (ms)", g("first/ours"), p, g(f"first/{p}"))
+        if g("stages/ours"):
+            say(f"{'':44} ours from exec to the first picture, stage by stage (ms):")
+            for stage in STAGE_NAMES:
+                say(f"{'':46}{stage:32} {spread([r.get(stage) for r in g('stages/ours')]):>26}")
         if g("back/ours"):
             ob, mb = g("back/ours"), g("back/mpv")
             line(f"{n} 1 s back, first press (ms)", [b[0] for b in ob], "mpv", [b[0] for b in mb])
@@ -762,7 +835,10 @@ def main():
             n = f["name"]
             if "first" in only:
                 for p in (*mine, mpv, ffplay):
-                    add(f"{n}/first/{p.name}", run_player(args.work, p, f, "first", 0)["first_ms"])
+                    o = run_player(args.work, p, f, "first", 0)
+                    add(f"{n}/first/{p.name}", o["first_ms"])
+                    if "stages" in o:
+                        add(f"{n}/stages/{p.name}", o["stages"])
             if "1x" in only:
                 for p in (*mine, mpv, ffplay):
                     o = run_player(args.work, p, f, "1x", args.window)

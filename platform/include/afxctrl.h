@@ -21,6 +21,60 @@ public:
     HICON GetIcon() const { return (HICON)SendMessage(STM_GETICON, 0, 0); }
 };
 
+// A button ("Button": push button, check box, group box): a thin wrapper over its BM_ messages.
+class VP_CLASS CButton : public CWnd {
+public:
+    int GetCheck() const { return (int)SendMessage(BM_GETCHECK, 0, 0); }
+    void SetCheck(int nCheck) { SendMessage(BM_SETCHECK, (WPARAM)nCheck, 0); }
+    UINT GetState() const { return (UINT)SendMessage(BM_GETSTATE, 0, 0); }
+    UINT GetButtonStyle() const { return (UINT)GetWindowLongA(m_hWnd, GWL_STYLE) & 0xFFFF; }
+    void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) {
+        SendMessage(BM_SETSTYLE, nStyle, (LPARAM)bRedraw);
+    }
+};
+
+// An edit field ("Edit"): a thin wrapper over its EM_ messages. Positions are byte offsets
+// into the UTF-8 text.
+class VP_CLASS CEdit : public CWnd {
+public:
+    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE) {
+        (void)bNoScroll;
+        SendMessage(EM_SETSEL, (WPARAM)nStartChar, (LPARAM)nEndChar);
+    }
+    void GetSel(int& nStartChar, int& nEndChar) const {
+        DWORD s = 0, e = 0;
+        SendMessage(EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
+        nStartChar = (int)s;
+        nEndChar = (int)e;
+    }
+    void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE) {
+        (void)bCanUndo;
+        SendMessage(EM_REPLACESEL, 0, (LPARAM)lpszNewText);
+    }
+    void SetLimitText(UINT nMax) { SendMessage(EM_LIMITTEXT, nMax, 0); }
+    UINT GetLimitText() const { return (UINT)SendMessage(EM_GETLIMITTEXT, 0, 0); }
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE) {
+        return (BOOL)SendMessage(EM_SETREADONLY, (WPARAM)bReadOnly, 0);
+    }
+};
+
+// The progress bar (PROGRESS_CLASS): a thin wrapper over its PBM_ messages.
+class VP_CLASS CProgressCtrl : public CWnd {
+public:
+    void SetRange32(int nLower, int nUpper) { SendMessage(PBM_SETRANGE32, (WPARAM)nLower, nUpper); }
+    void GetRange(int& nLower, int& nUpper) const {
+        PBRANGE r{};
+        SendMessage(PBM_GETRANGE, TRUE, (LPARAM)&r);
+        nLower = r.iLow;
+        nUpper = r.iHigh;
+    }
+    int SetPos(int nPos) { return (int)SendMessage(PBM_SETPOS, (WPARAM)nPos, 0); }
+    int GetPos() const { return (int)SendMessage(PBM_GETPOS, 0, 0); }
+    int OffsetPos(int nPos) { return (int)SendMessage(PBM_DELTAPOS, (WPARAM)nPos, 0); }
+    int SetStep(int nStep) { return (int)SendMessage(PBM_SETSTEP, (WPARAM)nStep, 0); }
+    int StepIt() { return (int)SendMessage(PBM_STEPIT, 0, 0); }
+};
+
 // The trackbar (TRACKBAR_CLASS): a thin wrapper over its TBM_ messages.
 class VP_CLASS CSliderCtrl : public CWnd {
 public:

@@ -93,6 +93,7 @@ private:
 #define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(STN_CLICKED, id, memberFxn)
 #define ON_STN_DBLCLK(id, memberFxn) ON_CONTROL(STN_DBLCLK, id, memberFxn)
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 #define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                      \
     VP_MSG_ENTRY(WM_NOTIFY, wNotifyCode, id, id,                                                   \
                  (pThis->*static_cast<void (ThisClass::*)(NMHDR*, LRESULT*)>(memberFxn))(          \

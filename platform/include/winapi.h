@@ -5,9 +5,11 @@
 //
 // The API comes in parts by topic, each its own header: winapi_types.h (types, macros, errors,
 // the process), winapi_windows.h (windows, messages, dialogs, menus), winapi_gdi.h (painting
-// and drawing), winapi_controls.h (the common controls), winapi_listview.h (the list view),
+// and drawing), winapi_controls.h (the common controls), winapi_dlgcontrols.h (buttons, edit
+// fields and the default button), winapi_listview.h (the list view),
 // winapi_dialogs.h (the common dialogs), winapi_files.h (files, folders, comparison without regard
-// to case), winapi_shell.h (the folder browser).
+// to case), winapi_shell.h (the folder browser), winapi_clipboard.h (the clipboard),
+// winapi_bcrypt.h (hashing).
 #pragma once
 
 // The types and any-thread calls that the decoder plug-ins share with the program.
@@ -17,11 +19,14 @@
 #include "winapi_windows.h"
 #include "winapi_gdi.h"
 #include "winapi_controls.h"
+#include "winapi_dlgcontrols.h"
 #include "winapi_listview.h"
 #include "winapi_dialogs.h"
 #include "winapi_files.h"
 #include "winapi_shell.h"
 #include "winapi_print.h"
+#include "winapi_clipboard.h"
+#include "winapi_bcrypt.h"
 
 // Makes the calling thread the UI thread and starts the backend (the program's main() does
 // this itself; a test or a benchmark without it calls it first). argv may be null. Idempotent.

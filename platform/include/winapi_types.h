@@ -22,6 +22,14 @@ typedef LONG* LPLONG;
 typedef WORD* LPWORD;
 typedef BYTE BOOLEAN;
 typedef char TCHAR;
+// A UTF-16 code unit, as Windows' wide text has it (wchar_t is 32 bits here); its strings are
+// written u"...".
+typedef char16_t WCHAR;
+typedef const WCHAR* LPCWSTR;
+typedef WCHAR* LPWSTR;
+typedef BYTE UCHAR;
+typedef UCHAR* PUCHAR;
+typedef ULONG* PULONG;
 typedef const char* LPCTSTR;
 typedef char* LPTSTR;
 // void (*)(void), the generic function pointer type, so that casting it to an entry point's own

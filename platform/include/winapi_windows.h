@@ -133,6 +133,15 @@
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
+// WM_MOUSEWHEEL: wParam's low word the MK_ keys, its high word the turn in WHEEL_DELTA steps a
+// notch (finer wheels and touchpads send parts of one; positive away from the user); lParam the
+// pointer's screen position. It goes to the window under the pointer (as current desktops do;
+// Windows gave it to the focus window), passing over windows transparent to hits; a child's
+// DefWindowProcA passes it to its parent.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
+#define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
+
 // Hit-test codes (WM_NCHITTEST, WM_SETCURSOR)
 #define HTERROR (-2)
 #define HTTRANSPARENT (-1)
@@ -573,9 +582,8 @@ typedef struct tagNMHDR {
 // ---- Functions ------------------------------------------------------------------------------
 // Threads: unlike Windows, where a window belongs to the thread that made it, every window
 // lives on the UI thread, and so does whatever is declared here unless its group says
-// otherwise. Most calls that change a window fail off the UI thread (NULL, 0 or FALSE); those
-// that only read it (GetParent, IsWindowVisible, ...) are not refused there but read unguarded
-// state, and so are the few changes the groups below name.
+// otherwise. Calls that change or read a window fail off the UI thread (NULL, 0 or FALSE, as
+// for a stale handle), the reads too: the window tree is the UI thread's alone, unguarded.
 
 // The class table has its own lock: any thread, once the UI thread has started the layer.
 VP_API ATOM RegisterClassA(const WNDCLASSA* lpWndClass);
@@ -600,7 +608,8 @@ VP_API HWND GetWindow(HWND hWnd, UINT uCmd);
 VP_API BOOL IsChild(HWND hWndParent, HWND hWnd);
 VP_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 VP_API int GetDlgCtrlID(HWND hWnd);
-// Any thread: they send WM_SETTEXT/WM_GETTEXT, which SendMessageA carries to the UI thread.
+// Any thread: they send WM_SETTEXT/WM_GETTEXT, which SendMessageA carries to the UI thread
+// (the ...DlgItem... pair runs there whole, finding the item too).
 VP_API BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
 VP_API int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 VP_API int GetWindowTextLengthA(HWND hWnd);
@@ -619,10 +628,9 @@ VP_API HWND GetFocus(void);
 // other key reads 0, and no key reads as toggled.
 VP_API SHORT GetKeyState(int nVirtKey);
 VP_API HWND SetCapture(HWND hWnd);
-// Not refused off the UI thread.
 VP_API BOOL ReleaseCapture(void);
 VP_API HWND GetCapture(void);
-// Any thread; off the UI thread the position is not held to ClipCursor's rectangle.
+// Any thread: from another it is carried out on the UI thread. Held to ClipCursor's rectangle.
 VP_API BOOL GetCursorPos(LPPOINT lpPoint);
 // UI thread only (it fails off it). The confinement is the layer's own: the pointer is held
 // back to the rectangle as it moves over the program's windows, not by the window system.
@@ -677,7 +685,9 @@ VP_API BOOL EndDialog(HWND hDlg, INT_PTR nResult);
 // answer.
 VP_API int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
-// Menus: UI thread only, not refused off it but for SetMenu and DrawMenuBar. A change to the
+// Menus: a menu may be made and read on any thread (LoadMenuA, CreateMenu, CreatePopupMenu,
+// GetSubMenu, GetMenuStringA, IsMenu); the rest is the UI thread's and fails off it (GetMenu,
+// SetMenu, DrawMenuBar, DestroyMenu; EnableMenuItem and CheckMenuItem give -1). A change to the
 // menu of a window's bar shows on the bar at once (DrawMenuBar is kept for callers but not
 // needed).
 VP_API HMENU LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);

@@ -10,9 +10,10 @@
 
 #include "dialogs.h"
 #include "handles.h"
-#include "window.h"
 #include "internal.h"
+#include "routing.h"
 #include "toolkit.h"
+#include "window.h"
 #include "winapi.h"
 
 #include <atomic>
@@ -111,14 +112,6 @@ struct DC : Object {
 // the clip rectangle in image coordinates. Runs f under the window's lock.
 bool withTarget(DC& dc, const std::function<void(QImage&, QPoint, QRect)>& f);
 
-// ---- state ----
-struct Task {
-    std::function<void()> fn;
-    std::mutex m;
-    std::condition_variable_any* cv = nullptr;
-    bool done = false;
-};
-
 // Device pixels per logical pixel of the windows' surfaces: Qt's device pixel ratio of the
 // screens, a whole number, fixed when the layer starts. Any thread.
 int deviceScale();
@@ -128,61 +121,21 @@ constexpr int kLogicalDpi = 96;
 inline QRect logicalRect(const QImage& img) {
     return QRect(QPoint(0, 0), img.deviceIndependentSize().toSize());
 }
-std::shared_ptr<Window> wnd(HWND h);                 // null for stale/other handles
-std::shared_ptr<Window> uiWindow(HWND h);            // same, and only on the UI thread
-void postToQueue(const MSG& msg);                    // input and posted messages
-void wake();                                         // wakes the loop (coalesced)
-void requestFlush(HWND h);                           // the surface changed: show it
-void runOnUiThread(const std::function<void()>& fn); // waits for it
-// The calls that other threads may make carry themselves out on the UI thread:
-//     if (!isUiThread())
-//         return callOnUiThread([&] { return SetTimer(h, id, ms, proc); });
-// runs f there, waits for it and returns its result.
-template <class F> auto callOnUiThread(F&& f) {
-    decltype(f()) r{};
-    runOnUiThread([&] { r = f(); });
-    return r;
-}
-void sendNcPaintIfNeeded(Window& w);
-void updateSurfaceSize(Window& w);
-void sendSize(HWND h, const Window& w); // WM_SIZE with the show state and the client size
-void recalcClient(Window& w, bool calcValidRects); // a child's client area: WM_NCCALCSIZE
-void syncWidgetGeometry(Window& w);
-void invalidateWindow(Window& w, const RECT* rc, bool erase);
-void notifyTopLevelGeometry(Window& w, bool notify = true); // the Qt frame moved or resized
-void clientOriginInScreen(const Window& w, POINT& pt);
-HWND topLevelOf(HWND h);
-extern std::vector<HWND> g_topLevels; // UI thread, in creation order
-void destroyWindowsOnExit();
+// The backend's record of a window: null for a stale or other handle; uiWindow the same, and
+// null off the UI thread.
+std::shared_ptr<Window> wnd(HWND h);
+std::shared_ptr<Window> uiWindow(HWND h);
 QColor toQColor(COLORREF c);
-COLORREF sysColor(int index);
 std::shared_ptr<Font> fontObject(HFONT h);
 QFont resolveFont(const LOGFONTA& lf);
 HFONT defaultGuiFont();
 void buildMenuBar(Window& w);
 void syncMenuBar(HWND hwnd);
 void setQtCursor(HCURSOR c, QWidget* w);
-LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT toolbarProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT listViewProc(HWND, UINT, WPARAM, LPARAM);
-void registerBuiltinClasses();
-void registerBuiltinClassesLocked();
-HWND& focusWindow();
-HWND& captureWindow();
-void watchCapture(bool held);          // the capture is lost when the system takes the mouse
 bool clampToClipCursor(POINT& screen); // into the ClipCursor rectangle; true when it moved
 // A mouse event's screen point, clamped; a move that left the rectangle puts a real pointer
 // back. True for the echo of that, which is no new position and is dropped.
 bool confinePointer(bool move, POINT& screen);
-int& dispatchDepth();
-void onIdleOutermost();
-void purgeWindowFromQueue(HWND h);
-LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
-LRESULT defWindowPosChanged(HWND h, LPARAM lp);
-// Frees a drop's names.
-void dragFinish(HDROP h);
 UINT vkFromQtKey(int key);
 int qtKeyFromVk(UINT vk);
 

@@ -7,7 +7,30 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace vp;
+
+namespace {
+
+// A row of 32-bit pixels into the surface, made opaque as its format wants: four pixels an
+// instruction (the plug-ins' pictures come this way, one row after another, every picture).
+void copyOpaqueRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(d + i),
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), alpha));
+#endif
+    for (; i < n; ++i)
+        d[i] = s[i] | 0xff000000u;
+}
+
+} // namespace
 
 // ---- drawing ----
 VP_API int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
@@ -216,9 +239,7 @@ VP_API int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
                 auto* d = reinterpret_cast<uint32_t*>(img.scanLine(dy)) + dst.left();
                 int sx0 = dst.left() - shift.x();
                 if (bpp == 32) {
-                    const auto* s32 = reinterpret_cast<const uint32_t*>(s) + sx0;
-                    for (int i = 0; i < count; ++i)
-                        d[i] = s32[i] | 0xff000000u;
+                    copyOpaqueRow(d, reinterpret_cast<const uint32_t*>(s) + sx0, count);
                 } else {
                     const uint8_t* s24 = s + (size_t)sx0 * 3;
                     for (int i = 0; i < count; ++i, s24 += 3)

@@ -160,11 +160,12 @@ VP_API HCURSOR SetCursor(HCURSOR c) {
 VP_API BOOL GetCursorPos(LPPOINT pt) {
     if (!pt)
         return FALSE;
+    if (!isUiThread()) // Qt's screens and ClipCursor's rectangle are the UI thread's
+        return callOnUiThread([&] { return GetCursorPos(pt); });
     QPoint p = QCursor::pos();
     pt->x = p.x();
     pt->y = p.y();
-    if (isUiThread())
-        clampToClipCursor(*pt);
+    clampToClipCursor(*pt);
     return TRUE;
 }
 

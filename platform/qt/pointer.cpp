@@ -59,7 +59,7 @@ bool realPointer() {
 }
 } // namespace
 
-void watchCapture(bool held) {
+void toolkit::watchCapture(bool held) {
     if (held && !g_watch) {
         g_watch = new CaptureWatch;
         qApp->installEventFilter(g_watch);

@@ -36,7 +36,7 @@ const vp::TestAccess kAccess{
     vp::deviceScale,
     vp::ensureInitialized,
     vp::isUiThread,
-    vp::idleAsOutermost,
+    vp::onIdleOutermost,
     vp::pumpObject,
     vp::appendMenu,
     vp::findMenuItem,

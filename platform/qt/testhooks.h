@@ -54,7 +54,6 @@ struct TestAccess {
 const TestHooks* testHooks();
 
 // The layer's parts of TestAccess that live in other files.
-void idleAsOutermost();
 QObject* pumpObject();
 const RECT* clipCursorRect();
 HCURSOR cursorSet();

@@ -247,12 +247,20 @@ void VpWidget::deliverMouse(QMouseEvent* e) {
     postToQueue(m);
 }
 
+// The wheel turns what is under the pointer, as current desktops do (not the focus window, as
+// Windows did before), found as a mouse message's window is; a child that does not take it
+// passes it up (DefWindowProc).
 void VpWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
-    HWND target = GetFocus() ? GetFocus() : m_hwnd;
-    if (!IsWindow(target))
+    g_modifiers = e->modifiers();
+    if (!IsWindow(m_hwnd) || e->angleDelta().y() == 0)
         return;
-    QPoint g = e->globalPosition().toPoint();
+    QPointF gf = e->globalPosition();
+    QPoint g((int)std::floor(gf.x()), (int)std::floor(gf.y()));
+    LRESULT hit = HTNOWHERE;
+    HWND target = mouseTarget(m_hwnd, POINT{g.x(), g.y()}, hit);
+    if (!target || !IsWindowEnabled(topLevelOf(target))) // a modal window of its own is up
+        return;
     MSG m{};
     m.hwnd = target;
     m.message = WM_MOUSEWHEEL;
@@ -755,38 +763,4 @@ SHORT vp::toolkit::keyState(int vk) {
         return 0;
     }
     return (g_modifiers & m) ? (SHORT)0x8000 : 0;
-}
-
-// ---- the names of a drop ----
-using namespace vp;
-
-VP_API UINT DragQueryFileA(HDROP h, UINT i, LPSTR buf, UINT cch) {
-    auto d = handles().get<Drop>(h, Kind::Drop);
-    if (!d)
-        return 0;
-    if (i == 0xFFFFFFFFu)
-        return (UINT)d->files.size();
-    if (i >= d->files.size())
-        return 0;
-    const std::string& f = d->files[i];
-    if (!buf || cch == 0)
-        return (UINT)f.size();
-    UINT n = std::min<UINT>((UINT)f.size(), cch - 1);
-    memcpy(buf, f.data(), n);
-    buf[n] = '\0';
-    return n;
-}
-void vp::dragFinish(HDROP h) {
-    handles().remove(h);
-}
-VP_API void DragAcceptFiles(HWND h, BOOL accept) {
-    auto w = uiWindow(h);
-    if (!w)
-        return;
-    if (accept)
-        w->exStyle |= WS_EX_ACCEPTFILES;
-    else
-        w->exStyle &= ~WS_EX_ACCEPTFILES;
-    if (w->widget)
-        w->widget->setAcceptDrops(accept);
 }

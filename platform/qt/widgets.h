@@ -30,6 +30,8 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override { deliverKey(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { deliverKey(e, false); }
+    // Tab is a key like any other: the dialog manager moves the focus, not Qt.
+    bool focusNextPrevChild(bool) override { return false; }
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -79,6 +81,7 @@ protected:
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     HWND m_hwnd;

@@ -102,8 +102,13 @@ VP_API void AfxTrace(LPCSTR fmt, ...) {
 }
 
 VP_API int AfxWinMain(int argc, char** argv) {
+    // Start-up's stages on the diagnostic channel, for bench/program's split of the time to
+    // the first picture: what comes before this line is the process's own start.
+    OutputDebugStringA("vimbra layer: started\n");
+    vp::startLoadingAhead();
     vp::setCommandLine(argc, argv);
     vp::initialize(argc, argv);
+    OutputDebugStringA("vimbra layer: toolkit started\n");
     ensureIdleHook();
     CWinApp* app = g_app;
     if (!app) {
@@ -123,6 +128,7 @@ VP_API int AfxWinMain(int argc, char** argv) {
     if (!app->m_pszAppName)
         app->m_pszAppName = app->m_pszExeName;
     int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    vp::finishLoadingAhead();
     vp::shutdown();
     return code;
 }

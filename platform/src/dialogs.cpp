@@ -6,6 +6,7 @@
 #include "window.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace vp {
@@ -18,6 +19,10 @@ constexpr int kBaseY = 13;
 
 namespace {
 thread_local int t_modalDepth = 0;
+
+// Each dialog's default button (DM_SETDEFID; at first the template's BS_DEFPUSHBUTTON). UI
+// thread.
+std::map<HWND, UINT> g_defIds;
 
 // The window's record on the UI thread; null elsewhere or for a stale handle.
 std::shared_ptr<WindowRecord> uiRecord(HWND h) {
@@ -47,6 +52,22 @@ INT_PTR runModalLoop(HWND hwnd, const std::function<BOOL(MSG*)>& preTranslate) {
     --t_modalDepth;
     auto w = windowRecord(hwnd);
     return w ? w->dialogResult : -1;
+}
+
+void registerDialogControls() {
+    WNDCLASSA wc{};
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = buttonProc;
+    wc.lpszClassName = WC_BUTTONA;
+    RegisterClassA(&wc);
+    wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    wc.lpfnWndProc = editProc;
+    wc.lpszClassName = WC_EDITA;
+    RegisterClassA(&wc);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = progressProc;
+    wc.lpszClassName = PROGRESS_CLASSA;
+    RegisterClassA(&wc);
 }
 
 } // namespace vp
@@ -95,6 +116,32 @@ LRESULT vp::defDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         return TRUE;
+    case DM_GETDEFID: {
+        auto it = g_defIds.find(h);
+        return it == g_defIds.end() ? 0 : MAKELRESULT(it->second, DC_HASDEFID);
+    }
+    case DM_SETDEFID: {
+        // The old default button loses its look and the new one takes it, unless the focus is
+        // on another push button, which keeps it while focused.
+        UINT old = g_defIds.count(h) ? g_defIds[h] : 0;
+        g_defIds[h] = (UINT)wp;
+        HWND focus = GetFocus();
+        bool focusOnPush = focus && GetParent(focus) == h &&
+                           (SendMessageA(focus, WM_GETDLGCODE, 0, 0) &
+                            (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+        if (!focusOnPush) {
+            if (HWND b = old != (UINT)wp ? GetDlgItem(h, (int)old) : nullptr;
+                b && (SendMessageA(b, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+                SendMessageA(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            if (HWND b = GetDlgItem(h, (int)wp);
+                b && (SendMessageA(b, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+                SendMessageA(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        }
+        return TRUE;
+    }
+    case WM_NCDESTROY:
+        g_defIds.erase(h);
+        return DefWindowProcA(h, msg, wp, lp);
     case WM_CLOSE:
         // The close box of a dialog is its Cancel.
         PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -136,10 +183,18 @@ static HFONT templateFont(const VP_DLGTEMPLATE& t) {
                        DEFAULT_PITCH | FF_SWISS, t.fontFace);
 }
 
+// The control that takes the focus when the dialog starts. A top-level dialog is not shown yet
+// then: its controls count by their own WS_VISIBLE. A pane (a child dialog) keeps the rule
+// that it is created with, which finds none while it is hidden, so it takes no focus from the
+// window it lies in.
 static HWND firstTabStop(HWND dlg) {
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if ((GetWindowLongA(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c))
+    bool ownStyle = !(GetWindowLongA(dlg, GWL_STYLE) & WS_CHILD);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        LONG style = GetWindowLongA(c, GWL_STYLE);
+        bool visible = ownStyle ? (style & WS_VISIBLE) != 0 : IsWindowVisible(c) != FALSE;
+        if ((style & WS_TABSTOP) && visible && IsWindowEnabled(c))
             return c;
+    }
     return nullptr;
 }
 
@@ -212,6 +267,9 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
         }
         if (font)
             SendMessageA(c, WM_SETFONT, (WPARAM)font, FALSE);
+        if (compareNoCase(it.className ? it.className : "", WC_BUTTONA) == 0 &&
+            (it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && !g_defIds.count(h))
+            g_defIds[h] = it.id;
     }
     HWND focus = firstTabStop(h);
     if (SendMessageA(h, WM_INITDIALOG, (WPARAM)focus, init) && IsWindow(h))
@@ -222,6 +280,16 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
     if ((style & WS_VISIBLE) && !windowRecord(h)->dialogEnded && !IsWindowVisible(h))
         ShowWindow(h, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     return h;
+}
+
+// Enter and Escape press a button by its id: the dialog hears of it as of a click. A button
+// of that id that is disabled takes no key; with no control of that id the command still goes
+// (a dialog without buttons has its OK and Cancel all the same).
+static void pressButton(HWND dlg, UINT id) {
+    HWND b = GetDlgItem(dlg, (int)id);
+    if (b && !IsWindowEnabled(b))
+        return;
+    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)b);
 }
 
 // Keyboard of a dialog: Enter is its OK (or default button), Escape its Cancel. Other
@@ -238,12 +306,18 @@ VP_API BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
     if (m->message == WM_CHAR)
         return (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB) ? TRUE : FALSE;
     switch (vk) {
-    case VK_RETURN:
-        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDOK));
+    case VK_RETURN: {
+        // The focused push button, else the dialog's default button, else IDOK.
+        UINT id = IDOK;
+        if (code & DLGC_DEFPUSHBUTTON)
+            id = (UINT)GetDlgCtrlID(m->hwnd);
+        else if (LRESULT def = SendMessageA(dlg, DM_GETDEFID, 0, 0); HIWORD(def) == DC_HASDEFID)
+            id = LOWORD(def);
+        pressButton(dlg, id);
         return TRUE;
+    }
     case VK_ESCAPE:
-        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     (LPARAM)GetDlgItem(dlg, IDCANCEL));
+        pressButton(dlg, IDCANCEL);
         return TRUE;
     case VK_TAB: {
         if (code & DLGC_WANTTAB)
@@ -261,6 +335,9 @@ VP_API BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
         size_t next =
             it == stops.end() ? 0 : (back ? (i + stops.size() - 1) : (i + 1)) % stops.size();
         SetFocus(stops[next]);
+        // A field reached by the keyboard has its text selected, ready to be typed over.
+        if (SendMessageA(stops[next], WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageA(stops[next], EM_SETSEL, 0, -1);
         return TRUE;
     }
     default:

@@ -27,6 +27,8 @@ enum class Kind : uint8_t {
     File,
     Find,
     Global,
+    HashAlgorithm,
+    Hash,
 };
 
 struct Object {

@@ -32,6 +32,10 @@ bool isUiThread();
 // Starts the backend on the calling thread (the UI thread); ends it: destroys the windows left.
 void initialize(int argc, char** argv);
 void shutdown();
+// Loads the shared objects the build names (loadahead.cpp) on a thread of their own, from
+// the process's start on; the thread is joined before the process ends.
+void startLoadingAhead();
+void finishLoadingAhead();
 
 // Writes all n bytes to fd, going on after interruptions and short writes; false (errno set;
 // ENOSPC for a write that takes nothing) when it cannot.

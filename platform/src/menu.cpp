@@ -63,7 +63,7 @@ VP_API BOOL IsMenu(HMENU h) {
 }
 
 VP_API BOOL DestroyMenu(HMENU h) {
-    auto m = menuOf(h);
+    auto m = isUiThread() ? menuOf(h) : nullptr;
     if (!m)
         return FALSE;
     for (auto& it : m->items)
@@ -88,6 +88,9 @@ BOOL vp::appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text) {
     }
     if (text && !(flags & MF_SEPARATOR))
         it.text = text;
+    // A menu being built may be filled anywhere; one on a window's bar is the UI thread's.
+    if (m->barOf && !isUiThread())
+        return FALSE;
     m->items.push_back(it);
     if (m->barOf)
         toolkit::menuBarChanged(m->barOf);
@@ -122,7 +125,7 @@ VP_API HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
 }
 
 VP_API HMENU GetMenu(HWND h) {
-    auto w = windowRecord(h);
+    auto w = isUiThread() ? windowRecord(h) : nullptr;
     return w && w->isTopLevel() && menuOf(w->menu) ? w->menu : nullptr;
 }
 
@@ -168,6 +171,8 @@ static void menuChanged(HMENU) {
 }
 
 VP_API BOOL EnableMenuItem(HMENU h, UINT id, UINT enable) {
+    if (!isUiThread())
+        return (BOOL)-1;
     HMENU owner = nullptr;
     Menu::Item* it = findItem(h, id, enable & MF_BYPOSITION, &owner);
     if (!it)
@@ -179,6 +184,8 @@ VP_API BOOL EnableMenuItem(HMENU h, UINT id, UINT enable) {
 }
 
 VP_API DWORD CheckMenuItem(HMENU h, UINT id, UINT check) {
+    if (!isUiThread())
+        return (DWORD)-1;
     HMENU owner = nullptr;
     Menu::Item* it = findItem(h, id, check & MF_BYPOSITION, &owner);
     if (!it)

@@ -96,6 +96,8 @@ struct Drop : Object {
     std::vector<std::string> files;
     POINT pt{};
 };
+// Frees a drop's names (after WM_DROPFILES is handled, whether or not DragFinish was called).
+void dragFinish(HDROP h);
 
 // The window's record; null for a stale or other handle. Any thread (the record's fields are
 // the UI thread's, except what `lock` guards).
@@ -105,7 +107,47 @@ inline std::shared_ptr<WindowRecord> windowRecord(HWND h) {
 // Every window, top-level windows in creation order with their children. UI thread.
 std::vector<HWND> allWindows();
 
+// ---- the window tree (window.cpp) ----
+// The record on the UI thread only; null off it, as for a stale handle.
+std::shared_ptr<WindowRecord> uiWindowRecord(HWND h);
+// The top-level window a window belongs to (itself for one); null for a stale handle.
+HWND topLevelOf(HWND h);
+extern std::vector<HWND> g_topLevels; // UI thread, in creation order
+// The window with the keyboard focus, the one that has captured the pointer. UI thread.
+HWND& focusWindow();
+HWND& captureWindow();
+// Adds a client rectangle (null: the whole client area) to the invalid area. UI thread.
+void invalidateWindow(WindowRecord& w, const RECT* rc, bool erase);
+void registerBuiltinClasses();
+void destroyWindowsOnExit();
+// The procedures of the built-in classes (controls.cpp, toolbar.cpp, listview.cpp, defproc).
+LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT toolbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT listViewProc(HWND, UINT, WPARAM, LPARAM);
+
+// ---- default handling (defproc.cpp) ----
+// The colour of a system colour index (COLOR_*), fixed: the layer has no themes. Any thread.
+COLORREF sysColor(int index);
+// WM_NCPAINT to a child whose frame is to be drawn again. UI thread.
+void sendNcPaintIfNeeded(WindowRecord& w);
+
+// ---- geometry (geometry.cpp), UI thread ----
+// The screen point of the window's client origin.
+void clientOriginInScreen(const WindowRecord& w, POINT& pt);
+// WM_SIZE with the show state and the client size.
+void sendSize(HWND h, const WindowRecord& w);
+// A child's client area as its procedure answers WM_NCCALCSIZE.
+void recalcClient(WindowRecord& w, bool calcValidRects);
+// The toolkit's frame of a top-level window moved or resized: the rectangles follow it, and
+// with `notify` the window hears of it (WM_WINDOWPOSCHANGED).
+void notifyTopLevelGeometry(WindowRecord& w, bool notify = true);
+LRESULT defNcCalcSize(HWND h, WPARAM wp, LPARAM lp);
+LRESULT defWindowPosChanged(HWND h, LPARAM lp);
+
 // Appends an item to a menu (what LoadMenuA builds with); the menu bar that shows it changes.
+// Any thread for a menu no bar shows; FALSE off the UI thread for one a bar shows.
 BOOL appendMenu(HMENU h, UINT flags, UINT_PTR id, LPCSTR text);
 // The item by command (MF_BYCOMMAND searches the popups) or by position; null when none.
 Menu::Item* findMenuItem(HMENU h, UINT id, UINT flags);

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -95,6 +96,25 @@ VP_API BOOL VpMouseDoubleClick(HWND h, int x, int y, UINT button) {
     return VpMouseClick(h, x, y, button) &&
            sendMouse(h, x, y, QEvent::MouseButtonDblClick, qtButton(button), qtButton(button)) &&
            VpMouseUp(h, x, y, button);
+}
+
+// Through the top-level window's QWindow, as the window system delivers a wheel: Qt gives it to
+// the widget under the pointer.
+VP_API BOOL VpMouseWheel(HWND h, int x, int y, int delta, UINT modifiers) {
+    if (!uiWindow(h))
+        return FALSE;
+    auto tw = wnd(topLevelOf(h));
+    QWindow* window = tw && tw->frame ? tw->frame->windowHandle() : nullptr;
+    if (!window)
+        return FALSE;
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    const QPointF global(p.x, p.y);
+    const QPointF local = global - QPointF(window->mapToGlobal(QPoint(0, 0)));
+    QWheelEvent e(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, qtModifiers(modifiers),
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &e);
+    return TRUE;
 }
 
 // Through the top-level window's QWindow, as the window system delivers it: there the

@@ -29,6 +29,9 @@ VP_API BOOL VpMouseDown(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseUp(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseClick(HWND hWnd, int x, int y, UINT button);
 VP_API BOOL VpMouseDoubleClick(HWND hWnd, int x, int y, UINT button);
+// The wheel turned by delta (WHEEL_DELTA a notch) with the pointer at a client point of hWnd,
+// given to its top-level window as the window system gives it, with modifier keys (VP_MOD_) held.
+VP_API BOOL VpMouseWheel(HWND hWnd, int x, int y, int delta, UINT modifiers);
 // Keys go the way a real key goes, as the window system gives it to Qt (shortcuts first): to
 // the popup menu open now, else to hWnd's top-level window and there to the widget with the
 // keyboard focus (the menu bar while the bar is selected).

@@ -101,11 +101,17 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int sampleRate, int channels, Clo
     out->m_rate = have.freq;
     out->m_channels = have.channels;
     out->m_deviceBytes = have.size;
+    AudioOutput* self = out.get();
+    clock.setOnChange([self] {
+        std::lock_guard lock(self->m_mutex);
+        self->m_cv.notify_all();
+    });
     return out;
 }
 
 AudioOutput::~AudioOutput() {
     abort();
+    m_clock.setOnChange({});
     if (m_device) {
         SDL_CloseAudioDevice(m_device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -229,10 +235,23 @@ bool AudioOutput::push(AudioChunk chunk) {
         // still stands at the old position, and the new sound waits for the new one.
         if (!m_active && m_clock.anchors() != m_serialAnchors)
             pruneLocked(m_clock.now());
-        if (m_queuedUs < kSoundQueueUs)
+        if (m_queuedUs < kSoundQueueUs || m_chunks.empty())
             break;
-        // Silent: the queue only drains by the pictures moving on, so look again soon.
-        m_cv.wait_for(lock, std::chrono::milliseconds(20));
+        if (m_active) {
+            // Playing: every buffer the device takes wakes this.
+            m_cv.wait(lock);
+            continue;
+        }
+        // Silent: the queue drains only by the pictures moving on, so this sleeps until the
+        // clock passes the sound at the front, or, while the clock stands, until it is
+        // changed (never more than a second, whatever the times say).
+        const AudioChunk& front = m_chunks.front();
+        const int64_t frontEndUs = addTime(front.ptsUs, bytesToUs(front.data.size()));
+        if (!m_clock.running() || m_clock.anchors() == m_serialAnchors)
+            m_cv.wait_for(lock, std::chrono::microseconds(kMaxSleepUs));
+        else
+            m_cv.wait_for(lock, std::chrono::microseconds(std::clamp<int64_t>(
+                                    m_clock.wallUntil(frontEndUs) + 1000, 1000, kMaxSleepUs)));
     }
     m_queuedUs += bytesToUs(chunk.data.size());
     m_chunks.push_back(std::move(chunk));

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace vimbra::engine {
@@ -24,10 +25,13 @@ public:
         return nowLocked(wallUs());
     }
     void set(int64_t mediaUs) {
-        std::lock_guard lock(m_mutex);
-        m_baseMedia = mediaUs;
-        m_baseWall = wallUs();
-        ++m_anchors;
+        {
+            std::lock_guard lock(m_mutex);
+            m_baseMedia = mediaUs;
+            m_baseWall = wallUs();
+            ++m_anchors;
+        }
+        changed();
     }
     // Counts set(): the sound output sees by it when the clock has been put on a new
     // position (after a seek, the clock reads the old one until then).
@@ -36,19 +40,34 @@ public:
         return m_anchors;
     }
     void setRunning(bool running) {
+        {
+            std::lock_guard lock(m_mutex);
+            int64_t w = wallUs();
+            m_baseMedia = nowLocked(w);
+            m_baseWall = w;
+            m_running = running;
+        }
+        changed();
+    }
+    bool running() const {
         std::lock_guard lock(m_mutex);
-        int64_t w = wallUs();
-        m_baseMedia = nowLocked(w);
-        m_baseWall = w;
-        m_running = running;
+        return m_running;
     }
     void setSpeedStep(int step) {
-        std::lock_guard lock(m_mutex);
-        int64_t w = wallUs();
-        m_baseMedia = nowLocked(w);
-        m_baseWall = w;
-        m_step = step;
+        {
+            std::lock_guard lock(m_mutex);
+            int64_t w = wallUs();
+            m_baseMedia = nowLocked(w);
+            m_baseWall = w;
+            m_step = step;
+        }
+        changed();
     }
+    // Called (without the clock's lock) whenever the presentation thread sets, starts, stops
+    // or changes the speed of the clock: the silent sound output sleeps until the clock
+    // passes its sound, and a clock that stands still wakes it only so. Set while no other
+    // thread uses the clock (at open, and at the output's end).
+    void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
     // Follows the audio position, ignoring readings far off (damaged timestamps, or sound
     // from before a seek) so that they cannot drag the pictures away. True when followed.
     bool syncToAudio(int64_t mediaUs) {
@@ -75,6 +94,10 @@ public:
     }
 
 private:
+    void changed() {
+        if (m_onChange)
+            m_onChange();
+    }
     int64_t nowLocked(int64_t w) const {
         if (!m_running)
             return m_baseMedia;
@@ -88,6 +111,7 @@ private:
     int m_step = 0;
     bool m_running = false;
     uint64_t m_anchors = 0;
+    std::function<void()> m_onChange;
 };
 
 } // namespace vimbra::engine

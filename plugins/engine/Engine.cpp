@@ -55,6 +55,7 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
         return nullptr;
     }
     try {
+        const int64_t setUpAt = Clock::wallUs();
         auto impl = std::make_unique<Impl>(options);
         Shared& sh = impl->shared;
         sh.source = std::move(source);
@@ -120,6 +121,8 @@ std::unique_ptr<Engine> Engine::open(std::unique_ptr<Source> source,
             }
         }
 
+        trace("first picture: decoders and sound opened in %.1f ms",
+              (Clock::wallUs() - setUpAt) / 1e3);
         sh.packets = std::make_unique<PacketQueues>(sh.hasAudio);
         impl->present.emplace(sh, std::move(sink));
         std::future<int> opened = impl->present->opened();

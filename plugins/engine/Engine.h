@@ -88,12 +88,16 @@ struct EngineOptions {
     int videoThreads = 0;
     // Open an audio device for recordings with sound.
     bool audio = true;
-    // Memory for decoded pictures kept around the shown one (step back, short seeks).
-    size_t cacheBytes = size_t(160) << 20;
+    // Memory for decoded pictures kept around the shown one (step back, short seeks): at
+    // 1080p some 40 pictures, more than the second that "Кадр назад" goes back. The
+    // history is most of the program's memory (docs/engine.md).
+    size_t cacheBytes = size_t(128) << 20;
     // ... and at most this much time of them behind it (two GOPs when those are longer):
-    // stepping back past that decodes one GOP again, and every picture held is memory
-    // touched the first time at the cost of page faults on the decoder's threads.
-    int64_t historyUs = 2'000'000;
+    // the one-second step back and five single steps from there without decoding. Stepping
+    // back past that decodes one GOP again (while paused the history is prepared again in
+    // the background), and every picture held is memory touched the first time at the cost
+    // of page faults on the decoder's threads.
+    int64_t historyUs = 1'200'000;
     // How long a command waits for the decoder's next picture before it gives up on a
     // stalled or damaged stream: a step forward, the open's first picture, and each picture
     // of a seek (which decodes on for as long as pictures keep coming). The calls wait

@@ -65,6 +65,8 @@ public:
         return true;
     }
 
+    // The picture just before the shown one, when the history holds it.
+    const Entry* previous() const { return m_back.empty() ? nullptr : &m_back.back(); }
     // The pictures decoded ahead of the shown one, in order.
     const Entry* nextAhead() const { return m_ahead.empty() ? nullptr : &m_ahead.front(); }
     void pushAhead(Entry e) {

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include "Clock.h"
 #include "Trace.h"
 #include "ViewGeometry.h"
 
@@ -81,12 +82,16 @@ int32_t PluginHost::FileOpen(void* block) {
         if (int e = checkRecordingPath(path); e != DECODER_OK)
             return e;
         int error = DECODER_OK;
+        const int64_t openedAt = Clock::wallUs();
         std::unique_ptr<Source> source = m_opener(path, error);
         if (!source)
             return error != DECODER_OK ? error : DECODER_ERR_FORMAT;
         std::unique_ptr<FrameSink> sink = m_sinks(b->hVideoWnd, b->hMainWnd, b->rcVideo);
         if (!sink)
             return DECODER_ERR_RESOURCE;
+        // After the sink: the window sink sets the trace hook. The stages of the first
+        // picture go to the trace (bench/program splits the start-up by them).
+        trace("first picture: container opened in %.1f ms", (Clock::wallUs() - openedAt) / 1e3);
         const Source* opened = source.get();
         m_engine = Engine::open(std::move(source), std::move(sink), m_options, error);
         if (m_engine)

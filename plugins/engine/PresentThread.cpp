@@ -28,6 +28,7 @@ void Presentation::shownChanged() {
     std::lock_guard lock(shared.view.mutex);
     shared.view.shown = cloneFrame(c.picture.get());
     ++shared.view.shownId;
+    shared.view.readout.reset();
     shared.view.shownPtsUs = c.ptsUs;
 }
 
@@ -69,16 +70,32 @@ void Presentation::drawCurrent() {
     VideoAdjust a;
     Crop c;
     ZoomView z;
+    bool deinterlace = false;
     {
         std::lock_guard lock(shared.view.mutex);
         a = shared.view.adjust;
         c = shared.view.crop;
         z = shared.view.zoom;
+        deinterlace = shared.view.deinterlace;
         shared.view.drawnWidth = w;
         shared.view.drawnHeight = h;
         shared.view.drawnRatio = ratio;
     }
     const AVFrame* picture = cache.current().picture.get();
+    if (deinterlace && Deinterlacer::interlaced(picture)) {
+        // From the neighbours the cache holds; where it holds no next picture yet (the
+        // decoder's queue is not waited for) the picture stands in for it.
+        const CachedPicture* prev = cache.previous();
+        const CachedPicture* next = cache.nextAhead();
+        if (const AVFrame* d =
+                screen.deinterlacer.filter(prev ? prev->picture.get() : nullptr, picture,
+                                           next ? next->picture.get() : nullptr))
+            picture = d;
+    } else {
+        screen.deinterlacer.release();
+    }
+    if (!z.active())
+        screen.zoom.release();
     if (z.active()) {
         // The crop from the scale and centre at the window's size now: resizes need no call.
         ViewGeometry g = viewGeometry(z, c, picture->width, picture->height, w, h, ratio);
@@ -368,12 +385,16 @@ Answer Presentation::carryOut(const Command& c) {
 
 void Presentation::loop() {
     bool ok = false;
+    const int64_t startedAt = Clock::wallUs();
     guarded("opening", [&] { ok = takeFirst(); });
     if (!ok) {
         openAnswer.set_value(DECODER_ERR_FORMAT);
         return;
     }
+    const int64_t decodedAt = Clock::wallUs();
     guarded("drawing the first picture", [&] { drawCurrent(); });
+    trace("first picture: read and decoded in %.1f ms, drawn in %.1f ms",
+          (decodedAt - startedAt) / 1e3, (Clock::wallUs() - decodedAt) / 1e3);
     openAnswer.set_value(DECODER_OK);
     runThread(shared, "presentation thread", [&] {
         while (!shared.halted()) {

@@ -4,6 +4,7 @@
 // rest of the engine it sees only Shared.
 #pragma once
 
+#include "Deinterlacer.h"
 #include "Picture.h"
 #include "PictureCache.h"
 #include "Shared.h"
@@ -114,6 +115,7 @@ private:
         int64_t lastWallUs = INT64_MIN / 2;
         Scaler scaler;
         ZoomPainter zoom;
+        Deinterlacer deinterlacer;
         std::vector<uint8_t> pixels;
     } screen;
 

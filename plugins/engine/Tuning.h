@@ -72,8 +72,10 @@ inline constexpr int kCallWaitBounds = 3;
 inline constexpr int kOpenWaitBounds = 2;
 
 // ---- queues ---------------------------------------------------------------------------
-// Decoded pictures between the video thread and the presentation thread.
-inline constexpr size_t kFrameQueue = 8;
+// Decoded pictures between the video thread and the presentation thread: each is a whole
+// picture of memory (3 MiB at 1080p), and the presentation thread takes them as they come,
+// so a few cover its drawing; the decoder is woken when half are left.
+inline constexpr size_t kFrameQueue = 4;
 // Packets: the demuxer waits once both queues hold this many (or together kPacketBytes),
 // never on one alone, so that a stream nobody consumes cannot starve the other.
 inline constexpr size_t kPacketsEnough = 48;

@@ -95,6 +95,29 @@ void VideoDecode::loop() {
         return true;
     };
 
+    // The recording's first picture from a decoder of one thread of its own: a frame-threaded
+    // decoder gives out its first picture only once each of its threads has one under way,
+    // which at 4K takes several times as long as one thread takes for the key frame alone.
+    // The threaded decoder then decodes the same packet, and its copy of the picture is
+    // dropped as a duplicate of the one handed over.
+    bool firstAlone = (dec->active_thread_type & FF_THREAD_FRAME) && dec->thread_count > 1;
+    auto decodeFirstAlone = [&](const AVPacket* packet) {
+        CodecPtr one(avcodec_alloc_context3(codec));
+        if (!one || avcodec_parameters_to_context(one.get(), shared.source->videoParameters()) < 0)
+            return true;
+        one->pkt_timebase = AVRational{1, 1'000'000};
+        one->thread_count = 1;
+        if (avcodec_open2(one.get(), codec, nullptr) < 0 ||
+            avcodec_send_packet(one.get(), packet) < 0 ||
+            avcodec_send_packet(one.get(), nullptr) < 0)
+            return true;
+        AVCodecContext* const threaded = dec;
+        dec = one.get();
+        const bool ok = receive();
+        dec = threaded;
+        return ok;
+    };
+
     PacketItem item;
     while (shared.packets->pop(StreamKind::Video, item)) {
         if (item.serial != shared.serial.load())
@@ -153,6 +176,12 @@ void VideoDecode::loop() {
             }
             if (++sinceFlush < kKeyPatience)
                 continue;
+        }
+        if (firstAlone) {
+            firstAlone = false;
+            if (cur == 0 && (item.packet->flags & AV_PKT_FLAG_KEY) &&
+                !decodeFirstAlone(item.packet.get()))
+                return;
         }
         // Pictures nothing refers to and that lie before a seek's target are not
         // decoded (short GOPs only: there a step back decodes its GOP again quickly).

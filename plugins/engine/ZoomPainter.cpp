@@ -169,6 +169,12 @@ bool ZoomPainter::smooth(const AVFrame* picture, const ViewGeometry& g, const Vi
     return true;
 }
 
+void ZoomPainter::release() {
+    m_source.reset();
+    m_rgb.reset();
+    m_big = {};
+}
+
 bool ZoomPainter::draw(const AVFrame* picture, const ViewGeometry& g, const VideoAdjust& adjust,
                        Scaler& scaler, int width, int height, std::vector<uint8_t>& out) {
     if (!picture || picture->width <= 0 || picture->height <= 0 || width <= 0 || height <= 0)

@@ -18,6 +18,8 @@ public:
     // Draws picture through g into out, top-down BGRA of width x height device pixels.
     bool draw(const AVFrame* picture, const ViewGeometry& g, const VideoAdjust& adjust,
               Scaler& scaler, int width, int height, std::vector<uint8_t>& out);
+    // Lets the kept conversion go (the view is not zoomed): it holds the picture's size.
+    void release();
 
 private:
     bool exact(const AVFrame* picture, const ViewGeometry& g, const VideoAdjust& adjust, int width,

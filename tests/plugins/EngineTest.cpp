@@ -302,6 +302,38 @@ INSTANTIATE_TEST_SUITE_P(Formats, EngineTest,
                          ::testing::Values(mpgSample(), zlkSample(), hdSample()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A frame-threaded decoder gives its first picture only once all its threads have one under
+// way; the first one comes from a decoder of its own, and the threaded decoder's copy of it
+// must not be shown a second time.
+TEST(EngineFirstPictureTest, FrameThreadedOpensOnTheFirstPictureAndShowsEachOnce) {
+    int error = -1;
+    auto source = openSource(hdSample(), hdSample().path, error);
+    ASSERT_TRUE(source) << "error " << error;
+    auto screen = std::make_shared<Screen>();
+    screen->keepDrawn = true;
+    EngineOptions options = testOptions();
+#if !defined(__SANITIZE_THREAD__)
+    options.videoThreads = 4;
+#endif
+    auto engine =
+        Engine::open(std::move(source), std::make_unique<CaptureSink>(screen), options, error);
+    ASSERT_TRUE(engine) << "error " << error;
+    EXPECT_EQ(screen->frame(), 0);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(engine->stepForward());
+        EXPECT_EQ(screen->frame(), i);
+    }
+    engine->play();
+    ASSERT_TRUE(screen->waitFor([](Screen& s) { return s.drawn.size() >= 20; }));
+    engine->pause();
+    std::lock_guard lock(screen->mutex);
+    EXPECT_EQ(screen->drawn.front(), 0);
+    EXPECT_TRUE(std::is_sorted(screen->drawn.begin(), screen->drawn.end()) &&
+                std::adjacent_find(screen->drawn.begin(), screen->drawn.end()) ==
+                    screen->drawn.end())
+        << "a picture drawn twice or out of order";
+}
+
 // A container that can be cut off: then it has nothing more to read, so only what the
 // engine has cached can be shown.
 class CutSource final : public vimbra::engine::Source {

@@ -370,7 +370,131 @@ TEST_P(ExamineTest, TheZoomHoldsAcrossStepsAndSeeksAndTakesTheAdjustments) {
     EXPECT_EQ(lookExact(bmp, 360, 288, 1, 4).differOffGrid, 0);
 }
 
+TEST_P(ExamineTest, AProgressivePictureIsTheSameWithOrWithoutDeinterlacing) {
+    auto shown = [&] {
+        std::lock_guard lock(screen->mutex);
+        return screen->pixels;
+    };
+    ASSERT_EQ(seekMs(1000), DECODER_OK);
+    const std::vector<uint8_t> on = shown();
+    DeinterlaceBlock off{tag, {0, {}}};
+    int draws = screen->drawCount();
+    ASSERT_EQ(host.DLL_SetDeinterlace(&off), DECODER_OK);
+    redraw();
+    EXPECT_GT(screen->drawCount(), draws);
+    EXPECT_EQ(shown(), on);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ExamineTest, ::testing::Values(mpgSample(), zlkSample()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An interlaced D1 MPEG-2 clip with motion, as a DVR writes it (frame coded, top field first),
+// made by ffmpeg in the test's folder and shown at its own size.
+class DeinterlaceTest : public ::testing::Test, protected HostDriver {
+protected:
+    DeinterlaceTest()
+        : HostDriver([](const std::string& path, int& error) {
+              return openSource(mpgSample(), path, error);
+          }) {
+        screen->targetWidth = 720;
+        screen->targetHeight = 576;
+    }
+    void SetUp() override {
+        clip = dir.file("interlaced.mpg");
+        std::string cmd =
+            "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=720x576:rate=50 -t 2 "
+            "-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 6M "
+            "-flags +ilme+ildct -top 1 -f vob '" +
+            clip + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void settle() {
+        PauseBlock pause{tag, {1, {}}};
+        host.Pause(&pause);
+    }
+    std::vector<uint8_t> shown() {
+        std::lock_guard lock(screen->mutex);
+        return screen->pixels;
+    }
+    // The combing over the pictures after the first few ones stepped through: the mean
+    // absolute difference between neighbouring lines less that between lines two apart, over
+    // the pixels whose value changed since the picture before (luma of the drawn BGRA).
+    double combing(int pictures, std::vector<int64_t>* times = nullptr) {
+        EXPECT_EQ(seekMs(0), DECODER_OK);
+        std::vector<uint8_t> before = shown();
+        double near = 0, far = 0;
+        long long n = 0;
+        for (int i = 0; i < pictures; ++i) {
+            EXPECT_EQ(host.StepForward(&tag), DECODER_OK);
+            settle();
+            if (times)
+                times->push_back(timeMs());
+            std::vector<uint8_t> now = shown();
+            auto luma = [&](const std::vector<uint8_t>& p, int x, int y) {
+                const uint8_t* q = &p[(size_t(y) * 720 + x) * 4];
+                return (q[0] * 29 + q[1] * 150 + q[2] * 77) / 256;
+            };
+            for (int y = 0; y + 2 < 576; ++y)
+                for (int x = 0; x < 720; ++x) {
+                    if (std::abs(luma(now, x, y) - luma(before, x, y)) <= 8)
+                        continue;
+                    near += std::abs(luma(now, x, y) - luma(now, x, y + 1));
+                    far += std::abs(luma(now, x, y) - luma(now, x, y + 2));
+                    ++n;
+                }
+            before = std::move(now);
+        }
+        EXPECT_GT(n, 10000) << "the clip moves";
+        return n ? (near - far) / double(n) : 0;
+    }
+    Bitmap captured() {
+        CaptureBitmapBlock cap{};
+        std::snprintf(cap.szPath, sizeof cap.szPath, "%s", dir.file("shown.bmp").c_str());
+        EXPECT_EQ(host.CaptureBitmap(&cap), DECODER_OK);
+        return parseBmp(readFile(dir.file("shown.bmp")));
+    }
+
+    TempDir dir;
+    std::string clip;
+};
+
+TEST_F(DeinterlaceTest, CombingFallsWithItOnAndTheRecordingStaysAsDecoded) {
+    // Set off with nothing open: a setting the next file takes.
+    DeinterlaceBlock off{tag, {0, {}}}, on{tag, {1, {}}};
+    ASSERT_EQ(host.DLL_SetDeinterlace(&off), DECODER_OK);
+    ASSERT_EQ(open(clip), DECODER_OK);
+    std::vector<int64_t> timesOff, timesOn;
+    const double combedOff = combing(12, &timesOff);
+    const Bitmap bmpOff = captured();
+    PixelReadBlock readOff{tag, POINT{360, 301}, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(host.DLL_ReadPixel(&readOff), DECODER_OK);
+
+    ASSERT_EQ(host.DLL_SetDeinterlace(&on), DECODER_OK);
+    const double combedOn = combing(12, &timesOn);
+    EXPECT_GT(combedOff, 0);
+    EXPECT_LE(combedOn * 4, combedOff) << "off " << combedOff << ", on " << combedOn;
+    // The same pictures at the same times, the capture and the readout the decoder's own.
+    EXPECT_EQ(timesOn, timesOff);
+    EXPECT_EQ(captured().bgr, bmpOff.bgr);
+    PixelReadBlock readOn{tag, POINT{360, 301}, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(host.DLL_ReadPixel(&readOn), DECODER_OK);
+    EXPECT_EQ(std::memcmp(&readOn, &readOff, sizeof readOn), 0);
+
+    // Back and forward through the cache, the same picture deinterlaced the same way.
+    ASSERT_EQ(host.StepBack(&tag), DECODER_OK);
+    ASSERT_EQ(host.StepForward(&tag), DECODER_OK);
+    settle();
+    std::vector<uint8_t> again = shown();
+    ASSERT_EQ(host.StepBack(&tag), DECODER_OK);
+    ASSERT_EQ(host.StepForward(&tag), DECODER_OK);
+    settle();
+    EXPECT_EQ(shown(), again);
+
+    // Cleanup sets it back on for the next file.
+    ASSERT_EQ(host.DLL_SetDeinterlace(&off), DECODER_OK);
+    ASSERT_EQ(host.Cleanup(&tag), DECODER_OK);
+    ASSERT_EQ(open(clip), DECODER_OK);
+    EXPECT_LE(combing(6) * 4, combedOff);
+}
 
 } // namespace

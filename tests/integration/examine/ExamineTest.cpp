@@ -82,11 +82,10 @@ CRect RectField(const FakeCall& call) {
     return rc;
 }
 
+// The wheel turned over a point of the video window, as the window system gives it.
 void Wheel(CVimbraDlg& dlg, int x, int y, int nNotches) {
-    CPoint pt(x, y);
-    dlg.m_Video.ClientToScreen(&pt);
-    dlg.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(nNotches * 120)),
-                    MAKELPARAM(pt.x, pt.y));
+    VpMouseWheel(dlg.m_Video.GetSafeHwnd(), x, y, nNotches * WHEEL_DELTA, 0);
+    Settle();
 }
 
 const std::vector<UINT> kImageItems = {
@@ -201,6 +200,15 @@ TEST(Zoom, TellsTheLibraryTheViewAndShowsTheScale) {
         EXPECT_EQ(ZoomCalls(scenario).size(), 5u) << "no call at open or close";
         Command(dlg, ID_IMAGE_ZOOM_IN);
         EXPECT_EQ(Scale(dlg), "100 %") << "from the whole picture again";
+
+        // Over the playlist the wheel is the list's.
+        const size_t nCalls = ZoomCalls(scenario).size();
+        if (!dlg.m_PlayList.IsWindowVisible())
+            dlg.OnViewPlayList();
+        VpMouseWheel(dlg.m_PlayList.GetSafeHwnd(), 20, 20, WHEEL_DELTA, 0);
+        Settle();
+        EXPECT_EQ(ZoomCalls(scenario).size(), nCalls);
+        EXPECT_EQ(Scale(dlg), "100 %");
     });
 }
 
@@ -275,6 +283,261 @@ TEST(FrameSteps, StepOnePictureEachWay) {
         scenario.ClearCalls();
         Command(dlg, ID_IMAGE_PREV_FRAME);
         EXPECT_TRUE(scenario.Calls().empty());
+    });
+}
+
+} // namespace
+
+namespace {
+
+std::vector<FakeCall> ParaCalls(const DecoderScenario& scenario) {
+    std::vector<FakeCall> calls;
+    for (const FakeCall& call : scenario.Calls())
+        if (call.stEntry == "DLL_SetVideoPara")
+            calls.push_back(call);
+    return calls;
+}
+
+// A trackbar of the dialog moved by the user to iPos, as the trackbar reports it.
+void MoveAdjustment(CVimbraDlg& dlg, int iSlider, int iPos) {
+    CSliderCtrl& slider = dlg.m_AdjustDlg.m_Sliders[iSlider];
+    slider.SetPos(iPos);
+    dlg.m_AdjustDlg.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, iPos),
+                                reinterpret_cast<LPARAM>(slider.GetSafeHwnd()));
+}
+
+std::string DialogText(CVimbraDlg& dlg, int nID) {
+    char sz[64] = {};
+    ::GetDlgItemTextA(dlg.m_AdjustDlg.GetSafeHwnd(), nID, sz, sizeof sz);
+    return sz;
+}
+
+// Each move reaches every loaded library at once in the block with gamma; while a value is
+// not neutral the item is checked and the scale label says so; "Сбросить" makes all neutral,
+// "Закрыть" hides the dialog, which opens again with the values held.
+TEST(Adjustments, ApplyLiveToEveryLibraryAndMarkTheView) {
+    DecoderScenario scenario(FakeVariant::All, FakeVariant::Info);
+    const std::string stFile = scenario.MakeFile("a.zlk");
+    RunWindow([&](TestVimbraDlg& dlg) {
+        Command(dlg, ID_IMAGE_ADJUST);
+        EXPECT_FALSE(::IsWindow(dlg.m_AdjustDlg.GetSafeHwnd())) << "nothing open";
+        ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+        Command(dlg, ID_IMAGE_ADJUST);
+        ASSERT_TRUE(::IsWindow(dlg.m_AdjustDlg.GetSafeHwnd()));
+        EXPECT_TRUE(dlg.m_AdjustDlg.IsWindowVisible());
+        for (CSliderCtrl& slider : dlg.m_AdjustDlg.m_Sliders) {
+            EXPECT_EQ(slider.GetRangeMin(), -100);
+            EXPECT_EQ(slider.GetRangeMax(), 100);
+            EXPECT_EQ(slider.GetPos(), 0);
+        }
+        scenario.ClearCalls();
+
+        MoveAdjustment(dlg, 0, 25);  // brightness
+        MoveAdjustment(dlg, 3, -40); // gamma
+        std::vector<FakeCall> calls = ParaCalls(scenario);
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[2].stModule, "Tarnwell.so");
+        EXPECT_EQ(calls[3].stModule, "zelkor.so");
+        for (size_t i = 2; i < 4; ++i) {
+            EXPECT_EQ(calls[i]["tag"], "0,2");
+            EXPECT_EQ(calls[i]["para"], "25,0,0,0");
+            EXPECT_EQ(calls[i]["gamma"], "-40");
+        }
+        EXPECT_EQ(DialogText(dlg, IDC_ADJUST_BRIGHTNESS_VALUE), "+25");
+        EXPECT_EQ(DialogText(dlg, IDC_ADJUST_GAMMA_VALUE), "-40");
+        EXPECT_EQ(Scale(dlg), "коррекция");
+        EXPECT_EQ(ImageMenuStates(dlg, {ID_IMAGE_ADJUST}), (std::vector<ItemState>{{true, true}}));
+        // A report without a change (the drag's end) asks nothing.
+        MoveAdjustment(dlg, 3, -40);
+        EXPECT_EQ(ParaCalls(scenario).size(), 4u);
+        // Zoomed and adjusted: both said.
+        Command(dlg, ID_IMAGE_ZOOM_IN);
+        EXPECT_EQ(Scale(dlg), "100 % коррекция");
+
+        dlg.m_AdjustDlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADJUST_RESET, BN_CLICKED), 0);
+        calls = ParaCalls(scenario);
+        ASSERT_EQ(calls.size(), 6u);
+        EXPECT_EQ(calls[5]["para"], "0,0,0,0");
+        EXPECT_EQ(calls[5]["gamma"], "0");
+        EXPECT_EQ(Scale(dlg), "100 %");
+        EXPECT_EQ(ImageMenuStates(dlg, {ID_IMAGE_ADJUST}), (std::vector<ItemState>{{true, false}}));
+
+        MoveAdjustment(dlg, 2, -100); // saturation
+        dlg.m_AdjustDlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_FALSE(dlg.m_AdjustDlg.IsWindowVisible());
+        Command(dlg, ID_IMAGE_ADJUST);
+        EXPECT_TRUE(dlg.m_AdjustDlg.IsWindowVisible());
+        EXPECT_EQ(dlg.m_AdjustDlg.m_Sliders[2].GetPos(), -100);
+        EXPECT_EQ(DialogText(dlg, IDC_ADJUST_SATURATION_VALUE), "-100");
+        // The adjustment holds across files, and with it the mark.
+        dlg.CloseMediaFile();
+        EXPECT_EQ(Scale(dlg), "");
+        ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+        EXPECT_EQ(Scale(dlg), "коррекция");
+    });
+}
+
+} // namespace
+
+namespace {
+
+struct KeyCase {
+    const char* pszName;
+    UINT nKeycode;       // the key's place: its X11 key code
+    const char* pszText; // what the layout types there
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
+
+class Keys : public testing::TestWithParam<KeyCase> {};
+
+// Steps that the modal loop runs one after another, each after what the one before sent has
+// been dispatched by the loop itself, as a real key is (PreTranslateMessage first); the last
+// ends the window.
+void RunSteps(std::vector<TestVimbraDlg::Step> steps) {
+    steps.push_back([](TestVimbraDlg& dlg) { dlg.EndDialog(IDCANCEL); });
+    TestVimbraDlg dlg(std::move(steps));
+    EXPECT_EQ(dlg.Run(), IDCANCEL);
+}
+
+// Each key does its command by its place on the keyboard, under a US and a Russian layout
+// alike and from the keypad, with the slider holding the focus as after a seek.
+TEST_P(Keys, DoTheirCommandByPlace) {
+    const KeyCase& c = GetParam();
+    DecoderScenario scenario(std::nullopt, FakeVariant::Info);
+    scenario.SetMediaInfo("*", "size=704x576");
+    const std::string stFile = scenario.MakeFile("a.zlk");
+    RunSteps({[&](TestVimbraDlg& dlg) {
+                  ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+                  Command(dlg, ID_BTN_PAUSE);
+                  Command(dlg, ID_IMAGE_ZOOM_IN); // so that "-" and "0" have something to undo
+                  dlg.m_Slider.SetFocus();
+                  scenario.ClearCalls();
+                  ASSERT_TRUE(VpKeyPressKeycode(dlg.GetSafeHwnd(), c.nKeycode, c.pszText, 0));
+              },
+              [&](TestVimbraDlg&) { EXPECT_EQ(FakeCallNames(scenario.Calls()), c.calls); }});
+}
+
+const std::vector<std::string> kBack = {"StepBack", "DLL_GetPlayedFileTime"};
+const std::vector<std::string> kForward = {"StepForward", "DLL_GetPlayedFileTime"};
+const std::vector<std::string> kZoom = {"DLL_Zoom"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Keys,
+    testing::Values(KeyCase{"CommaUs", 59, ",", kBack}, KeyCase{"CommaRussian", 59, "б", kBack},
+                    KeyCase{"PeriodUs", 60, ".", kForward},
+                    KeyCase{"PeriodRussian", 60, "ю", kForward}, KeyCase{"PlusUs", 21, "=", kZoom},
+                    KeyCase{"KeypadPlus", 86, "+", kZoom}, KeyCase{"MinusRussian", 20, "-", kZoom},
+                    KeyCase{"KeypadMinus", 82, "-", kZoom}, KeyCase{"ZeroUs", 19, "0", kZoom},
+                    KeyCase{"KeypadZero", 90, "0", kZoom},
+                    KeyCase{"SpacePlays", 65, " ", {"Play"}}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.pszName; });
+
+// Space plays and pauses with the state text following, but in the playlist it is the list's;
+// the other keys work there all the same.
+TEST(Keys, SpaceTogglesPlaybackOutsideThePlaylist) {
+    DecoderScenario scenario(std::nullopt, FakeVariant::All);
+    const std::string stFile = scenario.MakeFile("a.zlk");
+    auto press = [](UINT nKeycode, const char* pszText) {
+        return
+            [=](TestVimbraDlg& dlg) { VpKeyPressKeycode(dlg.GetSafeHwnd(), nKeycode, pszText, 0); };
+    };
+    RunSteps({[&](TestVimbraDlg& dlg) {
+                  ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+                  dlg.m_PlayList.AddFile(stFile.c_str(), TRUE);
+              },
+              press(65, " "),
+              [&](TestVimbraDlg& dlg) {
+                  EXPECT_EQ(dlg.m_nState, STATE_PAUSED);
+                  EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Пауза");
+              },
+              press(65, " "),
+              [&](TestVimbraDlg& dlg) {
+                  EXPECT_EQ(dlg.m_nState, STATE_PLAYING);
+                  EXPECT_EQ(dlg.m_StateLabel.GetText().str(), "Воспроизведение");
+                  ::SetFocus(::GetDlgItem(dlg.m_PlayList.GetSafeHwnd(), IDC_PLAYLIST));
+                  scenario.ClearCalls();
+              },
+              press(65, " "),
+              [&](TestVimbraDlg& dlg) {
+                  EXPECT_EQ(dlg.m_nState, STATE_PLAYING);
+                  EXPECT_TRUE(scenario.Calls().empty());
+              },
+              press(59, "б"), [&](TestVimbraDlg& dlg) { EXPECT_EQ(dlg.m_nState, STATE_PAUSED); }});
+}
+
+} // namespace
+
+namespace {
+
+void WriteOptions(const DecoderScenario& scenario, const std::string& stText) {
+    std::ofstream(scenario.Path("Options.ini")) << stText;
+}
+
+std::vector<std::string> DeinterlaceCalls(const DecoderScenario& scenario) {
+    std::vector<std::string> calls;
+    for (const FakeCall& call : scenario.Calls())
+        if (call.stEntry == "DLL_SetDeinterlace")
+            calls.push_back(call.stModule + " on=" + call["on"]);
+    return calls;
+}
+
+// Off in the settings file: each loaded library that has the entry point is told once at
+// start-up, and nothing else is asked there; on (the default) nothing is said. The menu's
+// choice tells every library at once.
+TEST(Deinterlacing, TheStoredChoiceReachesEachLibraryOnce) {
+    DecoderScenario scenario(FakeVariant::Examine, FakeVariant::Examine);
+    RunWindow([&](TestVimbraDlg&) {});
+    EXPECT_TRUE(scenario.Calls().empty());
+
+    WriteOptions(scenario, "[view]\ndeinterlace=off\n");
+    scenario.ClearCalls();
+    RunWindow([&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(FakeCallNames(scenario.Calls(), true),
+                  (std::vector<std::string>{"Tarnwell.so:DLL_SetDeinterlace",
+                                            "zelkor.so:DLL_SetDeinterlace"}));
+        EXPECT_EQ(DeinterlaceCalls(scenario),
+                  (std::vector<std::string>{"Tarnwell.so on=0", "zelkor.so on=0"}));
+        scenario.ClearCalls();
+        Command(dlg, ID_IMAGE_DEINTERLACE);
+        EXPECT_EQ(DeinterlaceCalls(scenario),
+                  (std::vector<std::string>{"Tarnwell.so on=1", "zelkor.so on=1"}));
+    });
+
+    // A library without the entry point is passed over.
+    DecoderScenario older(FakeVariant::Info, FakeVariant::Examine);
+    WriteOptions(older, "[view]\ndeinterlace=off\n");
+    RunWindow([&](TestVimbraDlg&) {});
+    EXPECT_EQ(DeinterlaceCalls(older), (std::vector<std::string>{"zelkor.so on=0"}));
+}
+
+// An interlaced recording shown deinterlaced is marked; switched off, or progressive, or by a
+// library that cannot deinterlace, it is not.
+TEST(Deinterlacing, TheScaleLabelMarksADeinterlacedPicture) {
+    DecoderScenario scenario(FakeVariant::Info, FakeVariant::Examine);
+    scenario.SetMediaInfo("i.zlk", "interlaced=1");
+    scenario.SetMediaInfo("i.mpg", "interlaced=1");
+    const std::string stInterlaced = scenario.MakeFile("i.zlk");
+    const std::string stProgressive = scenario.MakeFile("p.zlk");
+    const std::string stOlder = scenario.MakeFile("i.mpg");
+    RunWindow([&](TestVimbraDlg& dlg) {
+        ASSERT_TRUE(OpenAndPlay(dlg, stInterlaced));
+        EXPECT_EQ(Scale(dlg), "деинт.");
+        Command(dlg, ID_IMAGE_ZOOM_IN);
+        EXPECT_EQ(Scale(dlg), "100 % деинт.");
+        Command(dlg, ID_IMAGE_DEINTERLACE);
+        EXPECT_EQ(Scale(dlg), "100 %");
+        Command(dlg, ID_IMAGE_DEINTERLACE);
+        dlg.CloseMediaFile();
+        EXPECT_EQ(Scale(dlg), "");
+        ASSERT_TRUE(OpenAndPlay(dlg, stProgressive));
+        EXPECT_EQ(Scale(dlg), "");
+        dlg.CloseMediaFile();
+        ASSERT_TRUE(OpenAndPlay(dlg, stOlder));
+        EXPECT_EQ(Scale(dlg), "");
     });
 }
 

@@ -14,6 +14,12 @@ shift 2
 waiting="SetDlgItemTextA GetDlgItemTextA TextOutA"
 # For the dialogs being built (the program's keys read Ctrl through it).
 waiting+=" GetKeyState"
+# For the dialogs being built (the recording's information, copied as text).
+waiting+=" OpenClipboard CloseClipboard EmptyClipboard SetClipboardData GetClipboardData"
+waiting+=" IsClipboardFormatAvailable"
+# For the dialogs being built (the recording's SHA-256 and the exports' hashes).
+waiting+=" BCryptOpenAlgorithmProvider BCryptCloseAlgorithmProvider BCryptGetProperty"
+waiting+=" BCryptCreateHash BCryptHashData BCryptFinishHash BCryptDestroyHash"
 # Starting the layer and its resource tables: one interface, kept whole for programs on it.
 startup="VpInitialize VpRegisterResources VpRegisterRawResources VpFindDialogTemplate
          VpFindMenuTemplate VpGetVersionInfo"

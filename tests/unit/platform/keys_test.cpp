@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 using namespace vptest;
 
@@ -51,22 +49,9 @@ std::u32string chars(const std::vector<WPARAM>& v) {
     return s;
 }
 
-bool onXcb() {
-    const char* p = getenv("QT_QPA_PLATFORM");
-    return p && std::string(p) == "xcb";
-}
-
-// Runs a shell command (xdotool) while the loop goes on taking the keys it makes.
 int runPumping(const std::string& cmd) {
-    std::atomic<bool> done{false};
     int status = -1;
-    std::thread t([&] {
-        status = std::system(cmd.c_str());
-        done = true;
-    });
-    VpPumpUntilFn([&] { return done.load(); }, 20000);
-    t.join();
-    pump(100);
+    vptest::runPumping(cmd, &status);
     return status;
 }
 } // namespace

@@ -5,11 +5,13 @@
 #include <afx.h>
 #include <vp_test.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vptest {
@@ -86,6 +88,29 @@ inline void pump(DWORD ms = 50) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     VpPumpUntilFn([&] { return std::chrono::steady_clock::now() >= end; }, ms + 1000);
     VpPumpPending();
+}
+
+// Runs a shell command (xdotool, xclip) while the loop goes on serving the window system, which
+// the command may need of this process (the keys it makes, the clipboard it reads); what it
+// wrote to its standard output, *status its wait status.
+inline std::string runPumping(const std::string& cmd, int* status) {
+    std::atomic<bool> done{false};
+    std::string out;
+    std::thread t([&] {
+        out = runCommand(cmd, status);
+        done = true;
+    });
+    VpPumpUntilFn([&] { return done.load(); }, 20000);
+    t.join();
+    pump(100);
+    return out;
+}
+
+// Whether the tests run on xcb (under a private Xvfb, under_xcb.sh), where the window system's
+// own tools can be used.
+inline bool onXcb() {
+    const char* p = getenv("QT_QPA_PLATFORM");
+    return p && std::string(p) == "xcb";
 }
 
 struct Logged {

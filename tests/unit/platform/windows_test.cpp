@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace vptest;
 
 TEST(Windows, CreationSendsNcCreateCreateSizeInOrderAndChildrenHaveIds) {
@@ -224,4 +227,86 @@ TEST(Classes, RuntimeClassInformation) {
     EXPECT_TRUE(d.IsKindOf(RUNTIME_CLASS(CObject)));
     CWnd w;
     EXPECT_FALSE(w.IsKindOf(RUNTIME_CLASS(CDialog)));
+}
+
+// Windows and the menus on their bars are the UI thread's: another thread's reads and changes
+// fail and leave them as they were, and the calls meant for any thread run on the UI thread.
+TEST(Threads, WindowsAndBarMenusAreRefusedOffTheUiThreadOrCarriedThere) {
+    HWND top = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150);
+    HWND child = create(WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, top, 7);
+    HMENU bar = CreateMenu(), file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 100, "Открыть");
+    AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "Файл");
+    ASSERT_TRUE(SetMenu(top, bar));
+    SetFocus(child);
+    SetCapture(child);
+    SetWindowTextA(child, "до");
+    RECT clip{40, 40, 41, 41};
+    ASSERT_TRUE(ClipCursor(&clip));
+
+    struct Seen {
+        HWND parent, dlgItem, window, focus, capture;
+        LONG style;
+        int ctrlId;
+        BOOL visible, enabled, isChild, released, setText, appended;
+        int enableOld;
+        DWORD checkOld;
+        POINT cursor;
+        BOOL cursorRead;
+    } seen{};
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        seen.parent = GetParent(child);
+        seen.dlgItem = GetDlgItem(top, 7);
+        seen.window = GetWindow(top, GW_CHILD);
+        seen.focus = GetFocus();
+        seen.capture = GetCapture();
+        seen.style = GetWindowLongA(child, GWL_STYLE);
+        seen.ctrlId = GetDlgCtrlID(child);
+        seen.visible = IsWindowVisible(child);
+        seen.enabled = IsWindowEnabled(child);
+        seen.isChild = IsChild(top, child);
+        seen.released = ReleaseCapture();
+        seen.enableOld = (int)EnableMenuItem(file, 100, MF_BYCOMMAND | MF_GRAYED);
+        seen.checkOld = CheckMenuItem(file, 100, MF_BYCOMMAND | MF_CHECKED);
+        seen.appended = AppendMenuA(bar, MF_STRING, 200, "Вид");
+        seen.setText = SetDlgItemTextA(top, 7, "после");
+        seen.cursorRead = GetCursorPos(&seen.cursor);
+        done = true;
+    });
+    EXPECT_TRUE(VpPumpUntilFn([&] { return done.load(); }, 5000));
+    t.join();
+
+    EXPECT_EQ(seen.parent, nullptr);
+    EXPECT_EQ(seen.dlgItem, nullptr);
+    EXPECT_EQ(seen.window, nullptr);
+    EXPECT_EQ(seen.focus, nullptr);
+    EXPECT_EQ(seen.capture, nullptr);
+    EXPECT_EQ(seen.style, 0);
+    EXPECT_EQ(seen.ctrlId, 0);
+    EXPECT_FALSE(seen.visible);
+    EXPECT_FALSE(seen.enabled);
+    EXPECT_FALSE(seen.isChild);
+    EXPECT_FALSE(seen.released);
+    EXPECT_EQ(seen.enableOld, -1);
+    EXPECT_EQ(seen.checkOld, (DWORD)-1);
+    EXPECT_FALSE(seen.appended);
+    // What was refused is as it was.
+    EXPECT_EQ(GetCapture(), child);
+    EXPECT_EQ(GetParent(child), top);
+    EXPECT_EQ(GetMenuState(file, 100, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), 0u);
+    EXPECT_EQ(GetMenuItemCount(bar), 1);
+    // What any thread may call ran on the UI thread.
+    EXPECT_TRUE(seen.setText);
+    char text[16] = {};
+    GetWindowTextA(child, text, sizeof text);
+    EXPECT_STREQ(text, "после");
+    ASSERT_TRUE(seen.cursorRead);
+    EXPECT_EQ(seen.cursor.x, 40) << "held to ClipCursor's rectangle as on the UI thread";
+    EXPECT_EQ(seen.cursor.y, 40);
+
+    ClipCursor(nullptr);
+    ReleaseCapture();
+    DestroyWindow(top);
+    DestroyMenu(bar);
 }

@@ -1,10 +1,11 @@
 // Window geometry: window and client rectangles, WM_NCCALCSIZE, SetWindowPos and its
-// messages, the Qt frame of a top-level window, placement, coordinates, hit-testing by point.
-#include "backend.h"
-#include "widgets.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+// messages, placement, coordinates. A top-level window's frame is the toolkit's (toolkit.h):
+// its rectangle is asked of it, and followed when the window system moves it.
+#include "dialogs.h"
+#include "internal.h"
+#include "routing.h"
+#include "toolkit.h"
+#include "window.h"
 
 #include <algorithm>
 
@@ -17,81 +18,24 @@ constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
 // place within this distance of the origin, so that no edge overflows.
 constexpr int kMaxExtent = 32767;
 constexpr int kMaxPlace = 1 << 30;
-// The largest backing surface kept, in device pixels (8192 x 8192, 256 MiB): twice an 8K
-// screen. A window beyond it has none, and drawing into it fails, rather than the program
-// spending gigabytes and seconds on each resize.
-constexpr qint64 kMaxSurfacePixels = qint64(8192) * 8192;
 
 } // namespace
 
-void clientOriginInScreen(const Window& w, POINT& pt) {
+void clientOriginInScreen(const WindowRecord& w, POINT& pt) {
     if (w.isTopLevel()) {
         pt.x = w.rcWindow.left + w.rcClient.left;
         pt.y = w.rcWindow.top + w.rcClient.top;
         return;
     }
     POINT p{0, 0};
-    if (auto parent = wnd(w.parent))
+    if (auto parent = windowRecord(w.parent))
         clientOriginInScreen(*parent, p);
     pt.x = p.x + w.rcWindow.left + w.rcClient.left;
     pt.y = p.y + w.rcWindow.top + w.rcClient.top;
 }
 
-void updateSurfaceSize(Window& w) {
-    int cw = std::max<LONG>(0, w.rcClient.right - w.rcClient.left);
-    int ch = std::max<LONG>(0, w.rcClient.bottom - w.rcClient.top);
-    QSize size = w.isTopLevel() ? QSize(cw, ch)
-                                : QSize(std::max<LONG>(0, w.rcWindow.right - w.rcWindow.left),
-                                        std::max<LONG>(0, w.rcWindow.bottom - w.rcWindow.top));
-    // The surface holds device pixels, scale x scale per logical one, so that text, lines and
-    // images are drawn at the screen's resolution while GDI coordinates stay logical.
-    const int scale = deviceScale();
-    const QSize device = size * scale;
-    std::lock_guard lock(w.lock);
-    // The client area drawn so far, in the old surface's device pixels.
-    const QRect oldClient(w.clientOrigin * scale,
-                          QSize(w.clientCache.right, w.clientCache.bottom) * scale);
-    w.clientCache = RECT{0, 0, cw, ch};
-    w.clientOrigin = w.isTopLevel() ? QPoint(0, 0) : QPoint(w.rcClient.left, w.rcClient.top);
-    if (qint64(device.width()) * device.height() > kMaxSurfacePixels) {
-        w.surface = QImage();
-        w.overlay = QImage();
-    } else if (w.surface.size() != device) {
-        QImage next(device, QImage::Format_RGB32);
-        next.setDevicePixelRatio(scale);
-        next.fill(toQColor(sysColor(COLOR_BTNFACE)));
-        if (!w.surface.isNull() && !next.isNull()) {
-            // Keep what the client area drew where it still fits, the window is repainted
-            // anyway; not the old frame, whose edges would stay as lines inside a larger one.
-            const QRect keep =
-                oldClient.intersected(QRect(QPoint(0, 0), device)).intersected(w.surface.rect());
-            for (int y = keep.top(); y <= keep.bottom(); ++y)
-                memcpy(next.scanLine(y) + (size_t)keep.left() * 4,
-                       w.surface.constScanLine(y) + (size_t)keep.left() * 4,
-                       (size_t)keep.width() * 4);
-        }
-        w.surface = std::move(next);
-        if (w.isTopLevel()) {
-            w.overlay = QImage(device, QImage::Format_ARGB32_Premultiplied);
-            w.overlay.setDevicePixelRatio(scale);
-            w.overlay.fill(Qt::transparent);
-        }
-    }
-}
-
-void syncWidgetGeometry(Window& w) {
-    if (w.isTopLevel() || !w.widget)
-        return;
-    auto parent = wnd(w.parent);
-    QPoint origin = parent ? parent->clientOrigin : QPoint();
-    if (parent && parent->isTopLevel())
-        origin = QPoint(0, 0);
-    w.widget->setGeometry(origin.x() + w.rcWindow.left, origin.y() + w.rcWindow.top,
-                          w.rcWindow.right - w.rcWindow.left, w.rcWindow.bottom - w.rcWindow.top);
-}
-
 // The client area of a child after WM_NCCALCSIZE (the window procedure may shrink it).
-void sendSize(HWND h, const Window& w) {
+void sendSize(HWND h, const WindowRecord& w) {
     UINT type = w.showState == ShowState::Maximized   ? SIZE_MAXIMIZED
                 : w.showState == ShowState::Minimized ? SIZE_MINIMIZED
                                                       : SIZE_RESTORED;
@@ -100,7 +44,7 @@ void sendSize(HWND h, const Window& w) {
         MAKELPARAM(w.rcClient.right - w.rcClient.left, w.rcClient.bottom - w.rcClient.top));
 }
 
-void recalcClient(Window& w, bool calcValidRects) {
+void recalcClient(WindowRecord& w, bool calcValidRects) {
     if (w.isTopLevel())
         return;
     NCCALCSIZE_PARAMS p{};
@@ -123,15 +67,10 @@ void recalcClient(Window& w, bool calcValidRects) {
                       c.bottom - w.rcWindow.top};
 }
 
-void notifyTopLevelGeometry(Window& w, bool notify) {
-    if (!w.frame || !w.widget)
+void notifyTopLevelGeometry(WindowRecord& w, bool notify) {
+    RECT win, client;
+    if (!toolkit::frameGeometry(w, win, client))
         return;
-    QRect fg = w.frame->frameGeometry();
-    QPoint clientGlobal = w.widget->mapToGlobal(QPoint(0, 0));
-    RECT win{fg.left(), fg.top(), fg.left() + fg.width(), fg.top() + fg.height()};
-    RECT client{clientGlobal.x() - fg.left(), clientGlobal.y() - fg.top(),
-                clientGlobal.x() - fg.left() + w.widget->width(),
-                clientGlobal.y() - fg.top() + w.widget->height()};
     bool moved = win.left != w.rcWindow.left || win.top != w.rcWindow.top;
     bool sized = (win.right - win.left) != (w.rcWindow.right - w.rcWindow.left) ||
                  (win.bottom - win.top) != (w.rcWindow.bottom - w.rcWindow.top);
@@ -144,7 +83,7 @@ void notifyTopLevelGeometry(Window& w, bool notify) {
     w.rcClient = client;
     if (w.showState == ShowState::Normal)
         w.rcNormal = win;
-    updateSurfaceSize(w);
+    toolkit::resizeSurface(w);
     if (clientSized)
         invalidateWindow(w, nullptr, true);
     WINDOWPOS pos{w.hwnd,
@@ -169,7 +108,7 @@ using namespace vp;
 
 // ---- geometry ----
 VP_API BOOL GetClientRect(HWND h, LPRECT rc) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     if (!w || !rc)
         return FALSE;
     std::lock_guard lock(w->lock);
@@ -177,18 +116,8 @@ VP_API BOOL GetClientRect(HWND h, LPRECT rc) {
     return TRUE;
 }
 
-// Any thread, as GetClientRect: the scale of the window's surface, read under its lock.
-VP_API UINT GetDpiForWindow(HWND h) {
-    auto w = wnd(h);
-    if (!w)
-        return 0;
-    std::lock_guard lock(w->lock);
-    const int scale = w->surface.isNull() ? deviceScale() : (int)w->surface.devicePixelRatio();
-    return (UINT)(kLogicalDpi * scale);
-}
-
 VP_API BOOL GetWindowRect(HWND h, LPRECT rc) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w || !rc)
         return FALSE;
     if (w->isTopLevel()) {
@@ -196,7 +125,7 @@ VP_API BOOL GetWindowRect(HWND h, LPRECT rc) {
         return TRUE;
     }
     POINT p{0, 0};
-    if (auto parent = wnd(w->parent))
+    if (auto parent = windowRecord(w->parent))
         clientOriginInScreen(*parent, p);
     *rc = RECT{p.x + w->rcWindow.left, p.y + w->rcWindow.top, p.x + w->rcWindow.right,
                p.y + w->rcWindow.bottom};
@@ -204,7 +133,7 @@ VP_API BOOL GetWindowRect(HWND h, LPRECT rc) {
 }
 
 VP_API BOOL ClientToScreen(HWND h, LPPOINT pt) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w || !pt)
         return FALSE;
     POINT o;
@@ -214,7 +143,7 @@ VP_API BOOL ClientToScreen(HWND h, LPPOINT pt) {
     return TRUE;
 }
 VP_API BOOL ScreenToClient(HWND h, LPPOINT pt) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w || !pt)
         return FALSE;
     POINT o;
@@ -250,18 +179,18 @@ BOOL vp::adjustWindowRect(LPRECT rc, DWORD style, BOOL bMenu, DWORD exStyle) {
         return TRUE;
     }
     // Top-level: the frame is the window manager's; the menu bar is ours.
-    QMargins m = VpFrame::decorationMargins();
-    rc->left -= m.left();
-    rc->top -= m.top();
-    rc->right += m.right();
-    rc->bottom += m.bottom();
+    RECT m = toolkit::frameMargins();
+    rc->left -= m.left;
+    rc->top -= m.top;
+    rc->right += m.right;
+    rc->bottom += m.bottom;
     if (bMenu)
-        rc->top -= VpFrame::menuBarHeight();
+        rc->top -= toolkit::menuBarHeight();
     return TRUE;
 }
 
 LRESULT vp::defNcCalcSize(HWND h, WPARAM, LPARAM lp) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
     if (!w || !p || w->isTopLevel())
         return 0;
@@ -279,7 +208,7 @@ LRESULT vp::defNcCalcSize(HWND h, WPARAM, LPARAM lp) {
 }
 
 VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return FALSE;
     WINDOWPOS pos{h,
@@ -313,14 +242,13 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
                  (next.bottom - next.top) != (oldWindow.bottom - oldWindow.top);
 
     if (w->isTopLevel()) {
-        if ((moved || sized) && w->frame) {
+        if (moved || sized) {
             if (w->showState != ShowState::Normal) {
                 // A maximised or minimised window keeps its place; the new rectangle becomes
                 // the restored one.
                 w->rcNormal = next;
             } else {
-                w->frame->setFrameRect(
-                    QRect(next.left, next.top, next.right - next.left, next.bottom - next.top));
+                toolkit::setFrameRect(*w, next);
                 notifyTopLevelGeometry(*w);
                 // The window manager may not have moved it yet: ours is the rectangle asked for.
                 if (w->rcWindow.left != next.left || w->rcWindow.top != next.top ||
@@ -331,7 +259,7 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
                     w->rcWindow = next;
                     w->rcClient = RECT{c.left, c.top, c.right + dw, c.bottom + dh};
                     w->rcNormal = next;
-                    updateSurfaceSize(*w);
+                    toolkit::resizeSurface(*w);
                 }
             }
         }
@@ -339,11 +267,11 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
         w->rcWindow = next;
         if (sized || (flags & SWP_FRAMECHANGED))
             recalcClient(*w, TRUE);
-        updateSurfaceSize(*w);
-        syncWidgetGeometry(*w);
+        toolkit::resizeSurface(*w);
+        toolkit::placeNative(*w);
         // What the child covered before and covers no more is the parent's to paint again.
         if ((moved || sized) && !(flags & SWP_NOREDRAW) && (w->style & WS_VISIBLE))
-            if (auto parent = wnd(w->parent))
+            if (auto parent = windowRecord(w->parent))
                 invalidateWindow(*parent, &oldWindow, true);
     }
     bool clientSized =
@@ -353,23 +281,20 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
         moved || w->rcClient.left != oldClient.left || w->rcClient.top != oldClient.top;
 
     if (!(flags & SWP_NOZORDER) && !w->isTopLevel()) {
-        if (auto parent = wnd(w->parent)) {
+        if (auto parent = windowRecord(w->parent)) {
             auto& v = parent->children;
             v.erase(std::remove(v.begin(), v.end(), h), v.end());
             if (after == HWND_BOTTOM) {
                 v.push_back(h);
-                if (w->widget)
-                    w->widget->lower();
+                toolkit::restack(*w, toolkit::Stack::Bottom, nullptr);
             } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
                 v.insert(v.begin(), h);
-                if (w->widget)
-                    w->widget->raise();
+                toolkit::restack(*w, toolkit::Stack::Top, nullptr);
             } else {
                 auto it = std::find(v.begin(), v.end(), after);
                 v.insert(it == v.end() ? v.end() : it + 1, h);
-                auto aw = wnd(after);
-                if (w->widget && aw && aw->widget)
-                    w->widget->stackUnder(aw->widget);
+                if (auto aw = windowRecord(after))
+                    toolkit::restack(*w, toolkit::Stack::Below, aw.get());
             }
         }
     }
@@ -404,7 +329,7 @@ VP_API BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
 }
 
 LRESULT vp::defWindowPosChanged(HWND h, LPARAM lp) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
     if (!w || !pos)
         return 0;
@@ -424,7 +349,7 @@ VP_API BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint) {
 }
 
 VP_API BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w || !wp)
         return FALSE;
     wp->length = sizeof *wp;
@@ -436,8 +361,7 @@ VP_API BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
         wp->showCmd = w->showState == ShowState::Maximized   ? SW_SHOWMAXIMIZED
                       : w->showState == ShowState::Minimized ? SW_SHOWMINIMIZED
                                                              : SW_SHOWNORMAL;
-        if (w->showState == ShowState::Minimized && w->frame &&
-            w->frame->wasMaximizedBeforeMinimize())
+        if (w->showState == ShowState::Minimized && toolkit::wasMaximizedBeforeMinimize(*w))
             wp->flags |= WPF_RESTORETOMAXIMIZED;
         wp->rcNormalPosition = w->showState == ShowState::Normal ? w->rcWindow : w->rcNormal;
     }

@@ -1,14 +1,16 @@
 // Windows: classes, creation and destruction, procedures, relations, styles, text, visibility,
-// focus and capture. Geometry: geometry.cpp.
-#include "backend.h"
-#include "widgets.h"
-
-#include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
+// focus and capture. Geometry: geometry.cpp. The toolkit's native windows follow the records
+// through toolkit.h.
+#include "dialogs.h"
+#include "internal.h"
+#include "routing.h"
+#include "toolkit.h"
+#include "window.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 
 namespace vp {
 
@@ -42,8 +44,6 @@ HWND g_capture = nullptr;
 
 } // namespace
 
-Window::~Window() = default;
-
 void setCreateHook(CreateHook hook, void* ctx) {
     t_createHook = hook;
     t_createCtx = ctx;
@@ -55,19 +55,16 @@ HWND& captureWindow() {
     return g_capture;
 }
 
-std::shared_ptr<Window> wnd(HWND h) {
-    return handles().get<Window>(h, Kind::Window);
-}
-std::shared_ptr<Window> uiWindow(HWND h) {
+std::shared_ptr<WindowRecord> uiWindowRecord(HWND h) {
     if (!isUiThread())
         return nullptr;
-    return wnd(h);
+    return windowRecord(h);
 }
 
 std::vector<HWND> allWindows() {
     std::vector<HWND> out;
     std::function<void(HWND)> add = [&](HWND h) {
-        auto w = wnd(h);
+        auto w = windowRecord(h);
         if (!w)
             return;
         out.push_back(h);
@@ -80,15 +77,15 @@ std::vector<HWND> allWindows() {
 }
 
 HWND topLevelOf(HWND h) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     while (w && !w->isTopLevel()) {
         h = w->parent;
-        w = wnd(h);
+        w = windowRecord(h);
     }
     return w ? h : nullptr;
 }
 
-void invalidateWindow(Window& w, const RECT* rc, bool erase) {
+void invalidateWindow(WindowRecord& w, const RECT* rc, bool erase) {
     RECT client{0, 0, w.rcClient.right - w.rcClient.left, w.rcClient.bottom - w.rcClient.top};
     RECT r = rc ? *rc : client;
     r.left = std::max(r.left, client.left);
@@ -160,6 +157,7 @@ void registerBuiltinClasses() {
     tip.name = TOOLTIPS_CLASSA;
     tip.proc = tooltipProc;
     addClass(tip);
+    registerDialogControls();
 }
 
 void destroyWindowsOnExit() {
@@ -215,13 +213,13 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
     if (!cls)
         return nullptr;
     bool child = style & WS_CHILD;
-    std::shared_ptr<Window> parent;
+    std::shared_ptr<WindowRecord> parent;
     if (child) {
-        parent = wnd(hParent);
+        parent = windowRecord(hParent);
         if (!parent)
             return nullptr;
     }
-    auto w = std::make_shared<Window>();
+    auto w = toolkit::newWindow();
     w->cls = cls;
     w->proc = cls->proc;
     w->style = style & ~WS_VISIBLE;
@@ -232,7 +230,7 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
         w->parent = hParent;
         w->id = (UINT)(UINT_PTR)hMenu;
     } else {
-        w->owner = wnd(hParent) ? topLevelOf(hParent) : nullptr;
+        w->owner = windowRecord(hParent) ? topLevelOf(hParent) : nullptr;
     }
     if (title && !IS_INTRESOURCE(title))
         w->text = title;
@@ -247,15 +245,11 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
     w->rcWindow = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
     HWND h = static_cast<HWND>(handles().add(w));
     w->hwnd = h;
-    if (child) {
+    if (child)
         parent->children.push_back(h);
-        w->widget = new VpWidget(h, parent->widget);
-    } else {
+    else
         g_topLevels.push_back(h);
-        w->frame = new VpFrame(h);
-        w->widget = w->frame->client();
-        w->frame->setWindowTitle(QString::fromUtf8(w->text.c_str()));
-    }
+    toolkit::createNative(*w);
     if (hook)
         hook(h, hookCtx);
 
@@ -269,15 +263,15 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
         if (hMenu && IsMenu(hMenu))
             SetMenu(h, hMenu);
         // The frame is the window rectangle; its client area is below the menu bar.
-        w->frame->setFrameRect(QRect(x, y, std::max(0, cx), std::max(0, cy)));
+        toolkit::setFrameRect(*w, RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)});
         notifyTopLevelGeometry(*w, false);
         w->rcWindow = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
         w->rcNormal = w->rcWindow;
     } else {
         recalcClient(*w, false);
-        syncWidgetGeometry(*w);
+        toolkit::placeNative(*w);
     }
-    updateSurfaceSize(*w);
+    toolkit::resizeSurface(*w);
     w->ncPaintPending = true;
     if (SendMessageA(h, WM_CREATE, 0, (LPARAM)&cs) == -1) {
         DestroyWindow(h);
@@ -303,13 +297,13 @@ VP_API HWND CreateWindowExA(DWORD exStyle, LPCSTR clsName, LPCSTR title, DWORD s
     return IsWindow(h) ? h : nullptr;
 }
 
-static void destroyTree(const std::shared_ptr<Window>& w) {
+static void destroyTree(const std::shared_ptr<WindowRecord>& w) {
     w->destroying = true;
     HWND h = w->hwnd;
     SendMessageA(h, WM_DESTROY, 0, 0);
     auto children = w->children;
     for (HWND c : children)
-        if (auto cw = wnd(c))
+        if (auto cw = windowRecord(c))
             if (!cw->destroying)
                 destroyTree(cw);
     SendMessageA(h, WM_NCDESTROY, 0, 0);
@@ -317,16 +311,15 @@ static void destroyTree(const std::shared_ptr<Window>& w) {
         g_focus = nullptr;
     if (g_capture == h) {
         g_capture = nullptr;
-        watchCapture(false);
-        if (w->widget)
-            w->widget->releaseMouse();
+        toolkit::watchCapture(false);
+        toolkit::grabPointer(*w, false);
     }
     w->alive = false;
     handles().remove(h);
 }
 
 VP_API BOOL DestroyWindow(HWND h) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return FALSE;
     if (w->destroying)
@@ -335,30 +328,18 @@ VP_API BOOL DestroyWindow(HWND h) {
         // Owned windows go first, as on Windows.
         auto tops = g_topLevels;
         for (HWND t : tops)
-            if (auto tw = wnd(t); tw && tw->owner == h)
+            if (auto tw = windowRecord(t); tw && tw->owner == h)
                 DestroyWindow(t);
     }
-    QPointer<VpWidget> widget = w->widget;
-    QPointer<VpFrame> frame = w->frame;
-    if (frame)
-        frame->hide();
-    else if (widget)
-        widget->hide();
+    toolkit::showNative(*w, false);
     destroyTree(w);
-    if (auto parent = wnd(w->parent)) {
+    if (auto parent = windowRecord(w->parent)) {
         auto& v = parent->children;
         v.erase(std::remove(v.begin(), v.end(), h), v.end());
     }
     g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), h), g_topLevels.end());
     purgeWindowFromQueue(h);
-    if (frame) {
-        frame->detach();
-        frame->deleteLater();
-    } else if (widget) {
-        widget->detach();
-        widget->setParent(nullptr);
-        widget->deleteLater();
-    }
+    toolkit::dropNative(*w);
     return TRUE;
 }
 
@@ -370,7 +351,7 @@ VP_API LRESULT CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM
 }
 
 static LONG_PTR getWindowLongPtr(HWND h, int index) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return 0;
     switch (index) {
@@ -404,7 +385,7 @@ static LONG_PTR getWindowLongPtr(HWND h, int index) {
 }
 
 VP_API LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return 0;
     LONG_PTR old = getWindowLongPtr(h, index);
@@ -425,8 +406,8 @@ VP_API LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
     }
     case GWL_EXSTYLE:
         w->exStyle = (DWORD)v;
-        if (w->widget) // WS_EX_ACCEPTFILES is what registers a window for drops
-            w->widget->setAcceptDrops(w->exStyle & WS_EX_ACCEPTFILES);
+        // WS_EX_ACCEPTFILES is what registers a window for drops
+        toolkit::acceptDrops(*w, w->exStyle & WS_EX_ACCEPTFILES);
         return old;
     case GWLP_HWNDPARENT:
         if (w->isTopLevel())
@@ -460,26 +441,26 @@ VP_API LONG SetWindowLongA(HWND h, int index, LONG v) {
 
 // ---- relations ----
 VP_API BOOL IsWindow(HWND h) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     return w && w->alive ? TRUE : FALSE;
 }
 VP_API HWND GetParent(HWND h) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return nullptr;
     return w->isTopLevel() ? w->owner : w->parent;
 }
 VP_API BOOL IsChild(HWND parent, HWND h) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     while (w && !w->isTopLevel()) {
         if (w->parent == parent)
             return TRUE;
-        w = wnd(w->parent);
+        w = windowRecord(w->parent);
     }
     return FALSE;
 }
 VP_API HWND GetWindow(HWND h, UINT cmd) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return nullptr;
     if (cmd == GW_CHILD)
@@ -487,9 +468,9 @@ VP_API HWND GetWindow(HWND h, UINT cmd) {
     if (cmd == GW_OWNER)
         return w->isTopLevel() ? w->owner : nullptr;
     const std::vector<HWND>* siblings = &g_topLevels;
-    std::shared_ptr<Window> parent;
+    std::shared_ptr<WindowRecord> parent;
     if (!w->isTopLevel()) {
-        parent = wnd(w->parent);
+        parent = windowRecord(w->parent);
         if (!parent)
             return nullptr;
         siblings = &parent->children;
@@ -511,16 +492,16 @@ VP_API HWND GetWindow(HWND h, UINT cmd) {
     }
 }
 VP_API HWND GetDlgItem(HWND h, int id) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return nullptr;
     for (HWND c : w->children)
-        if (auto cw = wnd(c); cw && cw->id == (UINT)id)
+        if (auto cw = windowRecord(c); cw && cw->id == (UINT)id)
             return c;
     return nullptr;
 }
 VP_API int GetDlgCtrlID(HWND h) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     return w && !w->isTopLevel() ? (int)w->id : 0;
 }
 
@@ -538,30 +519,34 @@ VP_API int GetWindowTextLengthA(HWND h) {
     return IsWindow(h) ? (int)SendMessageA(h, WM_GETTEXTLENGTH, 0, 0) : 0;
 }
 VP_API BOOL SetDlgItemTextA(HWND h, int id, LPCSTR s) {
+    if (!isUiThread()) // the item is found where the window tree lives
+        return callOnUiThread([&] { return SetDlgItemTextA(h, id, s); });
     return SetWindowTextA(GetDlgItem(h, id), s);
 }
 VP_API UINT GetDlgItemTextA(HWND h, int id, LPSTR s, int n) {
+    if (!isUiThread())
+        return callOnUiThread([&] { return GetDlgItemTextA(h, id, s, n); });
     return (UINT)GetWindowTextA(GetDlgItem(h, id), s, n);
 }
 
 // ---- visibility, enabling, focus ----
 VP_API BOOL IsWindowVisible(HWND h) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     while (w) {
         if (!(w->style & WS_VISIBLE))
             return FALSE;
         if (w->isTopLevel())
             return TRUE;
-        w = wnd(w->parent);
+        w = windowRecord(w->parent);
     }
     return FALSE;
 }
 VP_API BOOL IsWindowEnabled(HWND h) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 VP_API BOOL EnableWindow(HWND h, BOOL enable) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return FALSE;
     BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
@@ -574,15 +559,14 @@ VP_API BOOL EnableWindow(HWND h, BOOL enable) {
         if (g_focus == h || IsChild(h, g_focus))
             SetFocus(nullptr);
     }
-    if (w->frame)
-        w->frame->setInputEnabled(enable);
+    toolkit::enableInput(*w, enable);
     SendMessageA(h, WM_ENABLE, enable ? TRUE : FALSE, 0);
     InvalidateRect(h, nullptr, TRUE);
     return wasDisabled;
 }
 
 VP_API BOOL ShowWindow(HWND h, int cmd) {
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return FALSE;
     BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
@@ -595,8 +579,7 @@ VP_API BOOL ShowWindow(HWND h, int cmd) {
             w->style |= WS_VISIBLE;
         else
             w->style &= ~WS_VISIBLE;
-        if (w->widget)
-            w->widget->setVisible(show);
+        toolkit::showNative(*w, show);
         if (show) {
             w->ncPaintPending = true;
             invalidateWindow(*w, nullptr, true);
@@ -610,8 +593,7 @@ VP_API BOOL ShowWindow(HWND h, int cmd) {
         if (wasVisible) {
             SendMessageA(h, WM_SHOWWINDOW, FALSE, 0);
             w->style &= ~WS_VISIBLE;
-            if (w->frame)
-                w->frame->hide();
+            toolkit::showNative(*w, false);
         }
         return wasVisible;
     }
@@ -631,18 +613,16 @@ VP_API BOOL ShowWindow(HWND h, int cmd) {
     case SW_RESTORE:
     case SW_SHOWNORMAL:
         // Restoring a window minimised from maximised gives it back maximised.
-        w->showState = (cmd == SW_RESTORE && before == ShowState::Minimized && w->frame &&
-                        w->frame->wasMaximizedBeforeMinimize())
+        w->showState = (cmd == SW_RESTORE && before == ShowState::Minimized &&
+                        toolkit::wasMaximizedBeforeMinimize(*w))
                            ? ShowState::Maximized
                            : ShowState::Normal;
         break;
     default:
         break; // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE: the state stays
     }
-    if (w->frame) {
-        w->frame->applyShowState(w->showState, before);
-        notifyTopLevelGeometry(*w);
-    }
+    toolkit::applyShowState(*w, before);
+    notifyTopLevelGeometry(*w);
     if (w->showState != before) {
         sendSize(h, *w);
     }
@@ -652,7 +632,7 @@ VP_API BOOL ShowWindow(HWND h, int cmd) {
 }
 
 VP_API BOOL IsIconic(HWND h) {
-    auto w = wnd(h);
+    auto w = uiWindowRecord(h);
     return w && w->isTopLevel() && w->showState == ShowState::Minimized ? TRUE : FALSE;
 }
 
@@ -669,39 +649,39 @@ VP_API HWND SetFocus(HWND h) {
     g_focus = h;
     if (h) {
         SendMessageA(h, WM_SETFOCUS, (WPARAM)old, 0);
-        if (auto w = wnd(h); w && w->widget)
-            w->widget->setFocus(Qt::OtherFocusReason);
+        if (auto w = windowRecord(h))
+            toolkit::focusNative(*w);
     }
     return old;
 }
 VP_API HWND GetFocus(void) {
-    return IsWindow(g_focus) ? g_focus : nullptr;
+    return isUiThread() && IsWindow(g_focus) ? g_focus : nullptr;
 }
 
 VP_API HWND SetCapture(HWND h) {
     HWND old = g_capture;
-    auto w = uiWindow(h);
+    auto w = uiWindowRecord(h);
     if (!w)
         return old;
     if (old && old != h && IsWindow(old))
         SendMessageA(old, WM_CAPTURECHANGED, 0, (LPARAM)h);
     g_capture = h;
-    if (w->widget)
-        w->widget->grabMouse();
-    watchCapture(true);
+    toolkit::grabPointer(*w, true);
+    toolkit::watchCapture(true);
     return old;
 }
 VP_API BOOL ReleaseCapture(void) {
+    if (!isUiThread())
+        return FALSE;
     HWND old = g_capture;
     g_capture = nullptr;
-    watchCapture(false);
-    if (auto w = wnd(old)) {
-        if (w->widget)
-            w->widget->releaseMouse();
+    toolkit::watchCapture(false);
+    if (auto w = windowRecord(old)) {
+        toolkit::grabPointer(*w, false);
         SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
     }
     return TRUE;
 }
 VP_API HWND GetCapture(void) {
-    return IsWindow(g_capture) ? g_capture : nullptr;
+    return isUiThread() && IsWindow(g_capture) ? g_capture : nullptr;
 }

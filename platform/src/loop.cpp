@@ -1,71 +1,52 @@
-// The message queue and the loop over Qt: GetMessage takes from our queue and otherwise waits
-// in QCoreApplication::processEvents(WaitForMoreEvents); other threads wake it with one
-// coalesced posted event to the pump. Sent messages from other threads, timers, WM_PAINT.
-#include "backend.h"
-#include "testhooks.h"
-#include "widgets.h"
+// The message queue and the loop: GetMessage takes from our queue and otherwise waits in the
+// toolkit's event source (toolkit.h), which input and other threads' wake-ups end. Sent
+// messages from other threads, timers, WM_PAINT.
+#include "internal.h"
 #include "keys.h"
-
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
-#include <QBasicTimer>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QThread>
-#include <QTimer>
-#include <QTimerEvent>
+#include "routing.h"
+#include "toolkit.h"
+#include "window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
+#include <deque>
 #include <memory>
-#include <string>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
 namespace vp {
 
 namespace {
-const QEvent::Type kWakeEvent = QEvent::Type(QEvent::User + 77);
 
-class Pump : public QObject {
-public:
-    bool event(QEvent* e) override;
+// A call another thread runs on the UI thread (SendMessageA, SetTimer, ...), waited for.
+struct Task {
+    std::function<void()> fn;
+    std::mutex m;
+    std::condition_variable_any* cv = nullptr;
+    bool done = false;
 };
 
 struct Timer {
     HWND hwnd = nullptr;
     UINT_PTR id = 0;
     TIMERPROC proc = nullptr;
-    int qtId = 0;
+    int toolkitId = 0;
     bool ready = false;
-};
-
-class TimerHost : public QObject {
-public:
-    std::vector<Timer> timers;
-    void timerEvent(QTimerEvent* e) override {
-        for (Timer& t : timers)
-            if (t.qtId == e->timerId()) {
-                t.ready = true; // at most one WM_TIMER pending per timer, as on Windows
-                return;
-            }
-    }
 };
 
 struct State {
     std::thread::id uiThread;
-    // Read by any thread (plug-ins post from theirs); set last, once the UI thread, the pump and
-    // the timers are in place, so a thread that sees it set sees them too.
+    // Read by any thread (plug-ins post from theirs); set last, once the UI thread and the
+    // toolkit's event source are in place, so a thread that sees it set sees them too.
     std::atomic<bool> initialized{false};
-    std::unique_ptr<QApplication> app;
-    Pump* pump = nullptr;
-    TimerHost* timers = nullptr;
-    std::mutex m; // guards queue, tasks, flushes, quit
+    std::vector<Timer> timers; // UI thread
+    std::mutex m;              // guards queue, tasks, flushes, quit
     std::deque<MSG> queue;
     std::deque<std::shared_ptr<Task>> tasks;
     std::set<HWND> flushes;
@@ -83,11 +64,6 @@ State& st() {
     static State* s = new State; // plug-in threads may post while the process ends
     return *s;
 }
-
-int s_argc = 1;
-char s_arg0[] = "vimbra";
-char* s_argvDefault[] = {s_arg0, nullptr};
-char** s_argv = s_argvDefault;
 
 void processTasks() {
     for (;;) {
@@ -121,15 +97,6 @@ void processFlushes() {
         requestFlush(h);
 }
 
-bool Pump::event(QEvent* e) {
-    if (e->type() != kWakeEvent)
-        return QObject::event(e);
-    st().wakePending = false;
-    processTasks();
-    processFlushes();
-    return true;
-}
-
 bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
     if (filter == (HWND)-1) {
         if (m.hwnd)
@@ -142,7 +109,7 @@ bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
     return m.message >= lo && m.message <= hi;
 }
 
-bool needsPaint(const Window& w) {
+bool needsPaint(const WindowRecord& w) {
     bool invalid = w.invalid.right > w.invalid.left && w.invalid.bottom > w.invalid.top;
     return invalid || w.ncPaintPending;
 }
@@ -151,7 +118,7 @@ bool findPaint(HWND filter, UINT lo, UINT hi, MSG* out) {
     if ((lo || hi) && !(WM_PAINT >= lo && WM_PAINT <= hi))
         return false;
     for (HWND h : allWindows()) {
-        auto w = wnd(h);
+        auto w = windowRecord(h);
         if (!w || !needsPaint(*w) || !IsWindowVisible(h))
             continue;
         MSG m{h, WM_PAINT, 0, 0, tickCount(), {}};
@@ -166,9 +133,7 @@ bool findPaint(HWND filter, UINT lo, UINT hi, MSG* out) {
 bool findTimer(HWND filter, UINT lo, UINT hi, bool remove, MSG* out) {
     if ((lo || hi) && !(WM_TIMER >= lo && WM_TIMER <= hi))
         return false;
-    if (!st().timers)
-        return false;
-    for (Timer& t : st().timers->timers) {
+    for (Timer& t : st().timers) {
         if (!t.ready)
             continue;
         MSG m{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, tickCount(), {}};
@@ -212,9 +177,8 @@ void idleOutermost() {
         return;
     for (auto fn : st().idleHooks)
         fn();
-    // Qt's deferred deletes wait for the loop level they were posted at, which our loops
-    // never leave: flush them where nothing of ours is on the stack.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The toolkit's deferred deletes, where nothing of ours is on the stack.
+    toolkit::flushDeferredDeletes();
 }
 
 bool getMessageImpl(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags, bool wait) {
@@ -222,7 +186,7 @@ bool getMessageImpl(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags, bool wa
     if (!isUiThread())
         return false;
     if (!wait)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        toolkit::processEvents(false);
     for (;;) {
         if (takeMessage(msg, filter, lo, hi, flags)) {
             st().msgTime = msg->time;
@@ -237,7 +201,7 @@ bool getMessageImpl(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags, bool wa
             st().msgPos = msg->pt;
             return true;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        toolkit::processEvents(true);
     }
 }
 
@@ -267,7 +231,21 @@ void wake() {
     if (!s.initialized.load(std::memory_order_acquire))
         return;
     if (!s.wakePending.exchange(true))
-        QCoreApplication::postEvent(s.pump, new QEvent(kWakeEvent));
+        toolkit::wakeLoop();
+}
+
+void loopWoken() {
+    st().wakePending = false;
+    processTasks();
+    processFlushes();
+}
+
+void timerFired(int toolkitId) {
+    for (Timer& t : st().timers)
+        if (t.toolkitId == toolkitId) {
+            t.ready = true; // at most one WM_TIMER pending per timer, as on Windows
+            return;
+        }
 }
 
 void postToQueue(const MSG& msg) {
@@ -288,14 +266,12 @@ void purgeWindowFromQueue(HWND h) {
         q.erase(std::remove_if(q.begin(), q.end(), [h](const MSG& m) { return m.hwnd == h; }),
                 q.end());
     }
-    if (st().timers) {
-        auto& t = st().timers->timers;
-        for (Timer& x : t)
-            if (x.hwnd == h)
-                st().timers->killTimer(x.qtId);
-        t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) { return x.hwnd == h; }),
-                t.end());
-    }
+    auto& t = st().timers;
+    for (Timer& x : t)
+        if (x.hwnd == h)
+            toolkit::stopTimer(x.toolkitId);
+    t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) { return x.hwnd == h; }),
+            t.end());
 }
 
 void requestFlush(HWND h) {
@@ -307,23 +283,8 @@ void requestFlush(HWND h) {
         wake();
         return;
     }
-    auto w = wnd(h);
-    if (!w)
-        return;
-    bool overlay;
-    {
-        std::lock_guard lock(w->lock);
-        overlay = w->overlayUsed;
-    }
-    if (w->widget)
-        w->widget->update();
-    if (w->frame && w->frame->overlay()) {
-        w->frame->overlay()->setVisible(overlay);
-        if (overlay) {
-            w->frame->overlay()->raise();
-            w->frame->overlay()->update();
-        }
-    }
+    if (auto w = windowRecord(h))
+        toolkit::showSurface(*w);
 }
 
 void runOnUiThread(const std::function<void()>& fn) {
@@ -354,12 +315,6 @@ void onIdleOutermost() {
 
 using namespace vp;
 
-static std::atomic<int> s_deviceScale{1};
-
-int vp::deviceScale() {
-    return s_deviceScale.load(std::memory_order_relaxed);
-}
-
 VP_API void VpInitialize(int argc, char** argv) {
     State& s = st();
     if (s.initialized.load(std::memory_order_acquire))
@@ -374,62 +329,8 @@ VP_API void VpInitialize(int argc, char** argv) {
                             "another thread before that is refused\n");
         return;
     }
-    if (argc > 0 && argv) {
-        s_argc = argc;
-        s_argv = argv;
-    }
-    // High DPI by an integer factor: Qt scales the windows by the screen's DPI / 96 rounded
-    // down, times QT_SCALE_FACTOR, which is taken in whole steps too, so that every logical
-    // pixel the program computes is a whole block of device pixels (docs/platform.md).
-    if (const char* f = getenv("QT_SCALE_FACTOR"); f && *f) {
-        char* end = nullptr;
-        double v = strtod(f, &end);
-        int whole = end != f && v >= 1.0 && v < 9.0 ? (int)v : 1;
-        setenv("QT_SCALE_FACTOR", std::to_string(whole).c_str(), 1);
-    }
-    // What rounding leaves over (a 240-DPI screen at 2x) is not made up by a larger logical
-    // DPI: Qt's own widgets (the menu bar, the style's metrics) keep the proportions of the
-    // program's layout.
-    setenv("QT_DPI_ADJUSTMENT_POLICY", "DontAdjustDpi", 0);
-    if (!QCoreApplication::instance())
-        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-            Qt::HighDpiScaleFactorRoundingPolicy::Floor);
-    // With no display at all (a test listing its cases, a build machine) Qt would abort; run
-    // offscreen instead and say so.
-    if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        fprintf(stderr, "vimbra: no display (DISPLAY, WAYLAND_DISPLAY): running offscreen\n");
-    }
     s.uiThread = std::this_thread::get_id();
-    // The offscreen platform says what it cannot do (no raise, no size hints); nothing to act on.
-    static QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& ctx, const QString& text) {
-            if (text.startsWith(QLatin1String("This plugin does not support")))
-                return;
-            if (previous)
-                previous(type, ctx, text);
-        });
-    if (!QCoreApplication::instance())
-        s.app = std::make_unique<QApplication>(s_argc, s_argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The program speaks Russian whatever the machine's locale, and so do the texts Qt supplies
-    // itself (the file dialogs, the message boxes' buttons, the print dialog). Without the
-    // translations installed they stay Qt's English.
-    auto* russian = new QTranslator(qApp);
-    if (russian->load(QStringLiteral("qtbase_ru"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        russian->load(QStringLiteral("qtbase_ru"), QStringLiteral("/usr/share/qt6/translations")))
-        QCoreApplication::installTranslator(russian);
-    else
-        delete russian;
-    // Shells match the windows to the desktop entry (and its icon) by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vimbra.Vimbra"));
-    // At most 8, which keeps GDI's coordinate range (2^26) times the scale inside an int.
-    s_deviceScale.store(std::clamp((int)(qApp->devicePixelRatio() + 1e-6), 1, 8),
-                        std::memory_order_relaxed);
-    installPointerTap();
-    s.pump = new Pump;
-    s.timers = new TimerHost;
+    toolkit::start(argc, argv);
     s.initialized.store(true, std::memory_order_release);
     registerBuiltinClasses();
     // Stock objects (fonts among them) are made here, on the UI thread, not by whichever
@@ -457,7 +358,7 @@ VP_API BOOL TranslateMessage(const MSG* m) {
     UINT vk = (UINT)m->wParam;
     char32_t typed = 0;
     int ch = 0;
-    bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+    bool shift = toolkit::shiftHeld();
     if (typedCharacter(vk, m->time, typed))
         ch = (int)typed;
     else if (vk >= 'A' && vk <= 'Z')
@@ -493,7 +394,7 @@ VP_API LRESULT DispatchMessageA(const MSG* m) {
         --st().dispatchDepth;
         return 0;
     }
-    auto w = wnd(m->hwnd);
+    auto w = windowRecord(m->hwnd);
     if (!w)
         return 0;
     ++st().dispatchDepth;
@@ -512,7 +413,7 @@ VP_API LRESULT SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     if (!isUiThread())
         return callOnUiThread([&] { return SendMessageA(h, msg, wp, lp); });
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     if (!w || !w->proc)
         return 0;
     return w->proc(h, msg, wp, lp);
@@ -542,15 +443,15 @@ VP_API UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc) {
         return callOnUiThread([&] { return SetTimer(h, id, ms, proc); });
     if (h && !IsWindow(h))
         return 0;
-    auto& timers = st().timers->timers;
+    auto& timers = st().timers;
     if (!h)
         id = st().nextTimerId++; // a timer without a window gets a fresh id
     // Windows clamps the interval to at least 10 ms.
     int interval = (int)std::max<UINT>(ms, 10);
     for (Timer& t : timers)
         if (t.hwnd == h && t.id == id) {
-            st().timers->killTimer(t.qtId);
-            t.qtId = st().timers->startTimer(interval, Qt::PreciseTimer);
+            toolkit::stopTimer(t.toolkitId);
+            t.toolkitId = toolkit::startTimer(interval);
             t.proc = proc;
             t.ready = false;
             return h ? (id ? id : 1) : id;
@@ -559,7 +460,7 @@ VP_API UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc) {
     t.hwnd = h;
     t.id = id;
     t.proc = proc;
-    t.qtId = st().timers->startTimer(interval, Qt::PreciseTimer);
+    t.toolkitId = toolkit::startTimer(interval);
     timers.push_back(t);
     return h ? (id ? id : 1) : id;
 }
@@ -568,10 +469,10 @@ VP_API BOOL KillTimer(HWND h, UINT_PTR id) {
     ensureInitialized();
     if (!isUiThread())
         return callOnUiThread([&] { return KillTimer(h, id); });
-    auto& timers = st().timers->timers;
+    auto& timers = st().timers;
     for (auto it = timers.begin(); it != timers.end(); ++it)
         if (it->hwnd == h && it->id == id) {
-            st().timers->killTimer(it->qtId);
+            toolkit::stopTimer(it->toolkitId);
             timers.erase(it); // a pending WM_TIMER goes with it
             return TRUE;
         }
@@ -588,15 +489,6 @@ void shutdown() {
     destroyWindowsOnExit();
     for (auto fn : st().idleHooks)
         fn();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-} // namespace vp
-
-namespace vp {
-void idleAsOutermost() {
-    idleOutermost();
-}
-QObject* pumpObject() {
-    return st().pump;
+    toolkit::flushDeferredDeletes();
 }
 } // namespace vp

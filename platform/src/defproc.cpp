@@ -1,12 +1,8 @@
-// Default window handling and message boxes.
-#include "backend.h"
-#include "testhooks.h"
-#include "widgets.h"
-
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
+// Default window handling: what DefWindowProcA does for a message the procedure leaves, the
+// system colours, the edges of a child's non-client area.
+#include "internal.h"
+#include "toolkit.h"
+#include "window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +49,7 @@ COLORREF sysColor(int i) {
 
 namespace {
 
-void paintEdges(Window& w) {
+void paintEdges(WindowRecord& w) {
     RECT outer{0, 0, w.rcWindow.right - w.rcWindow.left, w.rcWindow.bottom - w.rcWindow.top};
     HDC dc = GetWindowDC(w.hwnd);
     if (!dc)
@@ -100,7 +96,7 @@ void paintEdges(Window& w) {
 }
 } // namespace
 
-void sendNcPaintIfNeeded(Window& w) {
+void sendNcPaintIfNeeded(WindowRecord& w) {
     if (!w.ncPaintPending)
         return;
     w.ncPaintPending = false;
@@ -113,7 +109,7 @@ void sendNcPaintIfNeeded(Window& w) {
 using namespace vp;
 
 VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto w = wnd(h);
+    auto w = windowRecord(h);
     if (!w)
         return 0;
     switch (msg) {
@@ -144,8 +140,7 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SETTEXT:
         w->text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
-        if (w->frame)
-            w->frame->setWindowTitle(QString::fromUtf8(w->text.c_str()));
+        toolkit::showTitle(*w);
         return TRUE;
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<LPSTR>(lp);
@@ -169,11 +164,7 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETICON: {
         HICON old = wp == ICON_BIG ? w->iconBig : w->iconSmall;
         (wp == ICON_BIG ? w->iconBig : w->iconSmall) = (HICON)lp;
-        if (w->frame) {
-            auto icon = handles().get<Icon>(w->iconBig ? w->iconBig : w->iconSmall, Kind::Icon);
-            if (icon)
-                w->frame->setWindowIcon(QIcon(QPixmap::fromImage(icon->image)));
-        }
+        toolkit::showIcon(*w, w->iconBig ? w->iconBig : w->iconSmall);
         return (LRESULT)old;
     }
     case WM_GETICON:
@@ -242,87 +233,4 @@ VP_API LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     default:
         return 0;
     }
-}
-
-// ---- message boxes ----
-VP_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    ensureInitialized();
-    if (!isUiThread())
-        return callOnUiThread([&] { return MessageBoxA(owner, text, caption, type); });
-    return messageBoxOver(nullptr, owner, text, caption, type);
-}
-
-int vp::messageBoxOver(QWidget* over, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    if (!caption)
-        caption = "Error"; // Windows' own default caption
-    if (const TestHooks* t = testHooks(); t && t->messageBox) {
-        VP_MSGBOXREQUEST req{owner, text ? text : "", caption, type};
-        return t->messageBox(&req, t->messageBoxContext);
-    }
-    HWND top = owner ? topLevelOf(owner) : nullptr;
-    auto ow = wnd(top);
-    QMessageBox box(over ? over : ow && ow->frame ? static_cast<QWidget*>(ow->frame) : nullptr);
-    box.setWindowTitle(QString::fromUtf8(caption));
-    box.setText(QString::fromUtf8(text ? text : ""));
-    switch (type & MB_ICONMASK) {
-    case MB_ICONHAND:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONEXCLAMATION:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONASTERISK:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    struct B {
-        QMessageBox::StandardButton q;
-        int id;
-    };
-    std::vector<B> buttons;
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_ABORTRETRYIGNORE:
-        buttons = {{QMessageBox::Abort, IDABORT},
-                   {QMessageBox::Retry, IDRETRY},
-                   {QMessageBox::Ignore, IDIGNORE}};
-        break;
-    case MB_YESNOCANCEL:
-        buttons = {
-            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_YESNO:
-        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-        break;
-    case MB_RETRYCANCEL:
-        buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    default:
-        buttons = {{QMessageBox::Ok, IDOK}};
-        break;
-    }
-    QMessageBox::StandardButtons set;
-    for (auto& b : buttons)
-        set |= b.q;
-    box.setStandardButtons(set);
-    size_t def = ((type & MB_DEFMASK) >> 8);
-    if (def < buttons.size())
-        box.setDefaultButton(buttons[def].q);
-    runQtDialogModal(box, top);
-    // No button clicked (closed, or the loop ended): the only button, else Cancel.
-    QAbstractButton* clicked = box.clickedButton();
-    if (!clicked)
-        return buttons.size() == 1 ? buttons[0].id : IDCANCEL;
-    QMessageBox::StandardButton sb = box.standardButton(clicked);
-    for (auto& b : buttons)
-        if (b.q == sb)
-            return b.id;
-    return IDCANCEL;
 }
