@@ -237,13 +237,17 @@ INSTANTIATE_TEST_SUITE_P(
 // A recording of another container is remuxed with its streams copied, and says so.
 TEST(ClipExportTest, OtherContainersAreRemuxedExactly) {
     TempDir dir;
-    const std::string mkv = dir.file("source.mkv"), target = dir.file("clip.mkv.part");
+    // Named as the program names its temporaries; the muxer is chosen by the name before.
+    const std::string mkv = dir.file("source.mkv"), target = dir.file("clip.mp4.vimbra.part");
     run("ffmpeg -v quiet -i '" + std::string(VIMBRA_TEST_MPG) + "' -c copy '" + mkv + "'");
     ASSERT_TRUE(fs::exists(mkv));
     RealLibrary lib(false);
     Clip clip;
     ASSERT_EQ(clip.run(lib, mkv, target, 520, 3000), DECODER_OK);
     EXPECT_EQ(clip.block.fFlags, CLIP_EXPORT_REMUXED);
+    EXPECT_NE(run("ffprobe -v quiet -show_entries format=format_name -of csv=p=0 '" + target + "'")
+                  .find("mp4"),
+              std::string::npos);
     EXPECT_EQ(clip.block.iFirstMs, 480);
     EXPECT_EQ(clip.block.iLastMs, 3000);
     const std::vector<Md5> src = framemd5(mkv, false), out = framemd5(target, false);
