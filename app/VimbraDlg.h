@@ -156,6 +156,22 @@ public:
     afx_msg void OnRecordingGoTo();
     afx_msg void OnRecordingInfo();
 
+    // Evidence export (export/ExportWindow.cpp): the in and out marks, each at a picture
+    // shown (ms from the first picture), reset when the file closes; shown in their items and
+    // as the slider's selection while one is set. Only an in mark leaves the span open to the
+    // end, only an out mark from the start; a mark set across the other drops the other.
+    std::optional<int32_t> m_iMarkInMs;
+    std::optional<int32_t> m_iMarkOutMs;
+    BOOL HasSpan() const { return m_iMarkInMs && m_iMarkOutMs; }
+    void SetMark(BOOL bOut);
+    void ForgetMarks();
+    void ShowMarks();
+    void InitExportItems(CMenu& menu);
+    // `[`, `]` and Ctrl+E, by the keys' places: TRUE when msg was one of them.
+    BOOL HandleExportKey(const MSG& msg);
+    afx_msg void OnMarkIn();
+    afx_msg void OnMarkOut();
+
     // Examining the picture (examine/ExamineWindow.cpp). ReadViewOptions takes the modes from
     // the settings file at start-up and, with deinterlacing off, tells each loaded library so
     // (its one call there); StartExamining and StopExamining follow the open file; ApplyZoom

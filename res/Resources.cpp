@@ -143,6 +143,10 @@ const VP_MENUITEM kMainMenu[] = {
     {0, "&Запись", 0, MF_POPUP},
     {1, "&Перейти к времени...\tCtrl+G", ID_RECORDING_GOTO, 0},
     {1, "&Сведения о записи...", ID_RECORDING_INFO, 0},
+    // Evidence export; the marks' items show the marks' times once set.
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "&Начало фрагмента\t[", ID_RECORDING_MARK_IN, 0},
+    {1, "&Конец фрагмента\t]", ID_RECORDING_MARK_OUT, 0},
 };
 
 const VP_MENUITEM kPlayListMenu[] = {

@@ -135,6 +135,8 @@ const TextRow kTexts[] = {
     {IDS_INFO_NOT_WRITTEN,
      "Не удалось записать Options.ini: поправка и пояс действуют до выхода из программы."},
     {IDS_GOTO_NEEDS_OPEN, "Нет открытой записи: введите дату и время."},
+    {IDS_MARK_IN, "&Начало фрагмента"},
+    {IDS_MARK_OUT, "&Конец фрагмента"},
 };
 
 } // namespace

@@ -83,6 +83,11 @@
 // The recording's popup.
 #define ID_RECORDING_GOTO 32850
 #define ID_RECORDING_INFO 32851
+// Its export items: the marks, a picture and the span between the marks.
+#define ID_RECORDING_MARK_IN 32852
+#define ID_RECORDING_MARK_OUT 32853
+#define ID_RECORDING_EXPORT_FRAME 32854
+#define ID_RECORDING_EXPORT_CLIP 32855
 
 // The playlist pane's context menu.
 #define ID_PLAYLIST_ADD_FILES 32787
@@ -192,3 +197,6 @@
 #define IDS_INFO_BAD_ZONE 372
 #define IDS_INFO_BAD_START 373
 #define IDS_INFO_NOT_WRITTEN 374
+// The export items (their texts with the marks' times) and the export's boxes.
+#define IDS_MARK_IN 380
+#define IDS_MARK_OUT 381

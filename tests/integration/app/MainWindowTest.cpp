@@ -81,7 +81,11 @@ TEST(MainWindow, ShowsTitleIconMenuAndControls) {
               {"С&ледующий кадр\t.", ID_IMAGE_NEXT_FRAME},
               {"&Предыдущий кадр\t,", ID_IMAGE_PREV_FRAME}}},
             {"&Запись",
-             {{"&Перейти к времени...\tCtrl+G", 32850}, {"&Сведения о записи...", 32851}}},
+             {{"&Перейти к времени...\tCtrl+G", 32850},
+              {"&Сведения о записи...", 32851},
+              {"", 0},
+              {"&Начало фрагмента\t[", ID_RECORDING_MARK_IN},
+              {"&Конец фрагмента\t]", ID_RECORDING_MARK_OUT}}},
         };
         const HMENU hMenu = GetMenu(hWnd);
         ASSERT_NE(hMenu, nullptr);
