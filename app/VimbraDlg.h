@@ -10,6 +10,7 @@
 #include "decoder/OptionalEntryPoints.h"
 #include "examine/AdjustDlg.h"
 #include "examine/ZoomView.h"
+#include "export/SourceHash.h"
 #include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
 #include "recording/GoToPlace.h"
@@ -171,6 +172,14 @@ public:
     BOOL HandleExportKey(const MSG& msg);
     afx_msg void OnMarkIn();
     afx_msg void OnMarkOut();
+    // A picture shown and a library that exports it (export/ExportFrame.cpp).
+    BOOL CanExportFrame() const;
+    afx_msg void OnExportFrame();
+    // Where the next export's save dialog opens: the folder of the last one, else the home
+    // folder, never the open recording's own.
+    std::string ExportStartFolder() const;
+    std::string m_stExportFolder;
+    CSourceHashes m_SourceHashes;
 
     // Examining the picture (examine/ExamineWindow.cpp). ReadViewOptions takes the modes from
     // the settings file at start-up and, with deinterlacing off, tells each loaded library so

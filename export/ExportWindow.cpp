@@ -1,5 +1,6 @@
 // The export items of the "Запись" popup in the main window: the in and out marks at the
-// picture shown, their times in the items and as the slider's selection, and the keys.
+// picture shown, their times in the items and as the slider's selection, the items' states
+// and the keys.
 #include "app/VimbraDlg.h"
 
 #include "export/ExportText.h"
@@ -78,6 +79,11 @@ BOOL CVimbraDlg::HandleExportKey(const MSG& msg) {
     // that type "х" and "ъ" are still `[` and `]`.
     const bool bControl = HeldDown(VK_CONTROL);
     switch (msg.wParam) {
+    case 'E':
+        if (!bControl)
+            return FALSE;
+        OnExportFrame();
+        return TRUE;
     case VK_OEM_4:
         if (bControl)
             return FALSE;

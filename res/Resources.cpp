@@ -147,6 +147,7 @@ const VP_MENUITEM kMainMenu[] = {
     {1, nullptr, 0, MF_SEPARATOR},
     {1, "&Начало фрагмента\t[", ID_RECORDING_MARK_IN, 0},
     {1, "&Конец фрагмента\t]", ID_RECORDING_MARK_OUT, 0},
+    {1, "&Экспорт кадра...\tCtrl+E", ID_RECORDING_EXPORT_FRAME, 0},
 };
 
 const VP_MENUITEM kPlayListMenu[] = {

@@ -137,6 +137,10 @@ const TextRow kTexts[] = {
     {IDS_GOTO_NEEDS_OPEN, "Нет открытой записи: введите дату и время."},
     {IDS_MARK_IN, "&Начало фрагмента"},
     {IDS_MARK_OUT, "&Конец фрагмента"},
+    {IDS_EXPORT_FRAME_TITLE, "Экспорт кадра"},
+    {IDS_EXPORT_PNG_FILTER, "Изображения PNG (*.png)|*.png||"},
+    {IDS_EXPORT_CAPTION, "Экспорт"},
+    {IDS_EXPORT_FAILED, "Экспорт не выполнен, ничего не записано: "},
 };
 
 } // namespace

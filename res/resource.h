@@ -200,3 +200,7 @@
 // The export items (their texts with the marks' times) and the export's boxes.
 #define IDS_MARK_IN 380
 #define IDS_MARK_OUT 381
+#define IDS_EXPORT_FRAME_TITLE 382 // the save dialog's title
+#define IDS_EXPORT_PNG_FILTER 383
+#define IDS_EXPORT_CAPTION 384     // the failure box's caption
+#define IDS_EXPORT_FAILED 385      // its text, before what failed

@@ -85,7 +85,8 @@ TEST(MainWindow, ShowsTitleIconMenuAndControls) {
               {"&Сведения о записи...", 32851},
               {"", 0},
               {"&Начало фрагмента\t[", ID_RECORDING_MARK_IN},
-              {"&Конец фрагмента\t]", ID_RECORDING_MARK_OUT}}},
+              {"&Конец фрагмента\t]", ID_RECORDING_MARK_OUT},
+              {"&Экспорт кадра...\tCtrl+E", ID_RECORDING_EXPORT_FRAME}}},
         };
         const HMENU hMenu = GetMenu(hWnd);
         ASSERT_NE(hMenu, nullptr);
