@@ -10,6 +10,7 @@
 #include "decoder/OptionalEntryPoints.h"
 #include "examine/AdjustDlg.h"
 #include "examine/ZoomView.h"
+#include "export/ExportText.h"
 #include "export/SourceHash.h"
 #include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
@@ -180,6 +181,15 @@ public:
     std::string ExportStartFolder() const;
     std::string m_stExportFolder;
     CSourceHashes m_SourceHashes;
+    // The recording clock at a picture (ms from the first), as the sidecar gives it, and its
+    // time by the recorder's clock in the zone of the recorder's names; nothing when unknown.
+    ExportClockFacts ClockFactsAt(int64_t iMs) const;
+    std::optional<CivilTime> RecorderCivilTime(int64_t iMs) const;
+    // Both marks set and a library that cuts (export/ExportClip.cpp); the progress dialog
+    // while it runs.
+    BOOL CanExportClip() const;
+    afx_msg void OnExportClip();
+    class CClipExportDlg* m_pClipExport = nullptr;
 
     // Examining the picture (examine/ExamineWindow.cpp). ReadViewOptions takes the modes from
     // the settings file at start-up and, with deinterlacing off, tells each loaded library so

@@ -46,6 +46,37 @@ std::string CVimbraDlg::ExportStartFolder() const {
     return pszHome != nullptr && *pszHome != '\0' ? pszHome : "/";
 }
 
+namespace {
+
+RecorderZone RecorderZoneOf(const CRecordingClock& clock, const FolderClock& folder) {
+    return clock.GetSource() == ClockSource::FileName ? clock.GetStart().zone : folder.zone;
+}
+
+} // namespace
+
+std::optional<CivilTime> CVimbraDlg::RecorderCivilTime(int64_t iMs) const {
+    const FolderClock folder =
+        m_stClockFolder.empty() ? FolderClock{} : m_Options.Get().GetFolderClock(m_stClockFolder);
+    const std::optional<int64_t> iUtc = m_RecordingClock.RecorderTimeMs(iMs);
+    if (!iUtc)
+        return std::nullopt;
+    return UtcMsToCivil(*iUtc, RecorderZoneOf(m_RecordingClock, folder));
+}
+
+ExportClockFacts CVimbraDlg::ClockFactsAt(int64_t iMs) const {
+    const FolderClock folder =
+        m_stClockFolder.empty() ? FolderClock{} : m_Options.Get().GetFolderClock(m_stClockFolder);
+    ExportClockFacts c;
+    c.zone = RecorderZoneOf(m_RecordingClock, folder);
+    c.bKnown = m_RecordingClock.IsKnown();
+    if (c.bKnown) {
+        c.iRecorderUtcMs = *m_RecordingClock.RecorderTimeMs(iMs);
+        c.iCorrectionMs = c.iRecorderUtcMs - *m_RecordingClock.ShownTimeMs(iMs);
+        c.stSource = ClockSourceText(m_RecordingClock.GetSource());
+    }
+    return c;
+}
+
 BOOL CVimbraDlg::CanExportFrame() const {
     if ((m_nState != STATE_PLAYING && m_nState != STATE_PAUSED) || m_pDecoder == nullptr)
         return FALSE;
@@ -62,17 +93,9 @@ void CVimbraDlg::OnExportFrame() {
     DecoderTagBlock tag{0, 1};
     const int32_t iPlayedMs =
         std::max(0, CallEntry(*m_pDecoder, &DecoderLibrary::DLL_GetPlayedFileTime, tag));
-    const FolderClock folder =
-        m_stClockFolder.empty() ? FolderClock{} : m_Options.Get().GetFolderClock(m_stClockFolder);
-    const RecorderZone zone = m_RecordingClock.GetSource() == ClockSource::FileName
-                                  ? m_RecordingClock.GetStart().zone
-                                  : folder.zone;
-    auto civilAt = [&](int64_t iMs) -> std::optional<CivilTime> {
-        const std::optional<int64_t> iUtc = m_RecordingClock.RecorderTimeMs(iMs);
-        return iUtc ? std::optional<CivilTime>(UtcMsToCivil(*iUtc, zone)) : std::nullopt;
-    };
     const std::string stSource = m_stOpenPath.str();
-    const std::string stBase = DefaultExportBase(NameOf(stSource), civilAt(iPlayedMs), iPlayedMs);
+    const std::string stBase =
+        DefaultExportBase(NameOf(stSource), RecorderCivilTime(iPlayedMs), iPlayedMs);
 
     const std::string stStart = ExportStartFolder();
     const std::string stDefault = stBase + ".png";
@@ -158,14 +181,7 @@ void CVimbraDlg::OnExportFrame() {
     facts.source.stSha256 = m_SourceHashes.Get(stSource, &KeepHashing, &Sha256OfFile);
     if (ec || facts.source.stSha256.empty())
         return fail("чтение " + stSource);
-    facts.clock.bKnown = m_RecordingClock.IsKnown();
-    if (facts.clock.bKnown) {
-        facts.clock.iRecorderUtcMs = *m_RecordingClock.RecorderTimeMs(facts.iPictureMs);
-        facts.clock.iCorrectionMs =
-            facts.clock.iRecorderUtcMs - *m_RecordingClock.ShownTimeMs(facts.iPictureMs);
-        facts.clock.stSource = ClockSourceText(m_RecordingClock.GetSource());
-    }
-    facts.clock.zone = zone;
+    facts.clock = ClockFactsAt(facts.iPictureMs);
 
     const std::string stSidecar = stName + ".txt";
     const std::string stText = FrameSidecarText(facts);

@@ -70,6 +70,10 @@ void CVimbraDlg::InitExportItems(CMenu& menu) {
                     MarkItemText(IDS_MARK_IN, m_iMarkInMs, '[').c_str());
     menu.ModifyMenu(ID_RECORDING_MARK_OUT, MF_BYCOMMAND | MF_STRING | nOpen, ID_RECORDING_MARK_OUT,
                     MarkItemText(IDS_MARK_OUT, m_iMarkOutMs, ']').c_str());
+    menu.EnableMenuItem(ID_RECORDING_EXPORT_FRAME,
+                        MF_BYCOMMAND | (CanExportFrame() ? MF_ENABLED : MF_GRAYED));
+    menu.EnableMenuItem(ID_RECORDING_EXPORT_CLIP,
+                        MF_BYCOMMAND | (CanExportClip() ? MF_ENABLED : MF_GRAYED));
 }
 
 BOOL CVimbraDlg::HandleExportKey(const MSG& msg) {

@@ -141,6 +141,8 @@ const TextRow kTexts[] = {
     {IDS_EXPORT_PNG_FILTER, "Изображения PNG (*.png)|*.png||"},
     {IDS_EXPORT_CAPTION, "Экспорт"},
     {IDS_EXPORT_FAILED, "Экспорт не выполнен, ничего не записано: "},
+    {IDS_EXPORT_CLIP_TITLE, "Экспорт фрагмента"},
+    {IDS_EXPORT_CLIP_TEXT, "Запись фрагмента: "},
 };
 
 } // namespace

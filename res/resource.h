@@ -13,6 +13,7 @@
 #define IDD_ADJUST 140         // "Настройка изображения", modeless
 #define IDD_GOTO_TIME 145      // Запись > Перейти к времени...
 #define IDD_RECORDING_INFO 146 // Запись > Сведения о записи...
+#define IDD_EXPORT_CLIP 147    // Запись > Экспорт фрагмента...: its progress
 
 // Controls of the main window.
 #define IDC_SLIDER 1008
@@ -51,6 +52,10 @@
 #define IDC_INFO_PROGRESS 1120
 #define IDC_INFO_STOP_WORK 1121
 #define IDC_INFO_COPY 1122
+
+// Controls of the clip export's progress dialog.
+#define IDC_EXPORT_TEXT 1130
+#define IDC_EXPORT_PROGRESS 1131
 
 // Buttons of the button bar (commands).
 #define ID_BTN_PLAY 1001
@@ -204,3 +209,5 @@
 #define IDS_EXPORT_PNG_FILTER 383
 #define IDS_EXPORT_CAPTION 384     // the failure box's caption
 #define IDS_EXPORT_FAILED 385      // its text, before what failed
+#define IDS_EXPORT_CLIP_TITLE 386
+#define IDS_EXPORT_CLIP_TEXT 387 // the progress dialog's line, before the file's name

@@ -86,7 +86,8 @@ TEST(MainWindow, ShowsTitleIconMenuAndControls) {
               {"", 0},
               {"&Начало фрагмента\t[", ID_RECORDING_MARK_IN},
               {"&Конец фрагмента\t]", ID_RECORDING_MARK_OUT},
-              {"&Экспорт кадра...\tCtrl+E", ID_RECORDING_EXPORT_FRAME}}},
+              {"&Экспорт кадра...\tCtrl+E", ID_RECORDING_EXPORT_FRAME},
+              {"Экспорт &фрагмента...", ID_RECORDING_EXPORT_CLIP}}},
         };
         const HMENU hMenu = GetMenu(hWnd);
         ASSERT_NE(hMenu, nullptr);
