@@ -134,6 +134,9 @@ struct SliderLook {
     int tickInterval = 1;
     SliderTicks ticks = SliderTicks::Below; // the side the thumb points to
     bool ticksDrawn = true;
+    // A selected span of positions shown in the groove (selStart <= selEnd, within the range).
+    bool selection = false;
+    int selStart = 0, selEnd = 0;
     bool vertical = false;
     bool enabled = true;
     bool focused = false;
@@ -196,5 +199,10 @@ UINT popupMenu(HMENU h, int x, int y, HWND hwnd);
 // Shows the toolkit's tooltip with this text at a screen point; hides it. UI thread.
 void showToolTip(POINT screen, LPCSTR text);
 void hideToolTip();
+// A tracking tooltip (TTF_TRACK) of the tooltip control `tip`, apart from the one above: its
+// text with its top-left corner at a screen point (logical pixels), shown or moved there at
+// once; kept on the work area unless `exact`. Hidden. UI thread.
+void showTrackingTip(HWND tip, POINT screen, LPCSTR text, bool exact);
+void hideTrackingTip(HWND tip);
 
 } // namespace vp::toolkit
