@@ -6,6 +6,7 @@
 
 #include "PlayerSteps.h"
 
+#include "MachineZone.h"
 #include <vp_test.h>
 
 #include <gtest/gtest.h>
@@ -22,28 +23,6 @@ namespace vimbra::test {
 // a.zlk starts 20.12.2026 14:00:00.000 in Moscow, b.zlk 14:05:00.000; 90 s each.
 inline constexpr const char* kInfoA = "start=1797764400000 length=90000 pictures=2250";
 inline constexpr const char* kInfoB = "start=1797764700000 length=90000";
-
-class Moscow {
-public:
-    Moscow() {
-        const char* psz = std::getenv("TZ");
-        m_bHad = psz != nullptr;
-        m_stOld = psz ? psz : "";
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-    }
-    ~Moscow() {
-        if (m_bHad)
-            setenv("TZ", m_stOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_bHad = false;
-    std::string m_stOld;
-};
 
 // What runs inside a modal dialog: a timer of the main window, dispatched by the dialog's own
 // loop, runs it once. The dialog is cancelled afterwards if the closure left it open.
@@ -109,7 +88,7 @@ struct Day {
         stA = scenario.MakeFile("rec/a.zlk", 100000);
         stB = scenario.MakeFile("rec/b.zlk");
     }
-    Moscow zone;
+    MachineZone zone{kMoscow};
     DecoderScenario scenario;
     std::string stA, stB;
 };
