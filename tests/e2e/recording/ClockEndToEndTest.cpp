@@ -36,13 +36,9 @@ void PrintTo(const Sample& s, std::ostream* os) {
 // The machine in Moscow (UTC+3), so that the mpg's name, read in the machine's zone, and the
 // label's local time are both fixed.
 class ClockEndToEnd : public testing::TestWithParam<Sample> {
-protected:
-    void SetUp() override { m_folder = std::make_unique<ProgramFolder>(); }
-    void TearDown() override { m_folder.reset(); }
-
-private:
+    // The zone first: the program folder comes and goes within it.
     MachineZone m_zone{kMoscow};
-    std::unique_ptr<ProgramFolder> m_folder;
+    ProgramFolder m_folder;
 };
 
 std::string Expected(const Sample& s, int64_t iFrame) {

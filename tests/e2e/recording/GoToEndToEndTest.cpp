@@ -23,13 +23,9 @@ namespace {
 // The machine in Moscow (UTC+3): cam3.zlk starts 20.12.2026 14:32:05.120 by its header,
 // cam3_next.zlk 14:32:30.000, the mpg 14:32:05 by its name; 10 s each at 25 pictures a second.
 class GoToEndToEnd : public testing::Test {
-protected:
-    void SetUp() override { m_folder = std::make_unique<ProgramFolder>(); }
-    void TearDown() override { m_folder.reset(); }
-
-private:
+    // The zone first: the program folder comes and goes within it.
     MachineZone m_zone{kMoscow};
-    std::unique_ptr<ProgramFolder> m_folder;
+    ProgramFolder m_folder;
 };
 
 void Command(CVimbraDlg& dlg, UINT nID) {

@@ -29,15 +29,11 @@ namespace {
 class InfoEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::make_unique<ProgramFolder>();
         m_stWork =
             (fs::temp_directory_path() / ("vimbra-info-e2e." + std::to_string(getpid()))).string();
         fs::create_directories(m_stWork);
     }
-    void TearDown() override {
-        fs::remove_all(m_stWork);
-        m_folder.reset();
-    }
+    void TearDown() override { fs::remove_all(m_stWork); }
 
     // The dialog's lines once its work is done, and the SHA-256 line checked on the way.
     std::vector<std::string> Information(const std::string& stPath) {
@@ -73,7 +69,7 @@ protected:
 
 private:
     MachineZone m_zone{kMoscow};
-    std::unique_ptr<ProgramFolder> m_folder;
+    ProgramFolder m_folder;
 };
 
 bool Has(const std::vector<std::string>& lines, const std::string& stStart) {
