@@ -12,8 +12,6 @@ mode=$1 lib=$2
 shift 2
 # Kept for the dialogs of the next features, which set and read their fields' texts.
 waiting="SetDlgItemTextA GetDlgItemTextA TextOutA"
-# For the dialogs being built (the program's keys read Ctrl through it).
-waiting+=" GetKeyState"
 # For the dialogs being built (the recording's information, copied as text).
 waiting+=" OpenClipboard CloseClipboard EmptyClipboard SetClipboardData GetClipboardData"
 waiting+=" IsClipboardFormatAvailable"
