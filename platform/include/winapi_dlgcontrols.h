@@ -40,6 +40,11 @@
 #define DM_SETDEFID (WM_USER + 1)
 #define DC_HASDEFID 0x534B
 
+// SendMessageA to the dialog's control of this id (0 when there is none): the way a dialog
+// speaks to its controls. As SendMessageA for the thread.
+VP_API LRESULT SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam,
+                                   LPARAM lParam);
+
 // ---- Edit fields ----------------------------------------------------------------------------
 #define WC_EDITA "Edit"
 #define ES_LEFT 0x0000L

@@ -282,6 +282,11 @@ VP_API HWND CreateDialogParamA(HINSTANCE hInst, LPCSTR name, HWND parent, DLGPRO
     return h;
 }
 
+VP_API LRESULT SendDlgItemMessageA(HWND dlg, int id, UINT msg, WPARAM wp, LPARAM lp) {
+    HWND item = GetDlgItem(dlg, id);
+    return item ? SendMessageA(item, msg, wp, lp) : 0;
+}
+
 // Enter and Escape press a button by its id: the dialog hears of it as of a click. A button
 // of that id that is disabled takes no key; with no control of that id the command still goes
 // (a dialog without buttons has its OK and Cancel all the same).

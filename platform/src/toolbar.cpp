@@ -1,6 +1,7 @@
 // The toolbar control (buttons from an image list, separators of given widths,
 // checked/enabled/pressed states, WM_COMMAND on click) and the tooltip control (tools by
-// rectangle, shown after a hover delay with the toolkit's tooltip).
+// rectangle, shown after a hover delay with the toolkit's tooltip; tracking tools shown where the
+// owner puts them).
 #include "internal.h"
 #include "toolkit.h"
 
@@ -337,6 +338,8 @@ struct Tips {
     bool active = true;
     UINT initialDelay = 500;
     bool shown = false;
+    int tracking = -1; // the TTF_TRACK tool shown now, -1 none
+    POINT trackPos{};  // where it is shown (TTM_TRACKPOSITION, screen)
 };
 std::map<HWND, Tips> g_tips;
 
@@ -353,6 +356,25 @@ void hideTip(HWND h, Tips& t) {
         toolkit::hideToolTip();
     t.shown = false;
 }
+
+// A tracking tool is shown where the owner says, not on hover: its own window, so the hover
+// tooltips of the same control keep their behaviour beside it.
+void showTracking(HWND h, const Tips& t) {
+    if (t.tracking < 0 || t.tracking >= (int)t.tools.size())
+        return;
+    const Tool& tool = t.tools[(size_t)t.tracking];
+    if (tool.text.empty()) {
+        toolkit::hideTrackingTip(h);
+        return;
+    }
+    toolkit::showTrackingTip(h, t.trackPos, tool.text.c_str(),
+                             (tool.info.uFlags & TTF_ABSOLUTE) != 0);
+}
+void hideTracking(HWND h, Tips& t) {
+    if (t.tracking >= 0)
+        toolkit::hideTrackingTip(h);
+    t.tracking = -1;
+}
 } // namespace
 
 LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -360,6 +382,7 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_NCDESTROY:
         hideTip(h, t);
+        hideTracking(h, t);
         g_tips.erase(h);
         return DefWindowProcA(h, msg, wp, lp);
     case TTM_ADDTOOLA: {
@@ -378,6 +401,10 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
         int i = ti ? findTool(t, ti->hwnd, ti->uId) : -1;
         if (i >= 0) {
+            if (i == t.tracking)
+                hideTracking(h, t);
+            else if (t.tracking > i)
+                --t.tracking;
             t.tools.erase(t.tools.begin() + i);
             t.current = -1;
         }
@@ -413,10 +440,40 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return TRUE;
     }
+    case TTM_UPDATETIPTEXTA: {
+        auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
+        int i = ti ? findTool(t, ti->hwnd, ti->uId) : -1;
+        if (i < 0)
+            return 0;
+        t.tools[(size_t)i].text = ti->lpszText && !IS_INTRESOURCE(ti->lpszText) ? ti->lpszText : "";
+        if (i == t.tracking)
+            showTracking(h, t);
+        return 0;
+    }
+    case TTM_TRACKACTIVATE: {
+        auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
+        int i = ti ? findTool(t, ti->hwnd, ti->uId) : -1;
+        if (!wp) {
+            if (i < 0 || i == t.tracking)
+                hideTracking(h, t);
+            return TRUE;
+        }
+        if (i < 0 || !(t.tools[(size_t)i].info.uFlags & TTF_TRACK) || !t.active)
+            return FALSE;
+        t.tracking = i;
+        showTracking(h, t);
+        return TRUE;
+    }
+    case TTM_TRACKPOSITION:
+        t.trackPos = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        showTracking(h, t);
+        return 0;
     case TTM_ACTIVATE:
         t.active = wp != 0;
-        if (!t.active)
+        if (!t.active) {
             hideTip(h, t);
+            hideTracking(h, t);
+        }
         return 0;
     case TTM_SETDELAYTIME:
         if (wp == TTDT_INITIAL || wp == TTDT_AUTOMATIC)
@@ -434,6 +491,8 @@ LRESULT tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int found = -1;
             for (size_t i = 0; i < t.tools.size(); ++i) {
                 const TOOLINFOA& ti = t.tools[i].info;
+                if (ti.uFlags & TTF_TRACK)
+                    continue; // shown by its owner, never on hover
                 bool isWnd = ti.uFlags & TTF_IDISHWND;
                 HWND toolWnd = isWnd ? (HWND)ti.uId : ti.hwnd;
                 if (toolWnd != m->hwnd)

@@ -106,6 +106,9 @@ void clearClipboard();
 bool clipboardText(std::u16string& text);
 
 // ---- drawing ----
+// The context BeginPaint hands out: the window's client area, drawing clipped to `clip`
+// (client coordinates). Null for a destroyed window. UI thread.
+HDC paintDC(HWND h, const RECT& clip);
 // The size of an image list's pictures; false for no image list.
 bool imageListSize(HIMAGELIST images, SIZE& size);
 // How a toolbar button looks: its rectangle (client coordinates), its picture's index in the
@@ -196,5 +199,10 @@ UINT popupMenu(HMENU h, int x, int y, HWND hwnd);
 // Shows the toolkit's tooltip with this text at a screen point; hides it. UI thread.
 void showToolTip(POINT screen, LPCSTR text);
 void hideToolTip();
+// A tracking tooltip (TTF_TRACK) of the tooltip control `tip`, apart from the one above: its
+// text with its top-left corner at a screen point (logical pixels), shown or moved there at
+// once; kept on the work area unless `exact`. Hidden. UI thread.
+void showTrackingTip(HWND tip, POINT screen, LPCSTR text, bool exact);
+void hideTrackingTip(HWND tip);
 
 } // namespace vp::toolkit

@@ -79,7 +79,7 @@ inline COLORREF xPixel(int x, int y) {
                                      std::to_string(y) + " -depth 8 txt:- 2>/dev/null",
                                  &status);
     unsigned r = 0, g = 0, b = 0;
-    size_t at = out.find('#');
+    size_t at = out.rfind('#'); // after the header line's own
     if (at == std::string::npos || sscanf(out.c_str() + at + 1, "%02x%02x%02x", &r, &g, &b) != 3)
         return 0xFFFFFFFF;
     return RGB(r, g, b);
