@@ -96,6 +96,7 @@ BOOL CVimbraDlg::OnInitDialog() {
     m_ScaleLabel.Create(this, CRect(0, 0, 0, 0));
     // The button bar's tooltip control keeps one tool per button: the clock has its own.
     m_ClockTip.Create(this);
+    CreateReadoutTip();
 
     // The pane starts hidden; it is shown once it is known to be wanted.
     m_PlayList.Create(IDD_PLAYLIST, this);

@@ -215,8 +215,10 @@ public:
     void UpdateReadout(CPoint ptMain);
     void UpdateReadoutAtPointer();
     void ShowReadout(const CString& stText, CPoint ptScreen);
-    CString m_stReadout; // the text shown, empty while hidden
-    CToolTipCtrl m_ReadoutTip;
+    void CreateReadoutTip();
+    TOOLINFOA ReadoutTool(LPCSTR pszText) const;
+    CString m_stReadout;       // the text shown, empty while hidden
+    CToolTipCtrl m_ReadoutTip; // one tracked tool, apart from the hover tooltips
     void ShowScale();
     CSize VideoClientSize() const;
     void DoStepToPrevious();

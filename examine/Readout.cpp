@@ -7,6 +7,9 @@
 
 namespace {
 
+// The readout's tool in its own tooltip control.
+constexpr UINT_PTR kReadoutToolId = 1;
+
 // Below and right of the pointer, clear of its arrow.
 constexpr int kReadoutOffsetX = 16;
 constexpr int kReadoutOffsetY = 20;
@@ -49,6 +52,38 @@ void CVimbraDlg::UpdateReadoutAtPointer() {
     UpdateReadout(pt);
 }
 
-void CVimbraDlg::ShowReadout(const CString& stText, CPoint) {
+// The readout's one tool, tracked: shown only where the program puts it, and kept whole on
+// the screen near its edges.
+TOOLINFOA CVimbraDlg::ReadoutTool(LPCSTR pszText) const {
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK;
+    tool.hwnd = GetSafeHwnd();
+    tool.uId = kReadoutToolId;
+    tool.lpszText = const_cast<LPSTR>(pszText);
+    return tool;
+}
+
+void CVimbraDlg::CreateReadoutTip() {
+    if (!m_ReadoutTip.Create(this))
+        return;
+    TOOLINFOA tool = ReadoutTool("");
+    m_ReadoutTip.SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CVimbraDlg::ShowReadout(const CString& stText, CPoint ptScreen) {
+    const bool bWasShown = !m_stReadout.IsEmpty();
     m_stReadout = stText;
+    if (!::IsWindow(m_ReadoutTip.GetSafeHwnd()))
+        return;
+    TOOLINFOA tool = ReadoutTool(m_stReadout.GetString());
+    if (m_stReadout.IsEmpty()) {
+        if (bWasShown)
+            m_ReadoutTip.SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+        return;
+    }
+    m_ReadoutTip.SendMessage(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    m_ReadoutTip.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(ptScreen.x, ptScreen.y));
+    if (!bWasShown)
+        m_ReadoutTip.SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }

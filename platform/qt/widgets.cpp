@@ -39,12 +39,15 @@ UINT mouseKeyState(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
 }
 
 // Where a mouse event at a screen point goes: the capture holder, else the window under it,
-// passing over windows that answer HTTRANSPARENT and disabled children to their parents.
+// passing over windows that answer HTTRANSPARENT and disabled children to their parents. None
+// goes into a disabled top-level window, its children included (the owner of a modal dialog).
 HWND mouseTarget(HWND h, POINT screen, LRESULT& hit) {
     if (HWND cap = GetCapture()) {
         hit = HTCLIENT;
         return cap;
     }
+    if (!IsWindowEnabled(topLevelOf(h)))
+        return nullptr;
     for (;;) {
         auto w = wnd(h);
         if (!w)
@@ -259,7 +262,7 @@ void VpWidget::wheelEvent(QWheelEvent* e) {
     QPoint g((int)std::floor(gf.x()), (int)std::floor(gf.y()));
     LRESULT hit = HTNOWHERE;
     HWND target = mouseTarget(m_hwnd, POINT{g.x(), g.y()}, hit);
-    if (!target || !IsWindowEnabled(topLevelOf(target))) // a modal window of its own is up
+    if (!target)
         return;
     MSG m{};
     m.hwnd = target;

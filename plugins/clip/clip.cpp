@@ -18,7 +18,8 @@ bool looksLikeZlk(const std::string& path) {
 }
 
 // Two MPEG-1 or MPEG-2 pack headers, marker bits and all, in the first 256 KiB: program
-// streams carry one every few KiB from wherever they are cut (as Tarnwell opens them).
+// streams carry one every few KiB from wherever they are cut. Tarnwell's source asks the same
+// before it opens a file with the program stream demuxer.
 bool looksLikeProgramStream(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> b(256 * 1024);

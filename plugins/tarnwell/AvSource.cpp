@@ -3,6 +3,7 @@
 #include "Av.h"
 #include "DecoderBlocks.h"
 #include "MediaHost.h"
+#include "clip.h"
 #include "timing.h"
 
 #include <atomic>
@@ -15,27 +16,6 @@ namespace vimbra::tarnwell {
 namespace {
 
 using engine::StreamKind;
-
-// Whether the file's first 256 KiB hold at least two MPEG-1 or MPEG-2 pack headers, marker
-// bits and all: program streams carry one every few KiB from wherever they are cut.
-bool looksLikeProgramStream(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> b(256 * 1024);
-    in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
-    b.resize(size_t(in.gcount()));
-    int packs = 0;
-    for (size_t i = 0; i + 14 <= b.size() && packs < 2; ++i) {
-        const uint8_t* p = &b[i];
-        if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA)
-            continue;
-        bool mpeg2 = (p[4] & 0xC4) == 0x44 && (p[6] & 0x04) && (p[8] & 0x04) && (p[9] & 0x01) &&
-                     (p[12] & 0x03) == 0x03;
-        bool mpeg1 = (p[4] & 0xF1) == 0x21 && (p[6] & 0x01) && (p[8] & 0x01) && (p[9] & 0x80) &&
-                     (p[11] & 0x01);
-        packs += mpeg2 || mpeg1;
-    }
-    return packs >= 2;
-}
 
 class AvSource final : public engine::Source, public engine::MediaDescribed {
 public:
@@ -62,7 +42,7 @@ public:
         // only when the usual one finds no video: on a whole recording it reads several
         // times as much.
         bool psVideo = false;
-        if (looksLikeProgramStream(path)) {
+        if (clip::looksLikeProgramStream(path)) {
             for (bool longProbe : {false, true}) {
                 int r = openWith(path, av_find_input_format("mpeg"), longProbe);
                 if (r == DECODER_OK)

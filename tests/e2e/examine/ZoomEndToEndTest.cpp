@@ -2,9 +2,7 @@
 // frame, the exact zoom shows each recording pixel of the frame saved with "Сохранить кадр" as
 // a uniform block (the grid aside), the recording pixel under the pointer stays there across
 // wheel steps, and the readout gives the saved frame's values.
-#include "ModalRun.h"
-#include "ProgramFolder.h"
-#include "ShownFrame.h"
+#include "PausedRecording.h"
 
 #include <vp_test.h>
 
@@ -27,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Recording {
-    const char* pszName;
-    const char* pszPath;
-};
-void PrintTo(const Recording& r, std::ostream* os) {
-    *os << r.pszName;
-}
 const Recording kRecordings[] = {{"mpg", VIMBRA_E2E_EXAMINE_MPG}, {"zlk", VIMBRA_E2E_EXAMINE_ZLK}};
 
 std::string g_stAnswer;
@@ -100,50 +91,23 @@ Shown SettledPicture(CVimbraDlg& dlg, const Shown& before) {
     return last;
 }
 
-class ExamineEndToEnd : public testing::TestWithParam<Recording> {
+class ExamineEndToEnd : public PausedRecordingTest {
 protected:
     void SetUp() override {
-        m_folder = std::make_unique<ProgramFolder>();
-        m_stDir = fs::current_path().string();
-        m_stCommandLine = std::string("\"") + GetParam().pszPath + "\"";
-        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
+        PausedRecordingTest::SetUp();
         g_stAnswer = m_stDir + "/frame";
         VpSetFileDialogResponder(&AnswerSave, nullptr);
     }
-    void TearDown() override {
-        AfxGetApp()->m_lpCmdLine = nullptr;
-        VpSetFileDialogResponder(nullptr, nullptr);
-        m_folder.reset();
-    }
-    // Plays the recording from the command line, pauses past the first frame, saves the frame
-    // shown, and runs the step with it.
+    // Pauses on a frame past the first, saves the frame shown, and runs the step with it.
     void AtASavedFrame(const std::function<void(TestVimbraDlg&, const framecode::Bitmap&)>& step) {
-        TestVimbraDlg dlg([&](TestVimbraDlg& d) {
-            EndDialogAtExit end{d};
-            ASSERT_EQ(d.m_nState, STATE_PLAYING) << "the command-line file did not start";
-            ASSERT_TRUE(VpPumpUntilFn([&] { return ShownFrame(d) >= 5; }, 10000));
-            d.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
-            int64_t nShown = -1;
-            ASSERT_TRUE(VpPumpUntilFn(
-                [&] {
-                    const int64_t n = ShownFrame(d);
-                    const bool bSteady = n >= 0 && n == nShown;
-                    nShown = n;
-                    return bSteady;
-                },
-                5000));
+        AtAPausedFrame([&](TestVimbraDlg& d, int64_t nShown) {
             d.SendMessage(WM_COMMAND, ID_BTN_SAVE_FRAME);
             framecode::Bitmap bmp;
             ASSERT_TRUE(framecode::loadBmp(m_stDir + "/frame.bmp", bmp));
             ASSERT_EQ(framecode::read(bmp.image()), nShown);
             step(d, bmp);
         });
-        dlg.m_nWatchdogMs = 60000;
-        EXPECT_EQ(dlg.Run(), IDCANCEL);
     }
-
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::string m_stDir, m_stCommandLine;
 };
 
 // At each scale every block is uniform and holds the saved frame's pixel: not one pixel away

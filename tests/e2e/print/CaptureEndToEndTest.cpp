@@ -2,9 +2,7 @@
 // holds the frame the window showed. Printing (only under tests/e2e/print/cupsd.sh, which starts
 // a CUPS server of its own): one job, the document "Bitmap Printing Cadr", one PDF page with the
 // frame shown at its place, measured on the rendered page.
-#include "ModalRun.h"
-#include "ProgramFolder.h"
-#include "ShownFrame.h"
+#include "PausedRecording.h"
 
 #include <vp_test.h>
 
@@ -34,13 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Recording {
-    const char* pszName;
-    const char* pszPath;
-};
-void PrintTo(const Recording& r, std::ostream* os) {
-    *os << r.pszName;
-}
 const Recording kRecordings[] = {{"mpg", VIMBRA_E2E_CAPTURE_MPG}, {"zlk", VIMBRA_E2E_CAPTURE_ZLK}};
 std::string RecordingName(const testing::TestParamInfo<Recording>& info) {
     return info.param.pszName;
@@ -76,45 +67,12 @@ std::string Shell(const std::string& stCommand) {
     return out;
 }
 
-class CaptureEndToEnd : public testing::TestWithParam<Recording> {
+class CaptureEndToEnd : public PausedRecordingTest {
 protected:
-    void SetUp() override {
-        m_folder = std::make_unique<ProgramFolder>();
-        m_stDir = fs::current_path().string();
-        m_stCommandLine = std::string("\"") + GetParam().pszPath + "\"";
-        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
-    }
     void TearDown() override {
-        AfxGetApp()->m_lpCmdLine = nullptr;
-        VpSetFileDialogResponder(nullptr, nullptr);
         VpSetPrintDialogResponder(nullptr, nullptr);
-        m_folder.reset();
+        PausedRecordingTest::TearDown();
     }
-    // Plays the recording from the command line, pauses on a frame past the first and runs
-    // the step there; the frame shown is passed on.
-    void AtAPausedFrame(const std::function<void(TestVimbraDlg&, int64_t)>& step) {
-        TestVimbraDlg dlg([&](TestVimbraDlg& d) {
-            EndDialogAtExit end{d};
-            ASSERT_EQ(d.m_nState, STATE_PLAYING) << "the command-line file did not start";
-            ASSERT_TRUE(VpPumpUntilFn([&] { return ShownFrame(d) >= 5; }, 10000));
-            d.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
-            ASSERT_EQ(d.m_nState, STATE_PAUSED);
-            int64_t nShown = -1;
-            ASSERT_TRUE(VpPumpUntilFn(
-                [&] {
-                    int64_t n = ShownFrame(d);
-                    bool steady = n >= 0 && n == nShown;
-                    nShown = n;
-                    return steady;
-                },
-                5000));
-            step(d, nShown);
-        });
-        dlg.m_nWatchdogMs = 60000;
-        EXPECT_EQ(dlg.Run(), IDCANCEL);
-    }
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::string m_stDir, m_stCommandLine;
 };
 
 TEST_P(CaptureEndToEnd, SavesTheFrameShownAsABitmap) {

@@ -2,6 +2,7 @@
 // from the mpg's name, and the label after a pause, a seek, a step and a speed change reading the
 // start plus the time of the picture shown, as its burned-in frame number tells it.
 #include "ModalRun.h"
+#include "MachineZone.h"
 #include "ProgramFolder.h"
 #include "ShownFrame.h"
 
@@ -35,28 +36,9 @@ void PrintTo(const Sample& s, std::ostream* os) {
 // The machine in Moscow (UTC+3), so that the mpg's name, read in the machine's zone, and the
 // label's local time are both fixed.
 class ClockEndToEnd : public testing::TestWithParam<Sample> {
-protected:
-    void SetUp() override {
-        const char* psz = std::getenv("TZ");
-        m_bHad = psz != nullptr;
-        m_stOld = psz ? psz : "";
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-        m_folder = std::make_unique<ProgramFolder>();
-    }
-    void TearDown() override {
-        m_folder.reset();
-        if (m_bHad)
-            setenv("TZ", m_stOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::unique_ptr<ProgramFolder> m_folder;
-    bool m_bHad = false;
-    std::string m_stOld;
+    // The zone first: the program folder comes and goes within it.
+    MachineZone m_zone{kMoscow};
+    ProgramFolder m_folder;
 };
 
 std::string Expected(const Sample& s, int64_t iFrame) {

@@ -2,6 +2,7 @@
 // burned-in frame number, within a recording from each state and in the next recording of
 // the playlist, which opens as a double-click opens it.
 #include "ModalRun.h"
+#include "MachineZone.h"
 #include "ProgramFolder.h"
 #include "ShownFrame.h"
 
@@ -22,28 +23,9 @@ namespace {
 // The machine in Moscow (UTC+3): cam3.zlk starts 20.12.2026 14:32:05.120 by its header,
 // cam3_next.zlk 14:32:30.000, the mpg 14:32:05 by its name; 10 s each at 25 pictures a second.
 class GoToEndToEnd : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* psz = std::getenv("TZ");
-        m_bHad = psz != nullptr;
-        m_stOld = psz ? psz : "";
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-        m_folder = std::make_unique<ProgramFolder>();
-    }
-    void TearDown() override {
-        m_folder.reset();
-        if (m_bHad)
-            setenv("TZ", m_stOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::unique_ptr<ProgramFolder> m_folder;
-    bool m_bHad = false;
-    std::string m_stOld;
+    // The zone first: the program folder comes and goes within it.
+    MachineZone m_zone{kMoscow};
+    ProgramFolder m_folder;
 };
 
 void Command(CVimbraDlg& dlg, UINT nID) {

@@ -2,7 +2,8 @@
 // the hole cut out of a recording (ffmpeg drops a second of pictures, keeping the others'
 // times; `zlk convert` makes a zlk of it with a start), at its position and recording time,
 // and reports nothing on the clean samples of both formats; the hash is sha256sum's.
-#include "ModalRun.h"
+#include "MachineZone.h"
+#include "ModalSteps.h"
 #include "ProgramFolder.h"
 
 #include <vp_test.h>
@@ -25,77 +26,14 @@ using namespace vimbra::test;
 
 namespace {
 
-std::function<void()> g_inside;
-
-void CALLBACK RunInside(HWND hWnd, UINT, UINT_PTR nID, DWORD) {
-    KillTimer(hWnd, nID);
-    const std::function<void()> fn = std::move(g_inside);
-    g_inside = {};
-    if (fn)
-        fn();
-}
-
-HWND ShownDialog() {
-    HWND h = GetFocus();
-    while (h != nullptr && (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) != 0)
-        h = GetParent(h);
-    return h;
-}
-
-std::vector<std::string> ListLines(HWND hDlg) {
-    auto* pList = static_cast<CListCtrl*>(CWnd::FromHandle(GetDlgItem(hDlg, IDC_INFO_LIST)));
-    std::vector<std::string> lines;
-    for (int i = 0; i < pList->GetItemCount(); ++i)
-        lines.push_back(pList->GetItemText(i, 0).str());
-    return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string st;
-    for (const std::string& line : lines)
-        st += line + "\n";
-    return st;
-}
-
-bool HasLine(HWND hDlg, const std::string& stStart) {
-    for (const std::string& st : ListLines(hDlg))
-        if (st.rfind(stStart, 0) == 0)
-            return true;
-    return false;
-}
-
-std::string Sha256sum(const std::string& stPath) {
-    FILE* p = popen(("sha256sum '" + stPath + "'").c_str(), "r");
-    if (p == nullptr)
-        return {};
-    char out[65] = {};
-    const size_t n = fread(out, 1, 64, p);
-    pclose(p);
-    return std::string(out, n);
-}
-
 class InfoEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
-        const char* psz = std::getenv("TZ");
-        m_bHad = psz != nullptr;
-        m_stOld = psz ? psz : "";
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-        m_folder = std::make_unique<ProgramFolder>();
         m_stWork =
             (fs::temp_directory_path() / ("vimbra-info-e2e." + std::to_string(getpid()))).string();
         fs::create_directories(m_stWork);
     }
-    void TearDown() override {
-        fs::remove_all(m_stWork);
-        m_folder.reset();
-        if (m_bHad)
-            setenv("TZ", m_stOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    void TearDown() override { fs::remove_all(m_stWork); }
 
     // The dialog's lines once its work is done, and the SHA-256 line checked on the way.
     std::vector<std::string> Information(const std::string& stPath) {
@@ -104,7 +42,7 @@ protected:
             EndDialogAtExit end{dlg};
             ASSERT_EQ(dlg.m_Decoders.GetSize(), 2) << "the plug-ins were not found";
             ASSERT_TRUE(dlg.OpenMediaFile(stPath.c_str()));
-            g_inside = [&] {
+            WhileModal(dlg, [&] {
                 const HWND hDlg = ShownDialog();
                 ASSERT_NE(hDlg, dlg.GetSafeHwnd());
                 EXPECT_TRUE(VpPumpUntilFn(
@@ -119,8 +57,7 @@ protected:
                     << Joined(ListLines(hDlg));
                 lines = ListLines(hDlg);
                 SendMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
-            };
-            SetTimer(dlg.GetSafeHwnd(), 0x7E59, 100, &RunInside);
+            });
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_RECORDING_INFO, 0), 0);
         });
         dlg.m_nWatchdogMs = 30000;
@@ -131,9 +68,8 @@ protected:
     std::string m_stWork;
 
 private:
-    std::unique_ptr<ProgramFolder> m_folder;
-    bool m_bHad = false;
-    std::string m_stOld;
+    MachineZone m_zone{kMoscow};
+    ProgramFolder m_folder;
 };
 
 bool Has(const std::vector<std::string>& lines, const std::string& stStart) {

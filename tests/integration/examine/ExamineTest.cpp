@@ -553,6 +553,14 @@ std::vector<std::string> ReadPixelPoints(const DecoderScenario& scenario) {
     return points;
 }
 
+// The text of the readout's tool in its tooltip control.
+std::string TipText(CVimbraDlg& dlg) {
+    char sz[128] = {};
+    TOOLINFOA tool = dlg.ReadoutTool(sz);
+    dlg.m_ReadoutTip.SendMessage(TTM_GETTEXTA, sizeof sz, reinterpret_cast<LPARAM>(&tool));
+    return sz;
+}
+
 // From 4x on, a move over the picture asks the library for the pixel at the video window's
 // point and shows its answer; below 4x, off the picture and after Close nothing is asked or
 // shown.
@@ -578,6 +586,7 @@ TEST(Readout, ShowsTheLibrarysPixelFromFourTimes) {
         Settle();
         // The fake shows its picture one to one from the window's corner.
         EXPECT_EQ(dlg.m_stReadout.str(), "x 50  y 40   R 50  G 40  B 90");
+        EXPECT_EQ(TipText(dlg), "x 50  y 40   R 50  G 40  B 90");
         ASSERT_FALSE(ReadPixelPoints(scenario).empty());
         EXPECT_EQ(ReadPixelPoints(scenario).back(), "50,40");
 

@@ -3,6 +3,7 @@
 // and zone across a restart, and the specified call lists where no start is known.
 #include "PlayerSteps.h"
 
+#include "MachineZone.h"
 #include <vp_test.h>
 
 #include <gtest/gtest.h>
@@ -23,27 +24,9 @@ namespace {
 constexpr const char* kStart = "start=1797766325120";
 constexpr const char* kShownStart = "20.12.2026 14:32:05.120";
 
-class MoscowMachine {
-public:
-    MoscowMachine() {
-        const char* psz = std::getenv("TZ");
-        m_bHad = psz != nullptr;
-        m_stOld = psz ? psz : "";
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-    }
-    ~MoscowMachine() {
-        if (m_bHad)
-            setenv("TZ", m_stOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        unsetenv("VIMBRA_FAKE_PLAYED_MS");
-    }
-
-private:
-    bool m_bHad = false;
-    std::string m_stOld;
+struct MoscowMachine {
+    ~MoscowMachine() { unsetenv("VIMBRA_FAKE_PLAYED_MS"); }
+    MachineZone zone{kMoscow};
 };
 
 // Recordings live in a folder of their own, apart from the program's.

@@ -3,6 +3,7 @@
 // that no recording holds.
 #include "PlayerSteps.h"
 
+#include "MachineZone.h"
 #include <vp_test.h>
 
 #include <gtest/gtest.h>
@@ -23,28 +24,6 @@ namespace {
 constexpr const char* kInfoA = "start=1797764400000 length=90000";
 constexpr const char* kInfoB = "start=1797764700000 length=90000";
 
-class Moscow {
-public:
-    Moscow() {
-        const char* psz = std::getenv("TZ");
-        m_bHad = psz != nullptr;
-        m_stOld = psz ? psz : "";
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-    }
-    ~Moscow() {
-        if (m_bHad)
-            setenv("TZ", m_stOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_bHad = false;
-    std::string m_stOld;
-};
-
 struct Day {
     Day() : scenario(FakeVariant::Info, FakeVariant::Info) {
         scenario.SetMediaInfo("a.zlk", kInfoA);
@@ -53,7 +32,7 @@ struct Day {
         stA = scenario.MakeFile("rec/a.zlk");
         stB = scenario.MakeFile("rec/b.zlk");
     }
-    Moscow zone;
+    MachineZone zone{kMoscow};
     DecoderScenario scenario;
     std::string stA, stB;
 };

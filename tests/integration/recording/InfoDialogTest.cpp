@@ -19,39 +19,6 @@ using namespace vimbra::test;
 
 namespace {
 
-std::string Sha256sum(const std::string& stPath) {
-    const std::string stCommand = "sha256sum '" + stPath + "'";
-    FILE* p = popen(stCommand.c_str(), "r");
-    if (p == nullptr)
-        return {};
-    std::array<char, 128> out{};
-    const size_t n = fread(out.data(), 1, 64, p);
-    pclose(p);
-    return std::string(out.data(), n);
-}
-
-std::vector<std::string> ListLines(HWND hDlg) {
-    CListCtrl* pList = static_cast<CListCtrl*>(CWnd::FromHandle(GetDlgItem(hDlg, IDC_INFO_LIST)));
-    std::vector<std::string> lines;
-    for (int i = 0; i < pList->GetItemCount(); ++i)
-        lines.push_back(pList->GetItemText(i, 0).str());
-    return lines;
-}
-
-bool HasLine(HWND hDlg, const std::string& stStart) {
-    for (const std::string& st : ListLines(hDlg))
-        if (st.rfind(stStart, 0) == 0)
-            return true;
-    return false;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string st;
-    for (const std::string& line : lines)
-        st += line + "\n";
-    return st;
-}
-
 std::string ClipboardText(HWND hOwner) {
     std::string st;
     if (!OpenClipboard(hOwner))

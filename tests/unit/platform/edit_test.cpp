@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,9 @@ TEST(EditOnX, TypedCyrillicIsReadBackWithItsChangesAndTheDialogKeysHold) {
     ::SetFocus(dlg.item(kFixed));
     xClick(dlg.item(kField));
     EXPECT_EQ(GetFocus(), dlg.item(kField)) << "a click into a field gives it the focus";
+    // With the Russian layout active every letter has a key of its own: xdotool otherwise
+    // maps each one onto a spare key code in turn, and drops some when the machine is slow.
+    ASSERT_EQ(std::system("setxkbmap ru"), 0);
     xdo("type --delay 30 'Съешь ещё 12'");
     runAppLoopUntil([&] { return dlg.text(kField) == "Съешь ещё 12"; }, 2000);
     EXPECT_EQ(dlg.text(kField), "Съешь ещё 12");
@@ -173,5 +177,6 @@ TEST(EditOnX, TypedCyrillicIsReadBackWithItsChangesAndTheDialogKeysHold) {
     EXPECT_EQ(dlg.okCalls, 1) << "Enter in a field is the dialog's OK";
     xdo("key Escape");
     EXPECT_EQ(dlg.cancelCalls, 1);
+    std::system("setxkbmap us");
     dlg.DestroyWindow();
 }

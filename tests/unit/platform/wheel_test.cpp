@@ -72,6 +72,33 @@ TEST(Wheel, GoesToTheWindowUnderThePointerAndUpWhereNotTaken) {
     }
 }
 
+// While its top-level window is disabled (a modal dialog of its own is up), neither a click nor
+// a turn of the wheel reaches a child.
+TEST(Wheel, NoMouseIntoADisabledWindow) {
+    WheelFixture f;
+    int downs = 0;
+    handlers()[f.taker] = [&](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
+        if (m == WM_LBUTTONDOWN)
+            ++downs;
+        if (m == WM_MOUSEWHEEL)
+            f.wheels.push_back({h, w, l});
+        r = 0;
+        return m == WM_MOUSEWHEEL;
+    };
+    EnableWindow(f.top, FALSE);
+    VpMouseClick(f.taker, 5, 5, VP_BUTTON_LEFT);
+    VpMouseWheel(f.taker, 5, 5, WHEEL_DELTA, 0);
+    pump(20);
+    EXPECT_EQ(downs, 0);
+    EXPECT_TRUE(f.wheels.empty());
+    EnableWindow(f.top, TRUE);
+    VpMouseClick(f.taker, 5, 5, VP_BUTTON_LEFT);
+    VpMouseWheel(f.taker, 5, 5, WHEEL_DELTA, 0);
+    pump(20);
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(f.wheels.size(), 1u);
+}
+
 // A turn of a finer wheel arrives as it is, and none goes to a window a modal one disabled.
 TEST(Wheel, FinerStepsAndNoneWhileDisabled) {
     WheelFixture f;

@@ -1,5 +1,6 @@
 #include "recording/ClockText.h"
 
+#include "MachineZone.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,25 +11,7 @@ namespace {
 // The machine's zone for these tests: central Europe with its summer time, as a POSIX rule
 // so that no time zone database is needed.
 class MachineZone : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        saved_ = old ? old : "";
-        hadTz_ = old != nullptr;
-        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (hadTz_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string saved_;
-    bool hadTz_ = false;
+    vimbra::test::MachineZone m_zone{"CET-1CEST,M3.5.0,M10.5.0/3"};
 };
 
 TEST_F(MachineZone, CivilTimesGoToUtcAndBackInEitherZone) {

@@ -1,5 +1,6 @@
 #include "recording/GoToPlace.h"
 
+#include "MachineZone.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,25 +11,7 @@ namespace {
 
 // The machine keeps UTC+3 all year, so that civil times read back plainly.
 class GoToPlaces : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        saved_ = old ? old : "";
-        hadTz_ = old != nullptr;
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (hadTz_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string saved_;
-    bool hadTz_ = false;
+    vimbra::test::MachineZone m_zone{vimbra::test::kMoscow};
 };
 
 // 20.12.2026 on the machine, hh:mm:ss.mmm, as ms since 1970 UTC.

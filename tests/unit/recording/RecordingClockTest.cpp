@@ -2,6 +2,7 @@
 // tooltip's texts.
 #include "recording/RecordingClock.h"
 
+#include "MachineZone.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,25 +13,7 @@ namespace {
 
 // Moscow's fixed UTC+3 as the machine's zone, as a POSIX rule.
 class MoscowMachine : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        m_bHad = old != nullptr;
-        m_stOld = old ? old : "";
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (m_bHad)
-            setenv("TZ", m_stOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_bHad = false;
-    std::string m_stOld;
+    vimbra::test::MachineZone m_zone{vimbra::test::kMoscow};
 };
 
 // 2026-12-20 11:32:05.120 UTC, 14:32:05.120 in Moscow.

@@ -1,6 +1,7 @@
 #include "recording/RecordingInfo.h"
 #include "recording/RecordingWork.h"
 
+#include "MachineZone.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,25 +17,7 @@
 namespace {
 
 class InfoText : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        saved_ = old ? old : "";
-        hadTz_ = old != nullptr;
-        setenv("TZ", "MSK-3", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (hadTz_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string saved_;
-    bool hadTz_ = false;
+    vimbra::test::MachineZone m_zone{vimbra::test::kMoscow};
 };
 
 bool Has(const std::string& text, const std::string& line) {
