@@ -27,6 +27,12 @@ BOOL CClipExportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_Progress.SubclassDlgItem(IDC_EXPORT_PROGRESS, this);
     m_Progress.SetRange32(0, 1000);
+    // The name the clip will have, without the folder and the temporary suffix.
+    std::string stName = m_job.stTarget.substr(m_job.stTarget.rfind('/') + 1);
+    const size_t nPart = stName.rfind(".vimbra.part");
+    if (nPart != std::string::npos)
+        stName.resize(nPart);
+    SetDlgItemText(IDC_EXPORT_TEXT, (ResText(IDS_EXPORT_CLIP_TEXT) + stName).c_str());
     m_hWnd2 = GetSafeHwnd();
     m_thread = std::thread([this] { Run(); });
     return TRUE;

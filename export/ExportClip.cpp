@@ -88,14 +88,16 @@ void CVimbraDlg::OnExportClip() {
         return;
     }
     if (r.nResult != DECODER_OK) {
-        std::filesystem::remove(job.stTarget);
+        std::error_code ec;
+        std::filesystem::remove(job.stTarget, ec);
         return fail("запись " + stClip + " (код " + std::to_string(r.nResult) + ")");
     }
+    // Added before the checks, so that a failure removes the clip with the rest.
+    commit.AddWritten(stClip, r.block.nBytes, r.stClipSha256);
     if (r.stClipSha256.empty())
         return fail("чтение " + stClip);
     if (r.stSourceSha256.empty())
         return fail("чтение " + stSource);
-    commit.AddWritten(stClip, r.block.nBytes, r.stClipSha256);
 
     ClipExportFacts facts;
     facts.stProgram = "Vimbra " VIMBRA_VERSION;

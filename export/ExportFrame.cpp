@@ -135,9 +135,10 @@ void CVimbraDlg::OnExportFrame() {
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(stPart, ec);
         const std::string stSha = Sha256OfFile(stPart, &KeepHashing);
+        // Added whatever the hash gave, so that a failure removes the file with the rest.
+        commit.AddWritten(stFile, static_cast<int64_t>(nSize), stSha);
         if (ec || stSha.empty())
             return std::nullopt;
-        commit.AddWritten(stFile, static_cast<int64_t>(nSize), stSha);
         return ExportedFile{stFile, static_cast<int64_t>(nSize), stSha};
     };
 
