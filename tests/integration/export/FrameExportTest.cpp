@@ -7,8 +7,8 @@ using namespace vimbra::test;
 
 namespace {
 
-// Ctrl+E pauses on the picture, offers the name with the picture's recording time in the
-// home folder, and writes the picture, its sidecar and SHA256SUMS, their hashes as sha256sum
+// Ctrl+E, by its place, pauses on the picture, offers the name with the picture's recording time in
+// the home folder, and writes the picture, its sidecar and SHA256SUMS, their hashes as sha256sum
 // gives them; a zoomed view adds the view's picture, and the dialog then opens where the last
 // export went.
 TEST(FrameExport, WritesThePictureSidecarAndSums) {
@@ -20,7 +20,8 @@ TEST(FrameExport, WritesThePictureSidecarAndSums) {
              Reach(dlg, PlayState::Playing, fx.stFile);
              dlg.LandAt(12500);
              fx.scenario.ClearCalls();
-             ASSERT_TRUE(VpKeyPressEx(dlg.GetSafeHwnd(), 'E', VP_MOD_CTRL));
+             // Ctrl with the key that types "у" on a Russian layout (X11 key code 26).
+             ASSERT_TRUE(VpKeyPressKeycode(dlg.GetSafeHwnd(), 26, "у", VP_MOD_CTRL));
          },
          [&](TestVimbraDlg& dlg) {
              EXPECT_EQ(dlg.m_nState, STATE_PAUSED);
