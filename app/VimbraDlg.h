@@ -10,6 +10,8 @@
 #include "decoder/OptionalEntryPoints.h"
 #include "examine/AdjustDlg.h"
 #include "examine/ZoomView.h"
+#include "export/ExportText.h"
+#include "export/SourceHash.h"
 #include "options/OptionsFile.h"
 #include "playlist/PlayListDlg.h"
 #include "recording/GoToPlace.h"
@@ -155,6 +157,39 @@ public:
     BOOL HandleRecordingKey(const MSG& msg);
     afx_msg void OnRecordingGoTo();
     afx_msg void OnRecordingInfo();
+
+    // Evidence export (export/ExportWindow.cpp): the in and out marks, each at a picture
+    // shown (ms from the first picture), reset when the file closes; shown in their items and
+    // as the slider's selection while one is set. Only an in mark leaves the span open to the
+    // end, only an out mark from the start; a mark set across the other drops the other.
+    std::optional<int32_t> m_iMarkInMs;
+    std::optional<int32_t> m_iMarkOutMs;
+    BOOL HasSpan() const { return m_iMarkInMs && m_iMarkOutMs; }
+    void SetMark(BOOL bOut);
+    void ForgetMarks();
+    void ShowMarks();
+    void InitExportItems(CMenu& menu);
+    // `[`, `]` and Ctrl+E, by the keys' places: TRUE when msg was one of them.
+    BOOL HandleExportKey(const MSG& msg);
+    afx_msg void OnMarkIn();
+    afx_msg void OnMarkOut();
+    // A picture shown and a library that exports it (export/ExportFrame.cpp).
+    BOOL CanExportFrame() const;
+    afx_msg void OnExportFrame();
+    // Where the next export's save dialog opens: the folder of the last one, else the home
+    // folder, never the open recording's own.
+    std::string ExportStartFolder() const;
+    std::string m_stExportFolder;
+    CSourceHashes m_SourceHashes;
+    // The recording clock at a picture (ms from the first), as the sidecar gives it, and its
+    // time by the recorder's clock in the zone of the recorder's names; nothing when unknown.
+    ExportClockFacts ClockFactsAt(int64_t iMs) const;
+    std::optional<CivilTime> RecorderCivilTime(int64_t iMs) const;
+    // Both marks set and a library that cuts (export/ExportClip.cpp); the progress dialog
+    // while it runs.
+    BOOL CanExportClip() const;
+    afx_msg void OnExportClip();
+    class CClipExportDlg* m_pClipExport = nullptr;
 
     // Examining the picture (examine/ExamineWindow.cpp). ReadViewOptions takes the modes from
     // the settings file at start-up and, with deinterlacing off, tells each loaded library so

@@ -107,6 +107,7 @@ void CVimbraDlg::CloseMediaFile() {
     m_SpeedLabel.SetText("", TRUE);
     ForgetRecordingClock();
     StopExamining();
+    ForgetMarks();
     // The library's sound goes off with the file; the user's choice stays for the next one.
     EnableSound(FALSE);
 }

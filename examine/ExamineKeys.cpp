@@ -17,6 +17,9 @@ BOOL CVimbraDlg::PreTranslateMessage(MSG* pMsg) {
     // Ctrl+G (recording/GoToWindow.cpp).
     if (HandleRecordingKey(*pMsg))
         return TRUE;
+    // `[`, `]`, Ctrl+E (export/ExportWindow.cpp).
+    if (HandleExportKey(*pMsg))
+        return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
 

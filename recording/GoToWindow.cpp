@@ -133,6 +133,7 @@ void CVimbraDlg::InitRecordingMenu(CMenu& menu) {
     menu.EnableMenuItem(ID_RECORDING_GOTO,
                         MF_BYCOMMAND | (bOpen || bListed ? MF_ENABLED : MF_GRAYED));
     menu.EnableMenuItem(ID_RECORDING_INFO, MF_BYCOMMAND | (bOpen ? MF_ENABLED : MF_GRAYED));
+    InitExportItems(menu);
 }
 
 BOOL CVimbraDlg::HandleRecordingKey(const MSG& msg) {

@@ -48,7 +48,10 @@ CRecordingInfoDlg::CRecordingInfoDlg(CVimbraDlg& main) : CDialog(IDD, &main), m_
         m_stFolder.empty() ? FolderClock{} : main.m_Options.Get().GetFolderClock(m_stFolder);
 
     m_Job.stPath = m_Facts.stPath;
-    m_Job.hasher = &Sha256OfFile;
+    // Hashed once per file: the exports reuse it, and it reuses theirs.
+    m_Job.hasher = [&main](const std::string& stPath, const CRecordingWork::Progress& progress) {
+        return main.m_SourceHashes.Get(stPath, progress, &Sha256OfFile);
+    };
     const OptionalEntryPoints* pEntries = main.OptionalEntriesOf(main.m_pDecoder);
     m_Job.pfnCheckTiming = pEntries ? pEntries->DLL_CheckTiming : nullptr;
 }

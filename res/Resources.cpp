@@ -65,6 +65,14 @@ const VP_DLGITEM kGoToItems[] = {
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
 };
 
+// The clip export's progress: what is written, how far, and the way to stop it.
+const VP_DLGITEM kClipExportItems[] = {
+    {"Static", "", IDC_EXPORT_TEXT, 7, 7, 226, 18, WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
+    {PROGRESS_CLASS, "", IDC_EXPORT_PROGRESS, 7, 28, 226, 10, WS_CHILD | WS_VISIBLE, 0},
+    {"Button", "Отмена", IDCANCEL, 183, 44, 50, 14,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+};
+
 // The recording's information: its facts a line each in a list that scrolls, the folder's
 // settings and the start by hand under it, then the background work's progress.
 const VP_DLGITEM kInfoItems[] = {
@@ -113,6 +121,10 @@ const VP_DLGTEMPLATE kDialogs[] = {
     {IDD_RECORDING_INFO,
      DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
      0, 0, 390, 261, 0, "Сведения о записи", "MS Shell Dlg", 8, kInfoItems, VP_COUNT(kInfoItems)},
+    {IDD_EXPORT_CLIP,
+     DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+     0, 0, 240, 65, 0, "Экспорт фрагмента", "MS Shell Dlg", 8, kClipExportItems,
+     VP_COUNT(kClipExportItems)},
 };
 
 const VP_MENUITEM kMainMenu[] = {
@@ -143,6 +155,12 @@ const VP_MENUITEM kMainMenu[] = {
     {0, "&Запись", 0, MF_POPUP},
     {1, "&Перейти к времени...\tCtrl+G", ID_RECORDING_GOTO, 0},
     {1, "&Сведения о записи...", ID_RECORDING_INFO, 0},
+    // Evidence export; the marks' items show the marks' times once set.
+    {1, nullptr, 0, MF_SEPARATOR},
+    {1, "&Начало фрагмента\t[", ID_RECORDING_MARK_IN, 0},
+    {1, "&Конец фрагмента\t]", ID_RECORDING_MARK_OUT, 0},
+    {1, "&Экспорт кадра...\tCtrl+E", ID_RECORDING_EXPORT_FRAME, 0},
+    {1, "Экспорт &фрагмента...", ID_RECORDING_EXPORT_CLIP, 0},
 };
 
 const VP_MENUITEM kPlayListMenu[] = {

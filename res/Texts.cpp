@@ -135,6 +135,14 @@ const TextRow kTexts[] = {
     {IDS_INFO_NOT_WRITTEN,
      "Не удалось записать Options.ini: поправка и пояс действуют до выхода из программы."},
     {IDS_GOTO_NEEDS_OPEN, "Нет открытой записи: введите дату и время."},
+    {IDS_MARK_IN, "&Начало фрагмента"},
+    {IDS_MARK_OUT, "&Конец фрагмента"},
+    {IDS_EXPORT_FRAME_TITLE, "Экспорт кадра"},
+    {IDS_EXPORT_PNG_FILTER, "Изображения PNG (*.png)|*.png||"},
+    {IDS_EXPORT_CAPTION, "Экспорт"},
+    {IDS_EXPORT_FAILED, "Экспорт не выполнен, ничего не записано: "},
+    {IDS_EXPORT_CLIP_TITLE, "Экспорт фрагмента"},
+    {IDS_EXPORT_CLIP_TEXT, "Запись фрагмента: "},
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #define IDD_ADJUST 140         // "Настройка изображения", modeless
 #define IDD_GOTO_TIME 145      // Запись > Перейти к времени...
 #define IDD_RECORDING_INFO 146 // Запись > Сведения о записи...
+#define IDD_EXPORT_CLIP 147    // Запись > Экспорт фрагмента...: its progress
 
 // Controls of the main window.
 #define IDC_SLIDER 1008
@@ -52,6 +53,10 @@
 #define IDC_INFO_STOP_WORK 1121
 #define IDC_INFO_COPY 1122
 
+// Controls of the clip export's progress dialog.
+#define IDC_EXPORT_TEXT 1130
+#define IDC_EXPORT_PROGRESS 1131
+
 // Buttons of the button bar (commands).
 #define ID_BTN_PLAY 1001
 #define ID_BTN_PAUSE 1002
@@ -83,6 +88,11 @@
 // The recording's popup.
 #define ID_RECORDING_GOTO 32850
 #define ID_RECORDING_INFO 32851
+// Its export items: the marks, a picture and the span between the marks.
+#define ID_RECORDING_MARK_IN 32852
+#define ID_RECORDING_MARK_OUT 32853
+#define ID_RECORDING_EXPORT_FRAME 32854
+#define ID_RECORDING_EXPORT_CLIP 32855
 
 // The playlist pane's context menu.
 #define ID_PLAYLIST_ADD_FILES 32787
@@ -192,3 +202,12 @@
 #define IDS_INFO_BAD_ZONE 372
 #define IDS_INFO_BAD_START 373
 #define IDS_INFO_NOT_WRITTEN 374
+// The export items (their texts with the marks' times) and the export's boxes.
+#define IDS_MARK_IN 380
+#define IDS_MARK_OUT 381
+#define IDS_EXPORT_FRAME_TITLE 382 // the save dialog's title
+#define IDS_EXPORT_PNG_FILTER 383
+#define IDS_EXPORT_CAPTION 384     // the failure box's caption
+#define IDS_EXPORT_FAILED 385      // its text, before what failed
+#define IDS_EXPORT_CLIP_TITLE 386
+#define IDS_EXPORT_CLIP_TEXT 387 // the progress dialog's line, before the file's name

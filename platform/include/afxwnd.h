@@ -31,6 +31,9 @@ public:
         return (UINT)::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck);
     }
     int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem) {
+        return ::ModifyMenuA(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
+    }
     CMenu* GetSubMenu(int nPos) const;
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 };

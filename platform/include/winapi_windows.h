@@ -700,6 +700,10 @@ VP_API HMENU GetSubMenu(HMENU hMenu, int nPos);
 VP_API int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
 VP_API BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 VP_API DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
+// UI thread only. Gives a command item (not a popup or separator) a new text and command,
+// its states as uFlags gives them (MF_STRING with MF_GRAYED, MF_CHECKED or neither).
+VP_API BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
+                        LPCSTR lpNewItem);
 VP_API BOOL IsMenu(HMENU hMenu);
 
 // UI thread only (FALSE off it). A popup menu at a screen point, run with our own loop until it

@@ -196,6 +196,21 @@ VP_API DWORD CheckMenuItem(HMENU h, UINT id, UINT check) {
     return old;
 }
 
+VP_API BOOL ModifyMenuA(HMENU h, UINT pos, UINT flags, UINT_PTR idNew, LPCSTR text) {
+    if (!isUiThread() || (flags & (MF_POPUP | MF_SEPARATOR)))
+        return FALSE;
+    HMENU owner = nullptr;
+    Menu::Item* it = findItem(h, pos, flags & MF_BYPOSITION, &owner);
+    if (!it || (it->flags & (MF_POPUP | MF_SEPARATOR)))
+        return FALSE;
+    it->id = (UINT)idNew;
+    it->text = text ? text : "";
+    it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED | MF_CHECKED)) |
+                (flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
+    menuChanged(owner);
+    return TRUE;
+}
+
 VP_API BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND hwnd, const RECT*) {
     if (!isUiThread() || !menuOf(h) || !IsWindow(hwnd))
         return FALSE;

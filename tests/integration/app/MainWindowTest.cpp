@@ -81,7 +81,13 @@ TEST(MainWindow, ShowsTitleIconMenuAndControls) {
               {"С&ледующий кадр\t.", ID_IMAGE_NEXT_FRAME},
               {"&Предыдущий кадр\t,", ID_IMAGE_PREV_FRAME}}},
             {"&Запись",
-             {{"&Перейти к времени...\tCtrl+G", 32850}, {"&Сведения о записи...", 32851}}},
+             {{"&Перейти к времени...\tCtrl+G", 32850},
+              {"&Сведения о записи...", 32851},
+              {"", 0},
+              {"&Начало фрагмента\t[", ID_RECORDING_MARK_IN},
+              {"&Конец фрагмента\t]", ID_RECORDING_MARK_OUT},
+              {"&Экспорт кадра...\tCtrl+E", ID_RECORDING_EXPORT_FRAME},
+              {"Экспорт &фрагмента...", ID_RECORDING_EXPORT_CLIP}}},
         };
         const HMENU hMenu = GetMenu(hWnd);
         ASSERT_NE(hMenu, nullptr);
