@@ -130,9 +130,12 @@ public:
     // when the file could not be written (the change holds for this run).
     BOOL SetFolderClock(const std::string& stFolder, const FolderClock& clock);
     const OptionalEntryPoints* OptionalEntriesOf(const DecoderLibrary* pLib) const;
-    // Sets the open recording's start by hand (the first picture's shown time, ms since 1970
-    // UTC), or forgets it (nothing): kept for its path for this run, applied at once.
-    void SetManualStart(std::optional<int64_t> iStartUtcMs);
+    // Sets a recording's start by hand (the first picture's shown time, ms since 1970 UTC),
+    // or forgets it (nothing): kept for its path for this run, applied at once when it is the
+    // open one. No correction applies to it.
+    void SetManualStart(const CString& stPath, std::optional<int64_t> iStartUtcMs);
+    // The open recording's folder, canonical; empty when none is open or it cannot be found.
+    const std::string& GetClockFolder() const { return m_stClockFolder; }
 
     // Going to a time (recording/GoToWindow.cpp). GoToTypedTime finds what the user typed
     // across the playlist and lands there; a text it cannot read or a time that is no
@@ -148,6 +151,10 @@ public:
     // The "Запись" popup's items: going to a time wants a recording open or listed, the
     // information an open one.
     void InitRecordingMenu(CMenu& menu);
+    // Ctrl+G, by the key's place: TRUE when msg was it and went to the time.
+    BOOL HandleRecordingKey(const MSG& msg);
+    afx_msg void OnRecordingGoTo();
+    afx_msg void OnRecordingInfo();
 
     // Examining the picture (examine/ExamineWindow.cpp). ReadViewOptions takes the modes from
     // the settings file at start-up and, with deinterlacing off, tells each loaded library so
@@ -165,6 +172,16 @@ public:
     void SetZoomMode(ZoomMode mode);
     // What the main window's mouse handler hands on: a move over its client area.
     void TrackPicturePointer(CPoint point);
+    // The readout (examine/Readout.cpp): its text for a point of the main window's client
+    // area, empty where none shows (below kReadoutScale, off the picture, no library answer);
+    // shown or hidden by the pointer's moves and the zoom's changes.
+    static constexpr double kReadoutScale = 4;
+    CString ReadoutAt(CPoint ptMain) const;
+    void UpdateReadout(CPoint ptMain);
+    void UpdateReadoutAtPointer();
+    void ShowReadout(const CString& stText, CPoint ptScreen);
+    CString m_stReadout; // the text shown, empty while hidden
+    CToolTipCtrl m_ReadoutTip;
     void ShowScale();
     CSize VideoClientSize() const;
     void DoStepToPrevious();

@@ -14,6 +14,9 @@ bool HeldDown(int nVirtKey) {
 BOOL CVimbraDlg::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && TakeKey(static_cast<UINT>(pMsg->wParam), pMsg->hwnd))
         return TRUE;
+    // Ctrl+G (recording/GoToWindow.cpp).
+    if (HandleRecordingKey(*pMsg))
+        return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
 

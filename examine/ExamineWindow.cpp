@@ -16,9 +16,6 @@ constexpr const char* kZoomSmooth = "smooth";
 constexpr const char* kDeinterlaceKey = "deinterlace";
 constexpr const char* kDeinterlaceOff = "off";
 
-// One notch of a wheel; finer wheels add up to it.
-constexpr int kWheelNotch = 120;
-
 } // namespace
 
 void CVimbraDlg::ReadViewOptions() {
@@ -47,6 +44,7 @@ void CVimbraDlg::StopExamining() {
     m_bPanning = FALSE;
     m_Zoom.SetPicture(0, 0);
     m_ScaleLabel.SetText("", TRUE);
+    ShowReadout("", CPoint());
 }
 
 CSize CVimbraDlg::VideoClientSize() const {
@@ -63,6 +61,7 @@ void CVimbraDlg::ApplyZoom() {
     ZoomViewBlock block = m_Zoom.ViewBlock(size.cx, size.cy);
     CallEntry(*m_pDecoder, &DecoderLibrary::DLL_Zoom, block);
     ShowScale();
+    UpdateReadoutAtPointer();
 }
 
 BOOL CVimbraDlg::IsAdjusted() const {
@@ -217,12 +216,13 @@ BOOL CVimbraDlg::OnMouseWheel(UINT, short zDelta, CPoint pt) {
     ZoomPoint ptVideo;
     if (!VideoPointOf(pt, ptVideo))
         return FALSE;
+    // Finer wheels than one notch a step add up to one.
     m_nWheelRest += zDelta;
     const CSize size = VideoClientSize();
     BOOL bChanged = FALSE;
-    for (; m_nWheelRest >= kWheelNotch; m_nWheelRest -= kWheelNotch)
+    for (; m_nWheelRest >= WHEEL_DELTA; m_nWheelRest -= WHEEL_DELTA)
         bChanged |= m_Zoom.ZoomIn(size.cx, size.cy, ptVideo);
-    for (; m_nWheelRest <= -kWheelNotch; m_nWheelRest += kWheelNotch)
+    for (; m_nWheelRest <= -WHEEL_DELTA; m_nWheelRest += WHEEL_DELTA)
         bChanged |= m_Zoom.ZoomOut(size.cx, size.cy, ptVideo);
     if (bChanged)
         ApplyZoom();
@@ -258,11 +258,12 @@ void CVimbraDlg::OnCaptureChanged(CWnd* pWnd) {
 
 // Called by the main window's mouse handler for every move over its client area.
 void CVimbraDlg::TrackPicturePointer(CPoint point) {
-    if (!m_bPanning)
-        return;
     const CSize size = VideoClientSize();
-    if (m_Zoom.PanBy(size.cx, size.cy, point.x - m_ptPanStart.x, point.y - m_ptPanStart.y))
+    if (m_bPanning &&
+        m_Zoom.PanBy(size.cx, size.cy, point.x - m_ptPanStart.x, point.y - m_ptPanStart.y))
         ApplyZoom();
+    else
+        UpdateReadout(point);
 }
 
 // The modes and the deinterlacing choice hold with no file open; the rest needs one.

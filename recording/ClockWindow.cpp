@@ -65,17 +65,16 @@ void CVimbraDlg::FollowPlayedTime() {
     ShowRecordingClock(CallEntry(*m_pDecoder, &DecoderLibrary::DLL_GetPlayedFileTime, block));
 }
 
-void CVimbraDlg::SetManualStart(std::optional<int64_t> iStartUtcMs) {
-    if (m_nState == STATE_CLOSED)
-        return;
+void CVimbraDlg::SetManualStart(const CString& stPath, std::optional<int64_t> iStartUtcMs) {
     if (iStartUtcMs)
-        m_ManualStarts[m_stOpenPath.str()] = *iStartUtcMs;
+        m_ManualStarts[stPath.str()] = *iStartUtcMs;
     else
-        m_ManualStarts.erase(m_stOpenPath.str());
+        m_ManualStarts.erase(stPath.str());
+    if (m_nState == STATE_CLOSED || stPath != m_stOpenPath)
+        return;
     // Learnt again as at open, without asking the library once more.
-    const std::string stFolder = m_stClockFolder;
     const FolderClock folder =
-        stFolder.empty() ? FolderClock{} : m_Options.Get().GetFolderClock(stFolder);
+        m_stClockFolder.empty() ? FolderClock{} : m_Options.Get().GetFolderClock(m_stClockFolder);
     if (iStartUtcMs)
         m_RecordingClock.Open({ClockSource::Manual, *iStartUtcMs, {}}, FolderClock{});
     else
@@ -131,6 +130,7 @@ void CVimbraDlg::OnMouseMove(UINT nFlags, CPoint point) {
 
 LRESULT CVimbraDlg::OnMouseLeave(WPARAM wParam, LPARAM lParam) {
     RelayToClockTip(WM_MOUSELEAVE, wParam, lParam);
+    ShowReadout("", CPoint());
     return 0;
 }
 

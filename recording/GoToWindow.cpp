@@ -4,6 +4,7 @@
 #include "app/VimbraDlg.h"
 
 #include "decoder/DecoderLibrary.h"
+#include "recording/GoToDlg.h"
 #include "res/Texts.h"
 
 #include <algorithm>
@@ -132,4 +133,22 @@ void CVimbraDlg::InitRecordingMenu(CMenu& menu) {
     menu.EnableMenuItem(ID_RECORDING_GOTO,
                         MF_BYCOMMAND | (bOpen || bListed ? MF_ENABLED : MF_GRAYED));
     menu.EnableMenuItem(ID_RECORDING_INFO, MF_BYCOMMAND | (bOpen ? MF_ENABLED : MF_GRAYED));
+}
+
+BOOL CVimbraDlg::HandleRecordingKey(const MSG& msg) {
+    // The layer gives a letter key the virtual key of its place, so Ctrl with the key that
+    // types "п" on a Russian layout is Ctrl+G as well.
+    if (msg.message != WM_KEYDOWN || msg.wParam != 'G' || GetKeyState(VK_CONTROL) >= 0 ||
+        GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0)
+        return FALSE;
+    OnRecordingGoTo();
+    return TRUE;
+}
+
+void CVimbraDlg::OnRecordingGoTo() {
+    if (m_nState == STATE_CLOSED && m_PlayList.m_Files.GetSize() == 0)
+        return;
+    CGoToTimeDlg dlg(*this);
+    dlg.m_stTyped = GoToStartText(*this);
+    dlg.DoModal();
 }

@@ -29,13 +29,14 @@ std::string FrameRate(int32_t nNum, int32_t nDen) {
     return text + T(IDS_INFO_FPS);
 }
 
-// "вычисляется, 42 %" and the other states of a piece of work.
-std::string StateText(WorkState state, int nPermille) {
+// "вычисляется" and the other states of a piece of work; the share done is the progress
+// bar's to show.
+std::string StateText(WorkState state) {
     switch (state) {
     case WorkState::Waiting:
         return T(IDS_INFO_WAITING);
     case WorkState::Running:
-        return T(IDS_INFO_RUNNING) + std::to_string(nPermille / 10) + " %";
+        return T(IDS_INFO_RUNNING);
     case WorkState::Cancelled:
         return T(IDS_INFO_CANCELLED);
     case WorkState::Failed:
@@ -124,18 +125,16 @@ std::string RecordingInfoText(const RecordingFacts& facts) {
                                         : FormatUtcOffset(facts.folder.zone.nOffsetMinutes)) +
             "\n";
 
-    text +=
-        T(IDS_INFO_HASH) +
-        (facts.hash.state == WorkState::Done ? facts.hash.stHex
-                                             : StateText(facts.hash.state, facts.hash.nPermille)) +
-        "\n";
+    text += T(IDS_INFO_HASH) +
+            (facts.hash.state == WorkState::Done ? facts.hash.stHex : StateText(facts.hash.state)) +
+            "\n";
 
     const TimingReport& timing = facts.timing;
     text += T(IDS_INFO_TIMING);
     if (timing.state != WorkState::Done) {
         text += timing.state == WorkState::Failed && timing.nResult == DECODER_ERR_NOT_SUPPORTED
                     ? T(IDS_INFO_NOT_OFFERED)
-                    : StateText(timing.state, timing.nPermille);
+                    : StateText(timing.state);
         return text + "\n";
     }
     text += (timing.nEvents == 0 ? T(IDS_INFO_CLEAN)

@@ -53,6 +53,48 @@ const VP_DLGITEM kAdjustItems[] = {
     {"Button", "Закрыть", IDCANCEL, 158, 90, 54, 14, kAdjustButton, 0},
 };
 
+// Going to a time: the field takes the whole width, the hint its two lines under it.
+const VP_DLGITEM kGoToItems[] = {
+    {"Static", "Время:", IDC_GOTO_PROMPT, 7, 9, 30, 8, WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
+    {"Edit", "", IDC_GOTO_TIME, 40, 7, 213, 12,
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
+    {"Static", "", IDC_GOTO_HINT, 7, 24, 246, 18, WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
+    {"Button", "OK", IDOK, 149, 48, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+     0},
+    {"Button", "Отмена", IDCANCEL, 203, 48, 50, 14,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
+};
+
+// The recording's information: its facts a line each in a list that scrolls, the folder's
+// settings and the start by hand under it, then the background work's progress.
+const VP_DLGITEM kInfoItems[] = {
+    {"SysListView32", "", IDC_INFO_LIST, 7, 7, 376, 150,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL,
+     WS_EX_STATICEDGE},
+    {"Static", "Поправка часов:", IDC_INFO_ERROR_LABEL, 7, 166, 78, 8,
+     WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
+    {"Edit", "", IDC_INFO_ERROR, 88, 164, 90, 12,
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
+    {"Static", "Пояс регистратора:", IDC_INFO_ZONE_LABEL, 7, 182, 78, 8,
+     WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
+    {"Edit", "", IDC_INFO_ZONE, 88, 180, 90, 12,
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
+    {"Static", "Начало вручную:", IDC_INFO_START_LABEL, 7, 198, 78, 8,
+     WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
+    {"Edit", "", IDC_INFO_START, 88, 196, 90, 12,
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
+    {"Static", "", IDC_INFO_HINT, 184, 164, 145, 44, WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
+    {"Button", "Применить", IDC_INFO_APPLY, 333, 164, 50, 14,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {PROGRESS_CLASS, "", IDC_INFO_PROGRESS, 7, 218, 316, 10, WS_CHILD | WS_VISIBLE, 0},
+    {"Button", "Остановить", IDC_INFO_STOP_WORK, 329, 216, 54, 14,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {"Button", "Копировать", IDC_INFO_COPY, 7, 240, 60, 14,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {"Button", "Закрыть", IDCANCEL, 323, 240, 60, 14,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
+};
+
 const VP_DLGTEMPLATE kDialogs[] = {
     {IDD_VIMBRA_DIALOG,
      DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
@@ -65,6 +107,12 @@ const VP_DLGTEMPLATE kDialogs[] = {
     // Modeless, beside the main window, which owns it.
     {IDD_ADJUST, DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 40, 40, 219, 111,
      0, "Настройка изображения", "MS Shell Dlg", 8, kAdjustItems, VP_COUNT(kAdjustItems)},
+    {IDD_GOTO_TIME,
+     DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+     0, 0, 260, 69, 0, "Перейти к времени", "MS Shell Dlg", 8, kGoToItems, VP_COUNT(kGoToItems)},
+    {IDD_RECORDING_INFO,
+     DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+     0, 0, 390, 261, 0, "Сведения о записи", "MS Shell Dlg", 8, kInfoItems, VP_COUNT(kInfoItems)},
 };
 
 const VP_MENUITEM kMainMenu[] = {

@@ -10,7 +10,9 @@
 #define IDD_PLAYLIST 131
 #define IDB_SPLITTER 132 // one grey pixel, shown by the splitter bar's control
 #define IDR_PLAYLIST_MENU 133
-#define IDD_ADJUST 140 // "Настройка изображения", modeless
+#define IDD_ADJUST 140         // "Настройка изображения", modeless
+#define IDD_GOTO_TIME 145      // Запись > Перейти к времени...
+#define IDD_RECORDING_INFO 146 // Запись > Сведения о записи...
 
 // Controls of the main window.
 #define IDC_SLIDER 1008
@@ -30,6 +32,25 @@
 
 // Controls of the playlist pane.
 #define IDC_PLAYLIST 1013
+
+// Controls of the go-to-time dialog.
+#define IDC_GOTO_PROMPT 1101
+#define IDC_GOTO_TIME 1102
+#define IDC_GOTO_HINT 1103
+
+// Controls of the recording's information dialog.
+#define IDC_INFO_LIST 1111
+#define IDC_INFO_ERROR_LABEL 1112
+#define IDC_INFO_ERROR 1113
+#define IDC_INFO_ZONE_LABEL 1114
+#define IDC_INFO_ZONE 1115
+#define IDC_INFO_START_LABEL 1116
+#define IDC_INFO_START 1117
+#define IDC_INFO_HINT 1118
+#define IDC_INFO_APPLY 1119
+#define IDC_INFO_PROGRESS 1120
+#define IDC_INFO_STOP_WORK 1121
+#define IDC_INFO_COPY 1122
 
 // Buttons of the button bar (commands).
 #define ID_BTN_PLAY 1001
@@ -166,3 +187,8 @@
 #define IDS_INFO_BACKWARD 357
 #define IDS_INFO_PICTURE 358
 #define IDS_INFO_MORE 359
+#define IDS_INFO_FIELDS_HINT 370
+#define IDS_INFO_BAD_ERROR 371
+#define IDS_INFO_BAD_ZONE 372
+#define IDS_INFO_BAD_START 373
+#define IDS_INFO_NOT_WRITTEN 374

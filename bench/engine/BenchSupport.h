@@ -31,7 +31,8 @@ struct Counters {
     // Until more than `after` pictures have been drawn.
     bool waitDraws(int after, int timeoutMs) {
         std::unique_lock lock(mutex);
-        return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return draws > after; });
+        return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return draws > after; });
     }
     bool waitEnd(int timeoutMs) {
         std::unique_lock lock(mutex);

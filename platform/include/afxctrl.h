@@ -105,6 +105,16 @@ public:
     void ClearTics(BOOL bRedraw = FALSE) { SendMessage(TBM_CLEARTICS, bRedraw, 0); }
     void GetThumbRect(LPRECT lprc) const { SendMessage(TBM_GETTHUMBRECT, 0, (LPARAM)lprc); }
     void GetChannelRect(LPRECT lprc) const { SendMessage(TBM_GETCHANNELRECT, 0, (LPARAM)lprc); }
+    // The selection range (shown with TBS_ENABLESELRANGE); SetSelection redraws the slider.
+    void SetSelection(int nMin, int nMax) {
+        SendMessage(TBM_SETSELSTART, FALSE, nMin);
+        SendMessage(TBM_SETSELEND, TRUE, nMax);
+    }
+    void GetSelection(int& nMin, int& nMax) const {
+        nMin = (int)SendMessage(TBM_GETSELSTART, 0, 0);
+        nMax = (int)SendMessage(TBM_GETSELEND, 0, 0);
+    }
+    void ClearSel(BOOL bRedraw = FALSE) { SendMessage(TBM_CLEARSEL, bRedraw, 0); }
 };
 
 // An image list: equal-sized images sliced from a bitmap strip, with a mask colour. FromHandle

@@ -52,9 +52,17 @@ VP_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 #define TBM_SETRANGEMIN (WM_USER + 7)
 #define TBM_SETRANGEMAX (WM_USER + 8)
 #define TBM_CLEARTICS (WM_USER + 9)
+// The selection range: TBM_SETSEL (lParam's low and high words, signed), TBM_SETSELSTART and
+// TBM_SETSELEND (lParam), each redrawing when wParam is TRUE; TBM_GETSELSTART and
+// TBM_GETSELEND give them back as set; TBM_CLEARSEL makes both 0. With TBS_ENABLESELRANGE the
+// range (ordered, within the slider's) is drawn in the groove from the first set until
+// TBM_CLEARSEL; before that the slider looks as one without the style.
 #define TBM_SETSEL (WM_USER + 10)
 #define TBM_SETSELSTART (WM_USER + 11)
 #define TBM_SETSELEND (WM_USER + 12)
+#define TBM_GETSELSTART (WM_USER + 17)
+#define TBM_GETSELEND (WM_USER + 18)
+#define TBM_CLEARSEL (WM_USER + 19)
 #define TBM_GETNUMTICS (WM_USER + 16)
 #define TBM_SETTICFREQ (WM_USER + 20)
 #define TBM_SETPAGESIZE (WM_USER + 21)

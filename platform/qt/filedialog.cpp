@@ -1,6 +1,7 @@
 // The open and save file dialogs: QFileDialog shown with our own loop, or the test responder;
 // the result is written back as Windows writes it.
 #include "backend.h"
+#include "filenames.h"
 #include "testhooks.h"
 #include "widgets.h"
 
@@ -18,53 +19,14 @@
 namespace {
 thread_local DWORD t_error = 0;
 
-struct Filter {
-    std::string description, pattern;
-};
-// Pairs of description and pattern list; the list ends with an empty description. A last
-// description whose pattern list is empty ("Media files ()\0\0", no decoder library loaded) is
-// still an entry.
-std::vector<Filter> parseFilter(LPCSTR f) {
-    std::vector<Filter> out;
-    if (!f)
-        return out;
-    while (*f) {
-        Filter x;
-        x.description = f;
-        f += x.description.size() + 1;
-        x.pattern = f;
-        out.push_back(x);
-        if (x.pattern.empty())
-            break; // its NUL ends the list
-        f += x.pattern.size() + 1;
-    }
-    return out;
-}
+using vp::Filter;
+using vp::parseFilter;
+using vp::splitLines;
+using vp::withDefaultExtension;
 
-std::vector<std::string> splitLines(const std::string& s) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find('\n', start);
-        if (end == std::string::npos)
-            end = s.size();
-        if (end > start)
-            out.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
+BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths, DWORD filterIndex) {
+    return vp::writeFileResult(ofn, paths, filterIndex, t_error);
 }
-
-// The path a single chosen name is written as: the default extension added to a name
-// without one.
-std::string withDefaultExtension(LPOPENFILENAMEA ofn, const std::string& path) {
-    size_t s = path.rfind('/');
-    std::string name = s == std::string::npos ? path : path.substr(s + 1);
-    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && name.find('.') == std::string::npos)
-        return path + "." + ofn->lpstrDefExt;
-    return path;
-}
-
 // OFN_OVERWRITEPROMPT: a save dialog that chose an existing file asks whether to replace it,
 // in Qt's own words; No keeps the dialog open. The real dialog asks over itself (over, which
 // stays on screen), the responder's session over the owner.
@@ -129,65 +91,6 @@ private:
     bool m_save;
     std::vector<std::string> m_chosen;
 };
-
-// Writes the chosen names into the caller's buffer, as Windows does.
-BOOL writeResult(LPOPENFILENAMEA ofn, const std::vector<std::string>& paths, DWORD filterIndex) {
-    if (paths.empty()) {
-        t_error = 0;
-        return FALSE;
-    }
-    std::string out;
-    bool multi = paths.size() > 1 && (ofn->Flags & OFN_ALLOWMULTISELECT);
-    std::string first = paths[0];
-    size_t slash = first.rfind('/');
-    std::string dir =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : first.substr(0, slash));
-    if (multi) {
-        out = dir;
-        out.push_back('\0');
-        for (const std::string& p : paths) {
-            size_t s = p.rfind('/');
-            out += s == std::string::npos ? p : p.substr(s + 1);
-            out.push_back('\0');
-        }
-    } else {
-        out = withDefaultExtension(ofn, first);
-        out.push_back('\0');
-    }
-    out.push_back('\0');
-    if (!ofn->lpstrFile || out.size() > ofn->nMaxFile) {
-        // Too small: the first two bytes hold the size needed.
-        if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
-            WORD need = (WORD)std::min<size_t>(out.size(), 0xffff);
-            memcpy(ofn->lpstrFile, &need, 2);
-        }
-        t_error = FNERR_BUFFERTOOSMALL;
-        return FALSE;
-    }
-    memcpy(ofn->lpstrFile, out.data(), out.size());
-    std::string path = multi ? dir : std::string(ofn->lpstrFile);
-    if (!multi) {
-        size_t s = path.rfind('/');
-        ofn->nFileOffset = (WORD)(s == std::string::npos ? 0 : s + 1);
-        size_t dot = path.rfind('.');
-        ofn->nFileExtension =
-            (WORD)((dot == std::string::npos || (s != std::string::npos && dot < s)) ? 0 : dot + 1);
-        if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
-            std::string title = path.substr(ofn->nFileOffset);
-            size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
-            memcpy(ofn->lpstrFileTitle, title.data(), n);
-            ofn->lpstrFileTitle[n] = '\0';
-        }
-    } else {
-        ofn->nFileOffset = (WORD)(dir.size() + 1);
-        ofn->nFileExtension = 0;
-    }
-    ofn->nFilterIndex = filterIndex;
-    if (!(ofn->Flags & OFN_NOCHANGEDIR))
-        (void)chdir(dir.c_str());
-    t_error = 0;
-    return TRUE;
-}
 
 BOOL runDialog(LPOPENFILENAMEA ofn, bool save) {
     vp::ensureInitialized();

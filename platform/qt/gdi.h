@@ -1,5 +1,5 @@
 // What the backend's GDI files share: the stock objects, handle look-ups and the conversions
-// between GDI and Qt values. gdi.cpp (contexts, objects, painting), drawing.cpp, fonts.cpp
+// between GDI and Qt values. gdi.cpp (contexts, objects), drawing.cpp, fonts.cpp
 // (fonts and text) and images.cpp (icons, cursors, bitmaps, resources).
 #pragma once
 

@@ -41,6 +41,44 @@ QRect part(const QStyleOptionSlider& opt, QStyle::SubControl which) {
 }
 } // namespace
 
+namespace {
+// Where the thumb's middle stands at a position, along the slider.
+int centreAt(const QStyleOptionSlider& opt, int value) {
+    QRect groove = part(opt, QStyle::SC_SliderGroove);
+    QRect handle = part(opt, QStyle::SC_SliderHandle);
+    bool horz = opt.orientation == Qt::Horizontal;
+    int len = horz ? handle.width() : handle.height();
+    int span = (horz ? groove.width() : groove.height()) - len;
+    return (horz ? groove.left() : groove.top()) + len / 2 +
+           QStyle::sliderPositionFromValue(opt.minimum, opt.maximum, value, std::max(1, span));
+}
+
+// The selected span as the style shows a selection: the palette's highlight, here over the
+// groove's middle between the thumb's middles at its ends, with a mark across the groove at
+// each end so that a span of one position shows too.
+void drawSelection(QPainter& p, const QStyleOptionSlider& opt, int from, int to) {
+    QRect groove = part(opt, QStyle::SC_SliderGroove);
+    bool horz = opt.orientation == Qt::Horizontal;
+    int a = centreAt(opt, from), b = centreAt(opt, to);
+    int mid = horz ? groove.center().y() : groove.center().x();
+    // Darker than the highlight that the style fills the groove with up to the thumb, so the
+    // span shows there too.
+    QColor fill =
+        opt.palette
+            .color(opt.state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled,
+                   QPalette::Highlight)
+            .darker(170);
+    const int half = 2; // a band 5 pixels across, the marks 9
+    QRect band = horz ? QRect(QPoint(a, mid - half), QPoint(b, mid + half))
+                      : QRect(QPoint(mid - half, a), QPoint(mid + half, b));
+    p.fillRect(band, fill);
+    for (int end : {a, b})
+        p.fillRect(horz ? QRect(end, mid - 2 * half, 1, 4 * half + 1)
+                        : QRect(mid - 2 * half, end, 4 * half + 1, 1),
+                   fill);
+}
+} // namespace
+
 void vp::toolkit::drawSlider(HDC dc, const SliderLook& look) {
     auto dcObj = handles().get<DC>(dc, Kind::DC);
     if (!dcObj)
@@ -50,7 +88,18 @@ void vp::toolkit::drawSlider(HDC dc, const SliderLook& look) {
         QPainter p(&img);
         p.setClipRect(clip);
         p.translate(o);
-        QApplication::style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, nullptr);
+        QStyle* style = QApplication::style();
+        if (!look.selection) {
+            style->drawComplexControl(QStyle::CC_Slider, &opt, &p, nullptr);
+            return;
+        }
+        // The groove, the selection in it, then the ticks and the thumb over both.
+        QStyleOptionSlider part = opt;
+        part.subControls = QStyle::SC_SliderGroove;
+        style->drawComplexControl(QStyle::CC_Slider, &part, &p, nullptr);
+        drawSelection(p, opt, look.selStart, look.selEnd);
+        part.subControls = opt.subControls & ~QStyle::SC_SliderGroove;
+        style->drawComplexControl(QStyle::CC_Slider, &part, &p, nullptr);
     });
 }
 

@@ -18,6 +18,10 @@ struct TrackState {
     int min = 0, max = 100, pos = 0, page = 20, line = 1, ticFreq = 1;
     bool dragging = false;
     int dragOffset = 0;
+    // The selection range (TBM_SETSEL...), as set: not ordered, not clamped. Shown only with
+    // TBS_ENABLESELRANGE and only once set, until TBM_CLEARSEL.
+    int selStart = 0, selEnd = 0;
+    bool selSet = false;
 };
 std::map<HWND, TrackState> g_tracks;
 
@@ -234,6 +238,11 @@ toolkit::SliderLook sliderLook(HWND h, const TrackState& t) {
                  : (style & TBS_TOP) ? toolkit::SliderTicks::Above
                                      : toolkit::SliderTicks::Below;
     look.ticksDrawn = !(style & TBS_NOTICKS);
+    if ((style & TBS_ENABLESELRANGE) && t.selSet) {
+        look.selection = true;
+        look.selStart = std::clamp(std::min(t.selStart, t.selEnd), look.min, look.max);
+        look.selEnd = std::clamp(std::max(t.selStart, t.selEnd), look.min, look.max);
+    }
     look.enabled = IsWindowEnabled(h);
     look.focused = GetFocus() == h;
     return look;
@@ -327,6 +336,29 @@ LRESULT trackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case TBM_CLEARTICS:
         t.ticFreq = 0;
+        return 0;
+    case TBM_SETSEL:
+    case TBM_SETSELSTART:
+    case TBM_SETSELEND:
+        if (msg == TBM_SETSEL) {
+            t.selStart = (short)LOWORD(lp);
+            t.selEnd = (short)HIWORD(lp);
+        } else {
+            (msg == TBM_SETSELSTART ? t.selStart : t.selEnd) = (int)lp;
+        }
+        t.selSet = true;
+        if (wp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case TBM_GETSELSTART:
+        return t.selStart;
+    case TBM_GETSELEND:
+        return t.selEnd;
+    case TBM_CLEARSEL:
+        t.selStart = t.selEnd = 0;
+        t.selSet = false;
+        if (wp)
+            InvalidateRect(h, nullptr, TRUE);
         return 0;
     case TBM_GETNUMTICS: {
         // As drawn: none, the first and last, or every tic frequency step.

@@ -1,5 +1,5 @@
 // What the list view's files share: its items, columns and state, the layout of rows and
-// scroll bars, and the helpers that painting and input both use. Internal to the backend.
+// scroll bars, and the helpers that painting and input both use. Internal to the layer.
 #pragma once
 
 #include "internal.h"
@@ -79,9 +79,12 @@ void notifyActivate(HWND h, UINT code, int item, LPARAM lp);
 void click(HWND h, ListState& s, int i, WPARAM keys, bool right);
 void key(HWND h, ListState& s, WPARAM vk);
 
-// Scroll bars and painting (listview_paint.cpp).
+// The scroll bars, the toolkit's (qt/scrollbar.cpp): a press on one (true when it took it),
+// the thumb dragged, the bars drawn onto the list's context. UI thread.
 bool scrollBarPress(HWND h, ListState& s, int x, int y);
 void thumbMove(HWND h, ListState& s, int x, int y);
+void paintBars(HWND h, ListState& s, HDC dc);
+// WM_PAINT: the header, the rows in view and the bars.
 void paint(HWND h, ListState& s);
 
 } // namespace vp::listview

@@ -106,6 +106,9 @@ void clearClipboard();
 bool clipboardText(std::u16string& text);
 
 // ---- drawing ----
+// The context BeginPaint hands out: the window's client area, drawing clipped to `clip`
+// (client coordinates). Null for a destroyed window. UI thread.
+HDC paintDC(HWND h, const RECT& clip);
 // The size of an image list's pictures; false for no image list.
 bool imageListSize(HIMAGELIST images, SIZE& size);
 // How a toolbar button looks: its rectangle (client coordinates), its picture's index in the
@@ -131,6 +134,9 @@ struct SliderLook {
     int tickInterval = 1;
     SliderTicks ticks = SliderTicks::Below; // the side the thumb points to
     bool ticksDrawn = true;
+    // A selected span of positions shown in the groove (selStart <= selEnd, within the range).
+    bool selection = false;
+    int selStart = 0, selEnd = 0;
     bool vertical = false;
     bool enabled = true;
     bool focused = false;

@@ -19,7 +19,8 @@ using detail::msBetween;
 
 // The target's format by its name without the export's temporary ending, else the source's.
 const AVOutputFormat* outputFormat(const std::string& source, std::string target) {
-    for (std::string_view end : {".part"})
+    // The program's temporaries end ".vimbra.part" (export/ExportCommit.h).
+    for (std::string_view end : {".part", ".vimbra"})
         if (target.size() > end.size() && target.ends_with(end))
             target.resize(target.size() - end.size());
     if (const AVOutputFormat* f = av_guess_format(nullptr, target.c_str(), nullptr))

@@ -137,6 +137,7 @@ enum class CommandKind {
     Seek,
     Redraw,
     Audio,
+    Snapshot, // the view rendered as drawn, into View::snapshot (a view export)
 };
 
 struct Command {

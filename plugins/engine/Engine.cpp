@@ -4,7 +4,6 @@
 #include "DecoderBlocks.h"
 #include "Picture.h"
 #include "ViewGeometry.h"
-#include "ZoomPainter.h"
 
 #include <algorithm>
 #include <future>
@@ -315,20 +314,10 @@ bool Engine::capture(const std::string& path) const {
 bool Engine::exportPicture(const std::string& path, bool view, Exported& out) const {
     FramePtr f;
     int64_t pts = 0;
-    VideoAdjust adjust;
-    Crop crop;
-    ZoomView zoom;
-    int w = 0, h = 0, ratio = 1;
     {
         std::lock_guard lock(m_impl->shared.view.mutex);
         f = cloneFrame(m_impl->shared.view.shown.get());
         pts = m_impl->shared.view.shownPtsUs;
-        adjust = m_impl->shared.view.adjust;
-        crop = m_impl->shared.view.crop;
-        w = m_impl->shared.view.drawnWidth;
-        h = m_impl->shared.view.drawnHeight;
-        ratio = std::max(1, m_impl->shared.view.drawnRatio);
-        zoom = m_impl->shared.view.zoom;
     }
     if (!f)
         return false;
@@ -341,22 +330,19 @@ bool Engine::exportPicture(const std::string& path, bool view, Exported& out) co
         out.height = f->height;
         return writePng(f.get(), path);
     }
-    // Not drawn yet (drawing off, no window size): the view is the picture at its own size.
-    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxDrawPixels) {
-        w = crop.empty() ? f->width : crop.right - crop.left;
-        h = crop.empty() ? f->height : crop.bottom - crop.top;
-    }
-    // As the presentation thread draws it (PresentThread.cpp), with painters of its own.
-    Scaler scaler;
+    // The presentation thread renders it as it draws (the deinterlacer's neighbours are
+    // its cache's): what the window shows, whatever has been drawn since.
+    const Answer a = m_impl->run(CommandKind::Snapshot);
     std::vector<uint8_t> pixels;
-    if (zoom.active()) {
-        ZoomPainter painter;
-        const ViewGeometry g = viewGeometry(zoom, crop, f->width, f->height, w, h, ratio);
-        if (!painter.draw(f.get(), g, adjust, scaler, w, h, pixels))
-            return false;
-    } else if (!scaler.scale(f.get(), crop, adjust, w, h, pixels)) {
-        return false;
+    int w = 0, h = 0;
+    {
+        std::lock_guard lock(m_impl->shared.view.mutex);
+        pixels.swap(m_impl->shared.view.snapshot);
+        w = m_impl->shared.view.snapshotWidth;
+        h = m_impl->shared.view.snapshotHeight;
     }
+    if (a.code != DECODER_OK || !a.ok || pixels.size() < size_t(w) * size_t(h) * 4)
+        return false;
     out.width = w;
     out.height = h;
     return writePngBgra(pixels.data(), w, h, path);

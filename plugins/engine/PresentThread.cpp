@@ -60,12 +60,22 @@ void Presentation::drawCurrent() {
         return;
     screen.lastWallUs = Clock::wallUs();
     int w = 0, h = 0;
-    if (!sink->targetSize(w, h) || w <= 0 || h <= 0)
+    if (!renderView(screen.pixels, w, h))
         return;
+    std::lock_guard lock(shared.drawMutex);
+    if (shared.drawing)
+        sink->draw(screen.pixels.data(), w, h);
+}
+
+bool Presentation::renderView(std::vector<uint8_t>& out, int& w, int& h) {
+    if (!cache.hasCurrent() || !cache.current().picture)
+        return false;
+    if (!sink->targetSize(w, h) || w <= 0 || h <= 0)
+        return false;
     // A window far beyond any screen (a damaged stored size) is not drawn at all: its picture
     // would take gigabytes and seconds each time, holding every command and the closing up.
     if (int64_t(w) * h > kMaxDrawPixels)
-        return;
+        return false;
     const int ratio = std::max(1, sink->pixelRatio());
     VideoAdjust a;
     Crop c;
@@ -99,14 +109,9 @@ void Presentation::drawCurrent() {
     if (z.active()) {
         // The crop from the scale and centre at the window's size now: resizes need no call.
         ViewGeometry g = viewGeometry(z, c, picture->width, picture->height, w, h, ratio);
-        if (!screen.zoom.draw(picture, g, a, screen.scaler, w, h, screen.pixels))
-            return;
-    } else if (!screen.scaler.scale(picture, c, a, w, h, screen.pixels)) {
-        return;
+        return screen.zoom.draw(picture, g, a, screen.scaler, w, h, out);
     }
-    std::lock_guard lock(shared.drawMutex);
-    if (shared.drawing)
-        sink->draw(screen.pixels.data(), w, h);
+    return screen.scaler.scale(picture, c, a, w, h, out);
 }
 
 bool Presentation::accept(DecodedFrame& f) {
@@ -301,6 +306,17 @@ bool Presentation::execute(const Command& c) {
     case CommandKind::Redraw:
         drawCurrent();
         break;
+    case CommandKind::Snapshot: {
+        // What the window shows, rendered afresh as a draw would, whether drawing is on.
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        ok = renderView(pixels, w, h);
+        std::lock_guard lock(shared.view.mutex);
+        shared.view.snapshot = ok ? std::move(pixels) : std::vector<uint8_t>();
+        shared.view.snapshotWidth = ok ? w : 0;
+        shared.view.snapshotHeight = ok ? h : 0;
+        break;
+    }
     case CommandKind::Audio:
         shared.audioOn = c.value != 0;
         updateAudio();
@@ -368,8 +384,8 @@ Answer Presentation::carryOut(const Command& c) {
     static const char* const names[] = {
         "command play",      "command pause",    "command stop",       "command step forward",
         "command step back", "command speed up", "command speed down", "command seek",
-        "command redraw",    "command sound"};
-    static_assert(std::size(names) == size_t(CommandKind::Audio) + 1);
+        "command redraw",    "command sound",    "command snapshot"};
+    static_assert(std::size(names) == size_t(CommandKind::Snapshot) + 1);
     Answer a;
     if (guarded(names[size_t(c.kind)], [&] { a.ok = execute(c); }))
         a.code = DECODER_OK;
@@ -400,11 +416,12 @@ void Presentation::loop() {
         while (!shared.halted()) {
             Command c;
             if (shared.mail.takeCommand(c)) {
-                // Redraws (paint) and sound on or off leave the cache as it is; a seek or
-                // a step back may take the preparation over (Seek::start) and cancels it
+                // Redraws (paint), snapshots and sound on or off leave the cache as it is; a seek
+                // or a step back may take the preparation over (Seek::start) and cancels it
                 // otherwise.
                 if (c.kind != CommandKind::Redraw && c.kind != CommandKind::Audio &&
-                    c.kind != CommandKind::Seek && c.kind != CommandKind::StepBack)
+                    c.kind != CommandKind::Snapshot && c.kind != CommandKind::Seek &&
+                    c.kind != CommandKind::StepBack)
                     cancelPrepare();
                 shared.mail.done(c.id, carryOut(c));
                 continue;

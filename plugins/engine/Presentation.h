@@ -39,6 +39,9 @@ private:
     // Makes f the shown picture, the previous one joining the history behind it.
     void advance(CachedPicture f, bool draw);
     void drawCurrent();
+    // The shown picture as the window shows it (deinterlaced, zoomed, adjusted), at the
+    // sink's size, into out; false where nothing can be drawn.
+    bool renderView(std::vector<uint8_t>& out, int& w, int& h);
     // Waits for a command (or a frame, with wantFrame) until deadline (wall us, 0 for
     // none), and no later than a pending draw is due.
     void waitUntil(bool wantFrame, int64_t deadlineWallUs);

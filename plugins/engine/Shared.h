@@ -104,6 +104,9 @@ struct View {
     FramePtr shown;
     uint64_t shownId = 0; // counts the pictures made the shown one
     int64_t shownPtsUs = 0;
+    // The view as the last snapshot command rendered it (CommandKind::Snapshot).
+    std::vector<uint8_t> snapshot;
+    int snapshotWidth = 0, snapshotHeight = 0;
     VideoAdjust adjust;
     Crop crop;
     ZoomView zoom;

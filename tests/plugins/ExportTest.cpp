@@ -237,13 +237,17 @@ INSTANTIATE_TEST_SUITE_P(
 // A recording of another container is remuxed with its streams copied, and says so.
 TEST(ClipExportTest, OtherContainersAreRemuxedExactly) {
     TempDir dir;
-    const std::string mkv = dir.file("source.mkv"), target = dir.file("clip.mkv.part");
+    // Named as the program names its temporaries; the muxer is chosen by the name before.
+    const std::string mkv = dir.file("source.mkv"), target = dir.file("clip.mp4.vimbra.part");
     run("ffmpeg -v quiet -i '" + std::string(VIMBRA_TEST_MPG) + "' -c copy '" + mkv + "'");
     ASSERT_TRUE(fs::exists(mkv));
     RealLibrary lib(false);
     Clip clip;
     ASSERT_EQ(clip.run(lib, mkv, target, 520, 3000), DECODER_OK);
     EXPECT_EQ(clip.block.fFlags, CLIP_EXPORT_REMUXED);
+    EXPECT_NE(run("ffprobe -v quiet -show_entries format=format_name -of csv=p=0 '" + target + "'")
+                  .find("mp4"),
+              std::string::npos);
     EXPECT_EQ(clip.block.iFirstMs, 480);
     EXPECT_EQ(clip.block.iLastMs, 3000);
     const std::vector<Md5> src = framemd5(mkv, false), out = framemd5(target, false);
@@ -463,6 +467,42 @@ TEST_P(PictureExportTest, RecordingPictureMatchesTheCaptureAndViewTheWindow) {
     EXPECT_EQ(exportPicture(d, dir.file("no/folder.png"), EXPORT_PICTURE_RECORDING, b),
               DECODER_ERR_RESOURCE);
     EXPECT_FALSE(fs::exists(dir.file("odd.png")));
+}
+
+// An interlaced recording is shown deinterlaced: the view export is that picture, the
+// recording's own picture is as decoded.
+TEST(PictureExportInterlacedTest, TheViewIsDeinterlacedAsShown) {
+    TempDir dir;
+    const std::string clip = dir.file("interlaced.mpg");
+    const std::string cmd =
+        "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=720x576:rate=50 -t 1 "
+        "-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 6M "
+        "-flags +ilme+ildct -top 1 -f vob '" +
+        clip + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    HostDriver d([](const std::string& p, int& e) { return openSource(mpgSample(), p, e); });
+    d.screen->targetWidth = 720;
+    d.screen->targetHeight = 576;
+    ASSERT_EQ(d.open(clip), DECODER_OK);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(d.host.StepForward(&d.tag), DECODER_OK);
+    PauseBlock pause{d.tag, {1, {}}};
+    d.host.Pause(&pause); // behind the step's draw
+    PictureExportBlock b{};
+    ASSERT_EQ(exportPicture(d, dir.file("view.png"), EXPORT_PICTURE_VIEW, b), DECODER_OK);
+    ASSERT_EQ(exportPicture(d, dir.file("own.png"), EXPORT_PICTURE_RECORDING, b), DECODER_OK);
+    std::vector<uint8_t> shown;
+    {
+        std::lock_guard lock(d.screen->mutex);
+        for (size_t i = 0; i + 3 < d.screen->pixels.size(); i += 4)
+            shown.insert(shown.end(),
+                         {d.screen->pixels[i], d.screen->pixels[i + 1], d.screen->pixels[i + 2]});
+    }
+    const Image view = decodeImage(dir.file("view.png"), AV_CODEC_ID_PNG);
+    const Image own = decodeImage(dir.file("own.png"), AV_CODEC_ID_PNG);
+    ASSERT_EQ(view.width, 720);
+    EXPECT_TRUE(view.bgr == shown);
+    EXPECT_FALSE(own.bgr == view.bgr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, PictureExportTest, ::testing::Values(mpgSample(), zlkSample()),

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,7 +43,8 @@ LPCSTR AnswerSave(const VP_FILEDIALOGREQUEST*, void*) {
 
 // The video window's pixels as shown, BGRA rows top-down.
 struct Shown {
-    int cx = 0, cy = 0;
+    int cx = 0, cy = 0; // device pixels
+    int ratio = 1;      // device pixels per window pixel
     std::vector<uint8_t> px;
     uint32_t At(int x, int y) const {
         const uint8_t* p = &px[(size_t(y) * size_t(cx) + size_t(x)) * 4];
@@ -51,7 +53,7 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-// Only the client area: the window's edge is not picture.
+// Only the client area, in device pixels (ratio per window pixel): the edge is not picture.
 Shown ShownPixels(CVimbraDlg& dlg) {
     Shown whole;
     const HWND hVideo = dlg.m_Video.GetSafeHwnd();
@@ -64,10 +66,13 @@ Shown ShownPixels(CVimbraDlg& dlg) {
     dlg.m_Video.GetWindowRect(&rcWindow);
     dlg.m_Video.GetClientRect(&rcClient);
     dlg.m_Video.ClientToScreen(&rcClient);
-    const int x0 = rcClient.left - rcWindow.left, y0 = rcClient.top - rcWindow.top;
+    const int ratio = std::max(1, whole.cx / std::max(1, rcWindow.Width()));
+    const int x0 = (rcClient.left - rcWindow.left) * ratio;
+    const int y0 = (rcClient.top - rcWindow.top) * ratio;
     Shown s;
-    s.cx = std::min(rcClient.Width(), whole.cx - x0);
-    s.cy = std::min(rcClient.Height(), whole.cy - y0);
+    s.ratio = ratio;
+    s.cx = std::min(rcClient.Width() * ratio, whole.cx - x0);
+    s.cy = std::min(rcClient.Height() * ratio, whole.cy - y0);
     for (int y = 0; y < s.cy; ++y) {
         const uint8_t* row = &whole.px[(size_t(y + y0) * size_t(whole.cx) + size_t(x0)) * 4];
         s.px.insert(s.px.end(), row, row + size_t(s.cx) * 4);
@@ -147,30 +152,38 @@ protected:
 TEST_P(ExamineEndToEnd, ExactZoomShowsTheSavedPixelsAsBlocks) {
     AtASavedFrame([&](TestVimbraDlg& dlg, const framecode::Bitmap& bmp) {
         Shown before = ShownPixels(dlg);
+        CRect rc;
+        dlg.m_Video.GetClientRect(&rc);
+        const int w = rc.Width(), h = rc.Height();
         for (int k : {2, 4, 8, 16}) {
             SCOPED_TRACE("k " + std::to_string(k));
-            while (dlg.m_Zoom.ScaleFor(before.cx, before.cy) < k)
-                ASSERT_TRUE(
-                    dlg.m_Zoom.ZoomIn(before.cx, before.cy, {before.cx / 2.0, before.cy / 2.0}));
-            ASSERT_EQ(dlg.m_Zoom.ScaleFor(before.cx, before.cy), k);
+            while (dlg.m_Zoom.ScaleFor(w, h) < k)
+                ASSERT_TRUE(dlg.m_Zoom.ZoomIn(w, h, {w / 2.0, h / 2.0}));
+            ASSERT_EQ(dlg.m_Zoom.ScaleFor(w, h), k);
             dlg.ApplyZoom();
             const Shown shown = SettledPicture(dlg, before);
             ASSERT_EQ(shown.cx, before.cx);
+            if (const char* pszScale = std::getenv("QT_SCALE_FACTOR")) {
+                ASSERT_EQ(shown.ratio, std::atoi(pszScale)) << "the screen's density";
+            }
+            // The picture's top-left corner in device pixels, and a block's size there.
             const ZoomPoint centre = dlg.m_Zoom.GetCentre();
-            const double dLeft = shown.cx / 2.0 - centre.x * k;
-            const double dTop = shown.cy / 2.0 - centre.y * k;
+            const long long nLeft = std::llround(w / 2.0 - centre.x * k) * shown.ratio;
+            const long long nTop = std::llround(h / 2.0 - centre.y * k) * shown.ratio;
+            const int nBlock = k * shown.ratio;
             int nCompared = 0, nDiffering = 0;
             std::set<uint32_t> colours;
             std::string stFirst;
             for (int y = 0; y < shown.cy; ++y) {
-                const double dy = (y - dTop) / k;
-                const int ry = static_cast<int>(std::floor(dy));
-                const int iny = y - static_cast<int>(std::lround(dTop)) - ry * k;
+                const long long dy = y - nTop;
+                const int ry = static_cast<int>(dy >= 0 ? dy / nBlock : -1);
+                const int iny = static_cast<int>(dy - ry * nBlock);
                 for (int x = 0; x < shown.cx; ++x) {
-                    const int rx = static_cast<int>(std::floor((x - dLeft) / k));
-                    const int inx = x - static_cast<int>(std::lround(dLeft)) - rx * k;
+                    const long long dx = x - nLeft;
+                    const int rx = static_cast<int>(dx >= 0 ? dx / nBlock : -1);
+                    const int inx = static_cast<int>(dx - rx * nBlock);
                     // The grid from 8 lies on the blocks' edges.
-                    if (k >= 8 && (inx == 0 || iny == 0 || inx == k - 1 || iny == k - 1))
+                    if (k >= 8 && (inx == 0 || iny == 0 || inx == nBlock - 1 || iny == nBlock - 1))
                         continue;
                     if (rx < 0 || ry < 0 || rx >= bmp.width || ry >= bmp.height)
                         continue;
@@ -180,7 +193,7 @@ TEST_P(ExamineEndToEnd, ExactZoomShowsTheSavedPixelsAsBlocks) {
                     if (shown.At(x, y) != want && nDiffering++ == 0) {
                         char sz[120];
                         std::snprintf(sz, sizeof sz,
-                                      "window %d,%d recording %d,%d: %06x, saved %06x", x, y, rx,
+                                      "device %d,%d recording %d,%d: %06x, saved %06x", x, y, rx,
                                       ry, shown.At(x, y), want);
                         stFirst = sz;
                     }
@@ -218,10 +231,39 @@ TEST_P(ExamineEndToEnd, TheWheelKeepsThePixelUnderThePointer) {
             EXPECT_LT(std::abs(now->y - start->y), 1.0);
             // And the picture shows it there.
             const Shown shown = SettledPicture(dlg, before);
-            EXPECT_EQ(shown.At(ptPointer.x, ptPointer.y),
+            EXPECT_EQ(shown.At(ptPointer.x * shown.ratio, ptPointer.y * shown.ratio),
                       BmpAt(bmp, static_cast<int>(now->x), static_cast<int>(now->y)))
                 << "scale " << dlg.m_Zoom.ScaleFor(rc.Width(), rc.Height());
             before = shown;
+        }
+    });
+}
+
+// At 8x the readout names the pixel the program reckons under the pointer and gives the
+// saved frame's colour of it, wherever the pointer is.
+TEST_P(ExamineEndToEnd, TheReadoutGivesTheSavedFramesPixel) {
+    AtASavedFrame([&](TestVimbraDlg& dlg, const framecode::Bitmap& bmp) {
+        CRect rc;
+        dlg.m_Video.GetClientRect(&rc);
+        while (dlg.m_Zoom.ScaleFor(rc.Width(), rc.Height()) < 8)
+            dlg.SendMessage(WM_COMMAND, ID_IMAGE_ZOOM_IN);
+        for (CPoint pt : {CPoint(3, 3), CPoint(rc.Width() / 2, rc.Height() / 2),
+                          CPoint(rc.Width() - 2, rc.Height() - 2), CPoint(101, 37)}) {
+            CPoint ptMain = pt;
+            dlg.m_Video.ClientToScreen(&ptMain);
+            dlg.ScreenToClient(&ptMain);
+            const std::string stText = dlg.ReadoutAt(ptMain).str();
+            int x = -1, y = -1, r = -1, g = -1, b = -1;
+            ASSERT_EQ(
+                std::sscanf(stText.c_str(), "x %d  y %d   R %d  G %d  B %d", &x, &y, &r, &g, &b), 5)
+                << stText;
+            const auto under =
+                dlg.m_Zoom.RecordingPointAt(rc.Width(), rc.Height(), {pt.x + 0.5, pt.y + 0.5});
+            ASSERT_TRUE(under);
+            EXPECT_EQ(x, static_cast<int>(under->x)) << stText;
+            EXPECT_EQ(y, static_cast<int>(under->y)) << stText;
+            EXPECT_EQ(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b), BmpAt(bmp, x, y))
+                << stText;
         }
     });
 }
@@ -288,5 +330,69 @@ INSTANTIATE_TEST_SUITE_P(Recordings, ExamineEndToEnd, testing::ValuesIn(kRecordi
                          [](const testing::TestParamInfo<Recording>& info) {
                              return std::string(info.param.pszName);
                          });
+
+// Deinterlacing as the user switches it: an interlaced recording (an ffmpeg-made D1 MPEG-2
+// clip with motion, frame coded top field first, as DVRs write them) is marked and shows
+// otherwise with the choice off, deinterlaced again with it on; a progressive recording's pixels
+// do not change with it, and it is not marked.
+class DeinterlaceEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::make_unique<ProgramFolder>();
+        m_stClip = fs::current_path().string() + "/interlaced.mpg";
+        const std::string stCommand =
+            "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=720x576:rate=50 -t 2 "
+            "-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 6M "
+            "-flags +ilme+ildct -top 1 -f vob '" +
+            m_stClip + "'";
+        ASSERT_EQ(std::system(stCommand.c_str()), 0);
+    }
+    void TearDown() override {
+        AfxGetApp()->m_lpCmdLine = nullptr;
+        m_folder.reset();
+    }
+    // The recording played from the command line and paused once its picture moved.
+    void AtAPausedPicture(const std::string& stPath,
+                          const std::function<void(TestVimbraDlg&)>& step) {
+        m_stCommandLine = "\"" + stPath + "\"";
+        AfxGetApp()->m_lpCmdLine = m_stCommandLine.data();
+        TestVimbraDlg dlg([&](TestVimbraDlg& d) {
+            EndDialogAtExit end{d};
+            ASSERT_EQ(d.m_nState, STATE_PLAYING);
+            const Shown first = SettledPicture(d, Shown{});
+            VpPumpUntilFn([&] { return !(ShownPixels(d) == first); }, 5000);
+            d.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+            SettledPicture(d, Shown{});
+            step(d);
+        });
+        dlg.m_nWatchdogMs = 60000;
+        EXPECT_EQ(dlg.Run(), IDCANCEL);
+    }
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::string m_stClip, m_stCommandLine;
+};
+
+TEST_F(DeinterlaceEndToEnd, TheChoiceChangesOnlyAnInterlacedPicture) {
+    AtAPausedPicture(m_stClip, [&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "деинт.");
+        const Shown on = ShownPixels(dlg);
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_DEINTERLACE);
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "");
+        const Shown off = SettledPicture(dlg, on);
+        EXPECT_FALSE(off == on) << "the fields as recorded";
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_DEINTERLACE);
+        EXPECT_FALSE(SettledPicture(dlg, off) == off) << "deinterlaced again";
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "деинт.");
+    });
+    AtAPausedPicture(VIMBRA_E2E_EXAMINE_MPG, [&](TestVimbraDlg& dlg) {
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "");
+        const Shown on = ShownPixels(dlg);
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_DEINTERLACE);
+        VpPumpUntilFn([] { return false; }, 300);
+        EXPECT_TRUE(ShownPixels(dlg) == on) << "a progressive picture as it was";
+        EXPECT_EQ(dlg.m_ScaleLabel.GetText().str(), "");
+        dlg.SendMessage(WM_COMMAND, ID_IMAGE_DEINTERLACE);
+    });
+}
 
 } // namespace

@@ -542,3 +542,57 @@ TEST(Deinterlacing, TheScaleLabelMarksADeinterlacedPicture) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> ReadPixelPoints(const DecoderScenario& scenario) {
+    std::vector<std::string> points;
+    for (const FakeCall& call : scenario.Calls())
+        if (call.stEntry == "DLL_ReadPixel")
+            points.push_back(call["pt"]);
+    return points;
+}
+
+// From 4x on, a move over the picture asks the library for the pixel at the video window's
+// point and shows its answer; below 4x, off the picture and after Close nothing is asked or
+// shown.
+TEST(Readout, ShowsTheLibrarysPixelFromFourTimes) {
+    DecoderScenario scenario(std::nullopt, FakeVariant::Examine);
+    scenario.SetMediaInfo("*", "size=704x576");
+    const std::string stFile = scenario.MakeFile("a.zlk");
+    RunWindow([&](TestVimbraDlg& dlg) {
+        ASSERT_TRUE(OpenAndPlay(dlg, stFile));
+        const HWND hVideo = dlg.m_Video.GetSafeHwnd();
+        for (int i = 0; i < 3; ++i)
+            Command(dlg, ID_IMAGE_ZOOM_IN);
+        ASSERT_EQ(Scale(dlg), "300 %");
+        scenario.ClearCalls();
+        VpMouseMove(hVideo, 50, 40, 0);
+        Settle();
+        EXPECT_EQ(dlg.m_stReadout.str(), "");
+        EXPECT_TRUE(ReadPixelPoints(scenario).empty());
+
+        Command(dlg, ID_IMAGE_ZOOM_IN);
+        ASSERT_EQ(Scale(dlg), "400 %");
+        VpMouseMove(hVideo, 50, 40, 0);
+        Settle();
+        // The fake shows its picture one to one from the window's corner.
+        EXPECT_EQ(dlg.m_stReadout.str(), "x 50  y 40   R 50  G 40  B 90");
+        ASSERT_FALSE(ReadPixelPoints(scenario).empty());
+        EXPECT_EQ(ReadPixelPoints(scenario).back(), "50,40");
+
+        // Over the status strip: no picture there.
+        CRect rcClient;
+        dlg.GetClientRect(&rcClient);
+        VpMouseMove(dlg.GetSafeHwnd(), 200, rcClient.bottom - 5, 0);
+        Settle();
+        EXPECT_EQ(dlg.m_stReadout.str(), "");
+        VpMouseMove(hVideo, 7, 9, 0);
+        Settle();
+        EXPECT_EQ(dlg.m_stReadout.str(), "x 7  y 9   R 7  G 9  B 16");
+        Command(dlg, ID_FILE_CLOSE_MEDIA);
+        EXPECT_EQ(dlg.m_stReadout.str(), "");
+    });
+}
+
+} // namespace

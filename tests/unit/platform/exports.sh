@@ -11,15 +11,9 @@ set -u
 mode=$1 lib=$2
 shift 2
 # Kept for the dialogs of the next features, which set and read their fields' texts.
-waiting="SetDlgItemTextA GetDlgItemTextA TextOutA"
-# For the dialogs being built (the program's keys read Ctrl through it).
-waiting+=" GetKeyState"
-# For the dialogs being built (the recording's information, copied as text).
-waiting+=" OpenClipboard CloseClipboard EmptyClipboard SetClipboardData GetClipboardData"
-waiting+=" IsClipboardFormatAvailable"
-# For the dialogs being built (the recording's SHA-256 and the exports' hashes).
-waiting+=" BCryptOpenAlgorithmProvider BCryptCloseAlgorithmProvider BCryptGetProperty"
-waiting+=" BCryptCreateHash BCryptHashData BCryptFinishHash BCryptDestroyHash"
+waiting="TextOutA"
+# For the dialogs being built (pasting into a field; the hash's properties).
+waiting+=" GetClipboardData IsClipboardFormatAvailable BCryptGetProperty"
 # For the dialogs being built (a dialog speaks to its controls through it).
 waiting+=" SendDlgItemMessageA"
 # Starting the layer and its resource tables: one interface, kept whole for programs on it.

@@ -115,7 +115,7 @@ TEST_F(InfoText, UnknownsAndWorkInProgress) {
     } cases[] = {
         {WorkState::Waiting, WorkState::Waiting, 0, "SHA-256: ожидает\n",
          "Проверка времени: ожидает\n"},
-        {WorkState::Running, WorkState::Waiting, 0, "SHA-256: вычисляется, 42 %\n",
+        {WorkState::Running, WorkState::Waiting, 0, "SHA-256: вычисляется\n",
          "Проверка времени: ожидает\n"},
         {WorkState::Cancelled, WorkState::Cancelled, DECODER_ERR_CANCELLED, "SHA-256: отменено\n",
          "Проверка времени: отменено\n"},
