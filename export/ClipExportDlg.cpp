@@ -27,12 +27,17 @@ BOOL CClipExportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_Progress.SubclassDlgItem(IDC_EXPORT_PROGRESS, this);
     m_Progress.SetRange32(0, 1000);
-    // The name the clip will have, without the folder and the temporary suffix.
-    std::string stName = m_job.stTarget.substr(m_job.stTarget.rfind('/') + 1);
+    // The name the clip will have, without the folder and the temporary suffix; the source's
+    // while only it is hashed.
+    const std::string& stFile = m_job.pfnExportClip ? m_job.stTarget : m_job.stSource;
+    std::string stName = stFile.substr(stFile.rfind('/') + 1);
     const size_t nPart = stName.rfind(".vimbra.part");
     if (nPart != std::string::npos)
         stName.resize(nPart);
-    SetDlgItemText(IDC_EXPORT_TEXT, (ResText(IDS_EXPORT_CLIP_TEXT) + stName).c_str());
+    SetDlgItemText(
+        IDC_EXPORT_TEXT,
+        (ResText(m_job.pfnExportClip ? IDS_EXPORT_CLIP_TEXT : IDS_EXPORT_HASH_TEXT) + stName)
+            .c_str());
     m_hWnd2 = GetSafeHwnd();
     m_thread = std::thread([this] { Run(); });
     return TRUE;
@@ -52,6 +57,16 @@ int32_t CClipExportDlg::OnLibraryProgress(void* pContext, int32_t nPermille) {
 
 void CClipExportDlg::Run() {
     Result r;
+    if (m_job.pfnExportClip == nullptr) {
+        r.stSourceSha256 = m_job.pHashes->Get(
+            m_job.stSource, [this](int n) { return Report(n); }, &Sha256OfFile);
+        r.nResult = m_bCancel                  ? DECODER_ERR_CANCELLED
+                    : r.stSourceSha256.empty() ? DECODER_ERR_UNREADABLE
+                                               : DECODER_OK;
+        m_result = r;
+        ::PostMessageA(m_hWnd2, WM_CLIP_EXPORT_DONE, 0, 0);
+        return;
+    }
     ClipExportBlock& b = r.block;
     b.tag = {0, 1};
     b.pszSource = m_job.stSource.c_str();

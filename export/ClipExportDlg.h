@@ -22,6 +22,8 @@ class CClipExportDlg : public CDialog {
 public:
     enum { IDD = IDD_EXPORT_CLIP };
 
+    // Without pfnExportClip the dialog only hashes the source (a frame export's first hash
+    // of a large recording).
     struct Job {
         DecoderEntryPoint pfnExportClip = nullptr;
         std::string stSource, stTarget; // the target at its temporary name

@@ -3,6 +3,7 @@
 // the folder's SHA256SUMS, put in place by CExportCommit.
 #include "app/VimbraDlg.h"
 
+#include "export/ClipExportDlg.h"
 #include "export/ExportCommit.h"
 #include "export/ExportText.h"
 #include "recording/InfoDlg.h"
@@ -120,6 +121,20 @@ void CVimbraDlg::OnExportFrame() {
     if (m_nState == STATE_CLOSED || m_pDecoder == nullptr)
         return fail("запись закрыта");
     const DecoderEntryPoint pfnExport = OptionalEntriesOf(m_pDecoder)->DLL_ExportPicture;
+    // The source's hash first, on a progress dialog's thread where it is not kept yet and the
+    // recording is large enough to take a while (a gigabyte takes seconds); a cancel then
+    // leaves nothing written. A small one is hashed below without a dialog flashing up.
+    constexpr std::uintmax_t kHashedInPlaceBytes = 64u << 20;
+    std::error_code ecSize;
+    if (std::filesystem::file_size(stSource, ecSize) > kHashedInPlaceBytes && !ecSize &&
+        !m_SourceHashes.Known(stSource)) {
+        CClipExportDlg hashing(*this,
+                               CClipExportDlg::Job{nullptr, stSource, {}, 0, 0, &m_SourceHashes});
+        if (hashing.DoModal() != IDOK)
+            return;
+        if (hashing.GetResult().stSourceSha256.empty())
+            return fail("чтение " + stSource);
+    }
 
     CExportCommit commit(stFolder);
     commit.RemoveLeftovers();

@@ -44,6 +44,16 @@ bool CSourceHashes::Stamp(const std::string& stPath, Entry& entry) {
     return true;
 }
 
+bool CSourceHashes::Known(const std::string& stPath) {
+    Entry now;
+    if (!Stamp(stPath, now))
+        return false;
+    std::lock_guard lock(m_mutex);
+    const auto found = m_hashes.find(stPath);
+    return found != m_hashes.end() && found->second.nSize == now.nSize &&
+           found->second.nModified == now.nModified;
+}
+
 std::string CSourceHashes::Get(const std::string& stPath, const CRecordingWork::Progress& progress,
                                const CRecordingWork::Hasher& hasher) {
     Entry now;

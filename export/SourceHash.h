@@ -16,6 +16,8 @@ public:
     // one; empty when it could not be read or was cancelled.
     std::string Get(const std::string& stPath, const CRecordingWork::Progress& progress,
                     const CRecordingWork::Hasher& hasher);
+    // Whether Get would answer from what is kept, without reading the file.
+    bool Known(const std::string& stPath);
 
 private:
     struct Entry {

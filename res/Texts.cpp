@@ -143,6 +143,7 @@ const TextRow kTexts[] = {
     {IDS_EXPORT_FAILED, "Экспорт не выполнен, ничего не записано: "},
     {IDS_EXPORT_CLIP_TITLE, "Экспорт фрагмента"},
     {IDS_EXPORT_CLIP_TEXT, "Запись фрагмента: "},
+    {IDS_EXPORT_HASH_TEXT, "Вычисление SHA-256: "},
 };
 
 } // namespace

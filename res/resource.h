@@ -207,7 +207,8 @@
 #define IDS_MARK_OUT 381
 #define IDS_EXPORT_FRAME_TITLE 382 // the save dialog's title
 #define IDS_EXPORT_PNG_FILTER 383
-#define IDS_EXPORT_CAPTION 384     // the failure box's caption
-#define IDS_EXPORT_FAILED 385      // its text, before what failed
+#define IDS_EXPORT_CAPTION 384 // the failure box's caption
+#define IDS_EXPORT_FAILED 385  // its text, before what failed
 #define IDS_EXPORT_CLIP_TITLE 386
 #define IDS_EXPORT_CLIP_TEXT 387 // the progress dialog's line, before the file's name
+#define IDS_EXPORT_HASH_TEXT 388 // the same while only the source is hashed

@@ -63,6 +63,23 @@ TEST(FrameExport, WritesThePictureSidecarAndSums) {
 
 // A library that cannot write the picture leaves nothing in the folder, an old SHA256SUMS
 // as it was, and a box; a cancelled dialog writes nothing at all.
+// A large recording not hashed yet is hashed on a progress dialog's thread before anything is
+// written; the export then holds its hash as sha256sum gives it.
+TEST(FrameExport, ALargeSourceIsHashedFirstOnTheProgressDialog) {
+    Fixture fx;
+    const std::string stLarge = fx.scenario.MakeFile("b_2026-12-20_14-00-00.zlk", 65 << 20);
+    const std::string stOut = fx.scenario.Path("out");
+    fx.user.answers = {stOut + "/shot.png"};
+    RunSteps({[&](TestVimbraDlg& dlg) {
+        Reach(dlg, PlayState::Paused, stLarge);
+        dlg.OnExportFrame();
+        EXPECT_EQ(Names(stOut), (std::set<std::string>{"shot.png", "shot.txt", "SHA256SUMS"}));
+        EXPECT_NE(ReadText(stOut + "/shot.txt").find("source_sha256: " + Sha256Sum(stLarge) + "\n"),
+                  std::string::npos);
+        EXPECT_TRUE(fx.user.boxes.empty());
+    }});
+}
+
 TEST(FrameExport, AFailureLeavesNothingAndSaysWhat) {
     Fixture fx;
     fx.scenario.SetMediaInfo("*", "export_result=9");
