@@ -62,7 +62,9 @@ TEST(InfoDialog, ShowsTheFactsAndTheBackgroundWorkAndSetsTheFolder) {
                             SendMessageA(GetDlgItem(hDlg, IDC_INFO_PROGRESS), PBM_GETPOS, 0, 0));
                         if (positions.empty() || positions.back() != n)
                             positions.push_back(n);
-                        return HasLine(hDlg, "Проверка времени: нарушений: 2");
+                        // The work's end comes after its last line.
+                        return HasLine(hDlg, "Проверка времени: нарушений: 2") &&
+                               !IsWindowEnabled(GetDlgItem(hDlg, IDC_INFO_STOP_WORK));
                     },
                     5000))
                     << Joined(ListLines(hDlg));
